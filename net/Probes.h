@@ -1,0 +1,31 @@
+// The seam between the tool's logic and the network: every probe the searches,
+// the server test and the local address table make goes through this
+// interface. SystemProbes (net/SystemProbes.h) sends real packets; the tests
+// hand in a scripted fake instead.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qamo {
+
+class Probes {
+public:
+    virtual ~Probes() = default;
+
+    // One ICMP echo request: 1 answered, 0 no answer within timeoutMs,
+    // -1 any other outcome (unreachable, no route, no usable socket).
+    virtual int Ping(const std::string& address, std::uint32_t timeoutMs) = 0;
+    // Reverse name of address; name is emptied first and filled on success.
+    virtual bool ResolveHostName(const std::string& address, std::string& name) = 0;
+    // True when a TCP connection to port (decimal text, 1..65500) succeeded.
+    virtual bool TestTcpPort(const std::string& address, const std::string& port) = 0;
+    // MAC of address as "%02X:%02X:%02X:%02X:%02X:%02X"; mac untouched on failure.
+    virtual bool LookupMacAddress(const std::string& address, std::string& mac) = 0;
+    // This PC's host name, or empty.
+    virtual std::string GetLocalHostName() = 0;
+    // This PC's IPv4 addresses joined with "|", or empty.
+    virtual std::string GetLocalIPv4Addresses() = 0;
+};
+
+}  // namespace qamo

@@ -1,0 +1,80 @@
+#include "scan/AddressText.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace qamo {
+
+std::size_t SplitString(std::string_view text, std::string_view separator,
+                        std::vector<std::string>& segments) {
+    segments.clear();
+    if (separator.empty()) {
+        if (!text.empty()) segments.emplace_back(text);
+        return segments.size();
+    }
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = start < text.size() ? text.find(separator, start)
+                                                       : std::string_view::npos;
+        const std::size_t end = found == std::string_view::npos ? text.size() : found;
+        std::string_view segment = text.substr(start, end - start);
+        if (!segment.empty() || found != std::string_view::npos) segments.emplace_back(segment);
+        if (found == std::string_view::npos) break;
+        start = found + separator.size();
+    }
+    return segments.size();
+}
+
+int LeadingNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
+    }
+    if (negative) value = -value;
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+std::optional<Octets> ParseIPv4(std::string_view text) {
+    std::vector<std::string> segments;
+    if (SplitString(text, ".", segments) < 4) return std::nullopt;
+    Octets octets{};
+    for (std::size_t i = 0; i < 4; ++i) octets[i] = LeadingNumber(segments[i]);
+    return octets;
+}
+
+bool OctetsInRange(const Octets& octets) {
+    for (int octet : octets)
+        if (octet < 0 || octet > 255) return false;
+    return true;
+}
+
+std::string FormatIPv4(int o1, int o2, int o3, int o4) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%i.%i.%i.%i", o1, o2, o3, o4);
+    return buffer;
+}
+
+std::string FormatIPv4(const Octets& octets) {
+    return FormatIPv4(octets[0], octets[1], octets[2], octets[3]);
+}
+
+bool DeriveScanRange(std::string_view address, std::string& first, std::string& last) {
+    first = "000.000.000.000";
+    last = "000.000.000.000";
+    const auto octets = ParseIPv4(address);
+    if (!octets) return false;
+    first = FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], 1);
+    last = FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], 254);
+    return true;
+}
+
+}  // namespace qamo

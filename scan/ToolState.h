@@ -1,0 +1,21 @@
+// Everything the tool knows while it runs: this PC's addresses, the results
+// of the last search, the work record the searches fill, the text naming the
+// last search, and the built-in server settings. The main window (and the
+// command line) own one ToolState; the searches and the protocol work on it.
+#pragma once
+
+#include "scan/HostRecord.h"
+#include "scan/ServerSettings.h"
+
+#include <string>
+
+namespace qamo {
+
+struct ToolState : ServerSettings {
+    LocalAddressTable m_localAddresses;
+    HostRecord m_scratchHost;
+    HostTable m_hosts;
+    std::string m_workModeText;
+};
+
+}  // namespace qamo
