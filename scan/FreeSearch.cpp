@@ -1,0 +1,103 @@
+#include "scan/FreeSearch.h"
+
+#include "scan/AddressText.h"
+#include "scan/StatusTexts.h"
+
+namespace qamo {
+
+namespace {
+
+constexpr std::uint32_t kEchoTimeoutMs = 500;
+
+class FreeWalk {
+public:
+    FreeWalk(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
+             ScanObserver& observer, FreeSearchOutcome& outcome)
+        : m_state(state), m_probes(probes), m_base(base), m_options(options),
+          m_observer(observer), m_outcome(outcome) {}
+
+    bool Done() const { return m_outcome.found >= m_outcome.wanted; }
+
+    // Probes the candidate with fourth octet k and records it unless dropped.
+    void Probe(int k) {
+        HostRecord& host = m_state.m_scratchHost;
+        const std::string ip = FormatIPv4(m_base[0], m_base[1], m_base[2], k);
+        m_observer.SetStatusText(TestingStatusText(ip));
+        host = HostRecord{};
+        host.ip = ip;
+
+        ++m_outcome.probed;
+        const int echo = m_probes.Ping(ip, kEchoTimeoutMs);
+        if (echo != 0 && echo != 1) return;  // neither answer nor time-out: dropped
+        host.state = echo;
+
+        if (echo == 0) {
+            ++m_outcome.found;
+        } else {
+            std::string mac;
+            if (m_probes.LookupMacAddress(ip, mac)) {
+                host.mac = mac;
+                host.state |= HOST_MAC_KNOWN;
+            }
+            if (m_options.lookUpNames) {
+                std::string name;
+                if (m_probes.ResolveHostName(ip, name)) {
+                    host.name = name;
+                    host.state |= HOST_NAME_KNOWN;
+                }
+            }
+            if (m_options.testService && m_probes.TestTcpPort(ip, m_state.m_deviceServicePort))
+                host.state |= HOST_SERVICE_OPEN;
+        }
+        m_state.m_hosts.push_back(host);
+    }
+
+private:
+    ToolState& m_state;
+    Probes& m_probes;
+    const Octets& m_base;
+    const ScanOptions& m_options;
+    ScanObserver& m_observer;
+    FreeSearchOutcome& m_outcome;
+};
+
+}  // namespace
+
+void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText) {
+    state.m_workModeText = "Freie IPs Anz.:" + countText;
+}
+
+FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
+                                const std::string& countText, ScanOptions options,
+                                ScanObserver& observer, std::stop_token stop) {
+    FreeSearchOutcome outcome;
+    outcome.wanted = LeadingNumber(countText);
+    observer.SetStatusText("");
+    SetFreeSearchWorkModeText(state, countText);
+
+    const auto base = ParseIPv4(baseText);
+    if (!base) return outcome;
+    outcome.baseParsed = true;
+
+    state.m_hosts.clear();
+    // A typed octet outside 0..255 would give candidate texts that are no
+    // addresses at all; such a base is treated like a count of 0.
+    if (!OctetsInRange(*base)) return outcome;
+    outcome.baseInRange = true;
+
+    FreeWalk walk(state, probes, *base, options, observer, outcome);
+    const int own = (*base)[3];
+    if (outcome.wanted > 0) {
+        for (int k = own + 1; k <= 254 && !walk.Done(); ++k) {
+            if (stop.stop_requested()) { outcome.cancelled = true; return outcome; }
+            walk.Probe(k);
+        }
+    }
+    for (int k = own - 1; k >= 1 && !walk.Done(); --k) {
+        if (stop.stop_requested()) { outcome.cancelled = true; return outcome; }
+        walk.Probe(k);
+    }
+    return outcome;
+}
+
+}  // namespace qamo
