@@ -1,0 +1,31 @@
+// The application object: prepares the platform, runs the main window as a
+// modal dialog and ends the program when it closes. Linux needs none of the
+// Windows start-up steps (socket library, OLE), but they stay as hooks with
+// their failure messages so that a backend that has such a step can fail it.
+#pragma once
+
+#include "net/Probes.h"
+
+#include <functional>
+#include <memory>
+
+class CQAMO_IPApp {
+public:
+    struct StartupSteps {
+        std::function<bool()> startSocketLibrary = [] { return true; };
+        std::function<bool()> startComponentLibraries = [] { return true; };
+    };
+    using ProbesFactory = std::function<std::unique_ptr<qamo::Probes>()>;
+
+    CQAMO_IPApp(StartupSteps steps, ProbesFactory makeProbes);
+
+    // Runs the start-up and the main window. Returns false as the Windows
+    // original does: no further message loop follows.
+    bool InitInstance();
+
+private:
+    void ShowStartupFailure(const char* message);
+
+    StartupSteps m_steps;
+    ProbesFactory m_makeProbes;
+};

@@ -1,0 +1,216 @@
+#include "app/CQAMO_IPDlg.h"
+
+#include "app/AppIcon.h"
+#include "app/DialogBuilder.h"
+#include "scan/AddressText.h"
+#include "scan/LocalAddressTable.h"
+#include "widgets/CIPAddressCtrl.h"
+#include "widgets/CListCtrlEx.h"
+#include "widgets/CYellowEdit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QTreeWidget>
+
+using qamo::CIPAddressCtrl;
+using qamo::CListCtrlEx;
+using qamo::CYellowEdit;
+using qamo::FindControl;
+
+CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
+    : QDialog(parent), m_netTools(std::move(probes)), m_hIcon(qamo::MakeAppIcon()) {
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    qamo::BuildDialog(qamo::MainDialogTemplate(), this);
+    setWindowIcon(m_hIcon);
+
+    // The data exchange: bind the member controls to their dialog controls.
+    m_editVarno = FindControl<CYellowEdit>(this, 1008);
+    m_editOstrum = FindControl<CYellowEdit>(this, 1009);
+    m_editDownload = FindControl<CYellowEdit>(this, 1010);
+    m_plainList = FindControl<QTreeWidget>(this, 1037);
+    m_colourList = FindControl<CListCtrlEx>(this, 1015);
+
+    ConnectMessageMap();
+}
+
+CQAMO_IPDlg::~CQAMO_IPDlg() = default;
+
+void CQAMO_IPDlg::ConnectMessageMap() {
+    // One connection per command, in the order of the window's message map.
+    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(this, 1007), &QPushButton::clicked, this, &CQAMO_IPDlg::OnTestServers);
+    connect(FindControl<QComboBox>(this, 1014), qOverload<int>(&QComboBox::activated), this,
+            &CQAMO_IPDlg::OnAddressSelected);
+    connect(FindControl<QPushButton>(this, 1022), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSearchFree);
+    connect(FindControl<QPushButton>(this, 1025), &QPushButton::clicked, this, &CQAMO_IPDlg::OnScanRange);
+    connect(FindControl<QPushButton>(this, 1030), &QPushButton::clicked, this, &CQAMO_IPDlg::OnRefillLists);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
+    connect(FindControl<QPushButton>(this, 1059), &QPushButton::clicked, this, &CQAMO_IPDlg::OnWriteProtocol);
+}
+
+void CQAMO_IPDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window restored from the task bar is shown again by the desktop, not
+    // by the program; only the program's own show initialises the window.
+    if (!event->spontaneous()) OnShowWindow();
+}
+
+void CQAMO_IPDlg::keyPressEvent(QKeyEvent* event) {
+    // Enter does nothing in this window; Esc closes it (QDialog's own handling).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CQAMO_IPDlg::closeEvent(QCloseEvent* event) {
+    // A command owns the window until it has finished.
+    if (m_commandRunning) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CQAMO_IPDlg::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized()) setWindowIcon(m_hIcon);
+}
+
+void CQAMO_IPDlg::OnShowWindow() {
+    CreateFonts();
+    m_palette = m_helpDialog.GetPalette();
+    m_workModeText.clear();
+    FindControl<QLabel>(this, 1001)->setFont(m_fontNormal);
+    FindControl<QComboBox>(this, 1014)->clear();
+
+    auto* mac = FindControl<QLineEdit>(this, 1005);
+    mac->setFont(m_fontNormal);
+    mac->setText(QStringLiteral("00:00:00:00:00:00"));
+    FindControl<QPushButton>(this, 1007)->setFont(m_fontNormal);
+
+    const std::pair<CYellowEdit*, const char*> serverFields[] = {
+        {m_editVarno, "Test Varno offen"},
+        {m_editOstrum, "Test Ostrum offen"},
+        {m_editDownload, "Test Download offen"},
+    };
+    for (const auto& [field, text] : serverFields) {
+        field->setFont(m_fontNormal);
+        field->setText(QString::fromUtf8(text));
+    }
+    for (const auto& [field, text] : serverFields) {
+        field->SetBkColor(m_palette.ColourNeutral);
+        field->repaint();
+    }
+
+    FindControl<QLineEdit>(this, 1017)->setText(QStringLiteral("5"));
+    for (int id : {1020, 1021}) {
+        auto* range = FindControl<CIPAddressCtrl>(this, id);
+        range->setFont(m_fontSmall);
+        range->setText(QStringLiteral("192.168.192.0"));
+    }
+    auto* status = FindControl<QLabel>(this, 1026);
+    status->setText(QStringLiteral("Programminfo"));
+    status->setFont(m_fontBold);
+
+    auto* profiles = FindControl<QComboBox>(this, 1031);
+    profiles->clear();
+    profiles->addItems({QStringLiteral("Public"), QStringLiteral("Priv192"), QStringLiteral("Prot194")});
+    profiles->setEditText(QStringLiteral("Public"));
+    profiles->setCurrentIndex(0);
+    profiles->repaint();
+
+    InitServerSettings();
+    qamo::BuildLocalAddressTable(*m_netTools, m_localAddresses);
+    FillAddressSelector();
+
+    std::string first, last;
+    if (qamo::DeriveScanRange(ControlText(1014).toStdString(), first, last)) SetRangeFields(first, last);
+
+    ArrangeResultList();
+    FindControl<QPushButton>(this, 1007)->setFocus();
+}
+
+void CQAMO_IPDlg::CreateFonts() {
+    const QFont dialogFont = FindControl<QPushButton>(this, 2)->font();
+    m_fontNormal = dialogFont;
+    m_fontBold = dialogFont;
+    m_fontBold.setWeight(QFont::Bold);
+    m_fontSmall = dialogFont;
+    m_fontSmall.setWeight(QFont::Normal);
+    m_fontSmall.setItalic(false);
+    m_fontSmall.setUnderline(false);
+    // 90 % of the dialog font's height, truncated: 13 pixels become 11.
+    if (dialogFont.pixelSize() > 0)
+        m_fontSmall.setPixelSize(static_cast<int>(dialogFont.pixelSize() * 0.9));
+    else
+        m_fontSmall.setPointSizeF(static_cast<int>(dialogFont.pointSizeF() * 0.9));
+}
+
+void CQAMO_IPDlg::FillAddressSelector() {
+    auto* addresses = FindControl<QComboBox>(this, 1014);
+    addresses->clear();
+    if (m_localAddresses.empty()) return;
+    for (const qamo::LocalAddressRecord& record : m_localAddresses)
+        addresses->addItem(QString::fromStdString(record.ip));
+    addresses->setCurrentIndex(0);
+    FindControl<QLineEdit>(this, 1005)->setText(QString::fromStdString(m_localAddresses.front().mac));
+}
+
+void CQAMO_IPDlg::OnAddressSelected(int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= m_localAddresses.size()) return;
+    const qamo::LocalAddressRecord& record = m_localAddresses[static_cast<std::size_t>(index)];
+    FindControl<QLineEdit>(this, 1005)->setText(QString::fromStdString(record.mac));
+    std::string first, last;
+    if (qamo::DeriveScanRange(record.ip, first, last)) SetRangeFields(first, last);
+}
+
+void CQAMO_IPDlg::SetRangeFields(const std::string& first, const std::string& last) {
+    FindControl<CIPAddressCtrl>(this, 1020)->setText(QString::fromStdString(first));
+    FindControl<CIPAddressCtrl>(this, 1021)->setText(QString::fromStdString(last));
+}
+
+void CQAMO_IPDlg::ArrangeResultList() {
+    // The template places both lists side by side; the window shows one, in
+    // the place of the plain list, and gives up the width of the other.
+    const QRect plainRect = m_plainList->geometry();
+    const int narrower = m_colourList->geometry().left() - plainRect.left();
+    m_plainList->hide();
+    m_colourList->hide();
+    m_colourList->setGeometry(plainRect);
+    m_colourList->show();
+    setFixedSize(width() - narrower, height());
+}
+
+void CQAMO_IPDlg::OnHelpInfo() { m_helpDialog.DoModal(this); }
+
+void CQAMO_IPDlg::SetStatusText(const QString& text) {
+    auto* status = FindControl<QLabel>(this, 1026);
+    status->setText(text);
+    status->repaint();
+}
+
+void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
+    for (int id : {1022, 1025, 1030}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
+}
+
+bool CQAMO_IPDlg::IsChecked(int id) const {
+    return FindControl<QCheckBox>(this, id)->checkState() == Qt::Checked;
+}
+
+QString CQAMO_IPDlg::ControlText(int id) const {
+    if (auto* combo = FindControl<QComboBox>(this, id)) return combo->currentText();
+    if (auto* edit = FindControl<QLineEdit>(this, id)) return edit->text();
+    if (auto* address = FindControl<CIPAddressCtrl>(this, id)) return address->text();
+    return {};
+}

@@ -1,0 +1,101 @@
+// The main window of QAMO-IP.
+//
+// How the parts fit together: the window is built from dialog template 102
+// (app/DialogTemplates.cpp) and owns all the state the tool has (a ToolState:
+// this PC's addresses, the hosts of the last search, the server settings).
+// Its command handlers stay thin: they read their controls, hand the work to
+// the logic in scan/ (which probes through the Probes seam of net/), and show
+// the outcome. Long commands run their probing on a worker thread while the
+// handler waits without taking user input (platform/RunWhileWaiting.h), so
+// the window keeps repainting and the status line shows every address.
+#pragma once
+
+#include "app/CDLGHelp.h"
+#include "net/Probes.h"
+#include "scan/Palette.h"
+#include "scan/Protocol.h"
+#include "scan/ScanOptions.h"
+#include "scan/ToolState.h"
+
+#include <QDialog>
+#include <QFont>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+namespace qamo {
+class CListCtrlEx;
+class CYellowEdit;
+class ScanObserver;
+}  // namespace qamo
+
+class CQAMO_IPDlg : public QDialog, protected qamo::ToolState {
+    Q_OBJECT
+public:
+    explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent = nullptr);
+    ~CQAMO_IPDlg() override;
+
+    // The tool's state, for the command line and the tests.
+    qamo::ToolState& State() { return *this; }
+    const qamo::Palette& GetPalette() const { return m_palette; }
+
+    // Command handlers, one per button.
+    void OnTestServers();
+    void OnSearchFree();
+    void OnScanRange();
+    void OnRefillLists();
+    void OnWriteProtocol();
+    void OnHelpInfo();
+
+    // Test hooks: the pause of the server test, the clock of the protocol.
+    void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
+    void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void ConnectMessageMap();
+    void OnShowWindow();
+    void OnAddressSelected(int index);
+    void CreateFonts();
+    void FillAddressSelector();
+    void ArrangeResultList();
+    void SetRangeFields(const std::string& first, const std::string& last);
+    void SetStatusText(const QString& text);
+    void SetSearchButtonsEnabled(bool enabled);
+    // Runs a search's probing on a worker while the window waits, then gives
+    // the buttons back and refills the lists, also when the search failed.
+    void RunSearch(const std::function<void(qamo::ScanObserver&)>& search);
+    qamo::ScanOptions ReadScanOptions() const;
+    void InitPlainList();
+    void InitColourList();
+    void AppendColourRow(const QString& text);
+    void SetColourRowBackground(int row, qamo::Colorref colour);
+    bool IsChecked(int id) const;
+    QString ControlText(int id) const;
+
+    std::unique_ptr<qamo::Probes> m_netTools;
+    CDLGHelp m_helpDialog;
+    qamo::CListCtrlEx* m_colourList = nullptr;
+    QIcon m_hIcon;
+    QTreeWidget* m_plainList = nullptr;
+    QFont m_fontNormal, m_fontBold, m_fontSmall;
+    qamo::CYellowEdit* m_editVarno = nullptr;
+    qamo::CYellowEdit* m_editOstrum = nullptr;
+    qamo::CYellowEdit* m_editDownload = nullptr;
+    qamo::Palette m_palette;
+    bool m_commandRunning = false;
+    std::function<void(std::chrono::milliseconds)> m_sleep;  // empty: a real pause
+    std::function<qamo::ProtocolTime()> m_clock;             // empty: the local time
+};

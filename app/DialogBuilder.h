@@ -1,0 +1,30 @@
+// Builds the widgets of a dialog template into a dialog: every control gets
+// its numeric id as object name (the windows and the tests find controls by
+// it), its text, its kind's widget class and its place converted from dialog
+// units with the dialog font.
+#pragma once
+
+#include "app/DialogTemplate.h"
+#include "platform/DialogUnits.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace qamo {
+
+// The installed face that stands in for a face a template names.
+QStringList SubstituteFaces(const char* templateFace);
+
+// Sets the dialog's caption, font and size, and creates its controls.
+// Returns the dialog-unit converter for later layout work.
+DialogUnits BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog);
+
+QString ControlName(int id);
+
+// The control with that id, or nullptr.
+template <class Widget = QWidget>
+Widget* FindControl(const QWidget* dialog, int id) {
+    return dialog->findChild<Widget*>(ControlName(id), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace qamo

@@ -1,0 +1,47 @@
+// The protocol of the main window (button 1059): writes the current results
+// into a temporary file, shows it in a text editor and deletes it when the
+// editor has been closed.
+#include "app/CQAMO_IPDlg.h"
+
+#include "app/DialogBuilder.h"
+#include "platform/TextEditor.h"
+#include "scan/ProtocolFile.h"
+
+#include <QComboBox>
+
+#include <ctime>
+#include <filesystem>
+
+using qamo::FindControl;
+
+namespace {
+
+qamo::ProtocolTime LocalTimeNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min};
+}
+
+}  // namespace
+
+void CQAMO_IPDlg::OnWriteProtocol() {
+    qamo::ProtocolRequest request;
+    request.profileSelection = FindControl<QComboBox>(this, 1031)->currentIndex();
+    request.filter = {IsChecked(1032), IsChecked(1033), IsChecked(1034)};
+    request.pcAddress = ControlText(1014).toStdString();
+    request.time = m_clock ? m_clock() : LocalTimeNow();
+
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::temp_directory_path(error);
+    if (error) return;
+    // The file is deleted when `file` goes out of scope: after the editor has
+    // ended, or at once when no editor could be started.
+    qamo::TemporaryProtocolFile file = qamo::TemporaryProtocolFile::Create(
+        directory, qamo::ProtocolFileName(request.filter), qamo::ProtocolFileBytes(*this, request), error);
+    if (!file.IsOpen()) return;
+
+    m_commandRunning = true;
+    qamo::OpenInTextEditor(QString::fromStdString(file.Path().string()), this);
+    m_commandRunning = false;
+}

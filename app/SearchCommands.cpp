@@ -1,0 +1,63 @@
+// The two searches of the main window: the range scan (button 1025) and the
+// free-address search (button 1022). The walk, the probes and the flags are
+// in scan/; these handlers read the controls, run the search while the
+// window waits, and show the outcome.
+#include "app/CQAMO_IPDlg.h"
+
+#include "app/DialogBuilder.h"
+#include "app/StatusLineObserver.h"
+#include "platform/RunWhileWaiting.h"
+#include "platform/WaitCursor.h"
+#include "scan/FreeSearch.h"
+#include "scan/RangeScan.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+using qamo::FindControl;
+
+qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
+    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
+}
+
+void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& search) {
+    SetSearchButtonsEnabled(false);
+    qamo::WaitCursor waitCursor;
+    QString failure;
+    m_commandRunning = true;
+    try {
+        qamo::StatusLineObserver observer(FindControl<QLabel>(this, 1026));
+        qamo::RunWhileWaiting([&] { search(observer); });
+    } catch (const std::exception& error) {
+        failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        failure = QStringLiteral("Fehler bei der Suche");
+    }
+    m_commandRunning = false;
+    SetSearchButtonsEnabled(true);
+    waitCursor.Restore();
+    OnRefillLists();
+    if (!failure.isEmpty()) SetStatusText(failure);
+}
+
+void CQAMO_IPDlg::OnScanRange() {
+    const qamo::ScanOptions options = ReadScanOptions();
+    m_hosts.clear();
+    OnRefillLists();
+    repaint();
+
+    const std::string start = ControlText(1020).toStdString();
+    const std::string end = ControlText(1021).toStdString();
+    RunSearch([&](qamo::ScanObserver& observer) {
+        qamo::ScanRange(*this, *m_netTools, start, end, options, observer);
+    });
+}
+
+void CQAMO_IPDlg::OnSearchFree() {
+    const qamo::ScanOptions options = ReadScanOptions();
+    const std::string count = ControlText(1017).toStdString();
+    const std::string base = ControlText(1014).toStdString();
+    RunSearch([&](qamo::ScanObserver& observer) {
+        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer);
+    });
+}

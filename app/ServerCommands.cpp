@@ -1,0 +1,80 @@
+// The server reachability test of the main window (button 1007). The steps,
+// texts and colours are in scan/ServerTest; this handler runs them while the
+// window waits and shows each change in the three result fields at once.
+#include "app/CQAMO_IPDlg.h"
+
+#include "app/DialogBuilder.h"
+#include "platform/RunWhileWaiting.h"
+#include "platform/WaitCursor.h"
+#include "scan/ServerTest.h"
+#include "widgets/CYellowEdit.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include <thread>
+
+using qamo::FindControl;
+
+namespace {
+
+// Carries the test's display changes from the worker to the window. Every
+// call waits until the window has done it, so a field shows its new state
+// before the next probe starts.
+class ServerFieldsObserver final : public qamo::ServerTestObserver {
+public:
+    ServerFieldsObserver(QWidget* window, std::array<qamo::CYellowEdit*, 3> fields,
+                         const qamo::Palette& palette)
+        : m_window(window), m_fields(fields), m_palette(palette) {}
+
+    void SetFieldColour(qamo::ServerField field, qamo::FieldColour colour) override {
+        qamo::CYellowEdit* edit = Field(field);
+        const qamo::Colorref value = qamo::ColourFor(colour, m_palette);
+        qamo::RunOnUiAndWait(edit, [edit, value] { edit->SetBkColor(value); });
+    }
+    void SetFieldText(qamo::ServerField field, const std::string& text) override {
+        qamo::CYellowEdit* edit = Field(field);
+        qamo::RunOnUiAndWait(edit, [edit, text = QString::fromStdString(text)] { edit->setText(text); });
+    }
+    void RepaintField(qamo::ServerField field) override {
+        qamo::CYellowEdit* edit = Field(field);
+        qamo::RunOnUiAndWait(edit, [edit] { edit->repaint(); });
+    }
+    void RepaintWindow() override {
+        QWidget* window = m_window;
+        qamo::RunOnUiAndWait(window, [window] { window->repaint(); });
+    }
+
+private:
+    qamo::CYellowEdit* Field(qamo::ServerField field) const {
+        return m_fields[static_cast<std::size_t>(field)];
+    }
+
+    QWidget* m_window;
+    std::array<qamo::CYellowEdit*, 3> m_fields;
+    const qamo::Palette& m_palette;
+};
+
+}  // namespace
+
+void CQAMO_IPDlg::OnTestServers() {
+    qamo::WaitCursor waitCursor;
+    auto* button = FindControl<QPushButton>(this, 1007);
+    button->setEnabled(false);
+    const int selection = FindControl<QComboBox>(this, 1031)->currentIndex();
+
+    ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
+    m_commandRunning = true;
+    try {
+        qamo::RunWhileWaiting([&] {
+            qamo::RunServerTest(*this, *m_netTools, selection, observer, m_sleep);
+        });
+    } catch (...) {
+        // The test has no failure path of its own; should the worker fail all
+        // the same (memory), the fields keep what they showed and the button
+        // comes back.
+    }
+    m_commandRunning = false;
+    waitCursor.Restore();
+    button->setEnabled(true);
+}

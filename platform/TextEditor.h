@@ -1,0 +1,31 @@
+// Shows a text file to the user and returns only when the user has closed it.
+//
+// The editor is, in this order: the command in QAMO_IP_EDITOR (split like a
+// shell would split words, but run without a shell; the file is appended as an
+// argument of its own), else the first installed desktop editor of a short
+// list started in its blocking mode, else a built-in read-only viewer window.
+// While an external editor runs, the calling window keeps repainting but takes
+// no input.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace qamo {
+
+struct EditorCommand {
+    QString program;
+    QStringList arguments;  // the file path is appended after these
+};
+
+// The external editor to use, or nullopt-like empty program when none is
+// configured or installed (then the built-in viewer is used).
+EditorCommand ChooseTextEditor();
+
+// Starts the editor on path and waits until it has ended. Returns false when
+// the editor could not be started.
+bool OpenInTextEditor(const QString& path, QWidget* parent);
+
+}  // namespace qamo
