@@ -1,0 +1,45 @@
+// ICMP echo packets as NetTools::Ping sends and reads them: builds the echo
+// request (header only, no data) and decides whether a received ICMP message
+// answers it. Kept apart from the sockets so it is tested without a network.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace qamo {
+
+inline constexpr std::size_t kEchoHeaderLength = 8;
+
+struct EchoIdentity {
+    std::uint16_t id = 0;        // host order
+    std::uint16_t sequence = 0;  // host order
+};
+
+// What a received ICMP message means for our request.
+enum class EchoAnswer {
+    NotOurs,  // someone else's traffic, or not an answer at all: keep waiting
+    Reply,    // echo reply to our request
+    Error,    // ICMP error (unreachable, time exceeded, ...) about our request
+};
+
+// How a received message starts and which fields identify our request.
+struct EchoMatch {
+    bool withIpHeader = false;  // raw sockets deliver the IPv4 header too
+    bool checkId = true;        // datagram sockets rewrite the id themselves
+    std::uint32_t target = 0;   // destination of the request, network order
+    EchoIdentity identity;
+};
+
+// RFC 1071 one's complement sum over data.
+std::uint16_t InternetChecksum(const unsigned char* data, std::size_t length);
+
+// An echo request without data, checksum filled in.
+std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity identity);
+
+// Classifies one received message. source is the sender's address (network
+// order); for a raw socket it is also in the IPv4 header.
+EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
+                              std::uint32_t source, const EchoMatch& match);
+
+}  // namespace qamo

@@ -1,0 +1,39 @@
+// The three elementary probes the tool runs against other hosts: an ICMP echo
+// request, a reverse name lookup and a TCP connection test. The main window
+// owns one NetTools (through SystemProbes); the searches and the server test
+// call it one host at a time. Every probe blocks until it has an outcome.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qamo {
+
+// How long TestTcpPort waits for a connection: about what Windows gives a
+// blocking connect. The Linux default (about two minutes against a host that
+// drops SYNs) would stall a scan.
+inline constexpr int kTcpConnectTimeoutMs = 21000;
+
+class NetTools {
+public:
+    NetTools();
+
+    // One echo request without data to the dotted address: 1 answered, 0 no
+    // answer within timeoutMs, -1 any other outcome (ICMP error, no route,
+    // no usable socket, an address text that converts to 255.255.255.255).
+    int Ping(const std::string& address, std::uint32_t timeoutMs);
+
+    // Reverse name of the dotted address. name is emptied first; true and
+    // the name when one was found.
+    bool ResolveHostName(const std::string& address, std::string& name);
+
+    // True when a TCP connection to port (decimal text, read like atoi, only
+    // 1..65500) could be established. Nothing is sent.
+    bool TestTcpPort(const std::string& address, const std::string& port);
+
+private:
+    std::uint16_t m_echoId;
+    std::uint16_t m_echoSequence;
+};
+
+}  // namespace qamo

@@ -1,0 +1,119 @@
+#include "net/ArpRequest.h"
+
+#include "net/UniqueFd.h"
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace qamo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// An ARP packet for Ethernet and IPv4, as it follows the Ethernet header.
+constexpr std::size_t kArpPacketLength = 28;
+constexpr std::uint16_t kArpRequest = 1;
+constexpr std::uint16_t kArpReply = 2;
+constexpr std::size_t kSenderMacOffset = 8;
+constexpr std::size_t kSenderAddressOffset = 14;
+constexpr std::size_t kTargetMacOffset = 18;
+constexpr std::size_t kTargetAddressOffset = 24;
+
+void WriteBigEndian16(unsigned char* bytes, std::uint16_t value) {
+    bytes[0] = static_cast<unsigned char>(value >> 8);
+    bytes[1] = static_cast<unsigned char>(value);
+}
+
+std::uint16_t ReadBigEndian16(const unsigned char* bytes) {
+    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
+void WriteArpHeader(unsigned char* packet, std::uint16_t operation) {
+    WriteBigEndian16(packet, 1);             // hardware type Ethernet
+    WriteBigEndian16(packet + 2, ETH_P_IP);  // protocol type IPv4
+    packet[4] = 6;
+    packet[5] = 4;
+    WriteBigEndian16(packet + 6, operation);
+}
+
+bool IsReplyFrom(const unsigned char* packet, std::size_t length, std::uint32_t target) {
+    return length >= kArpPacketLength && ReadBigEndian16(packet) == 1 &&
+           ReadBigEndian16(packet + 2) == ETH_P_IP && packet[4] == 6 && packet[5] == 4 &&
+           ReadBigEndian16(packet + 6) == kArpReply &&
+           std::memcmp(packet + kSenderAddressOffset, &target, 4) == 0;
+}
+
+}  // namespace
+
+bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
+                     unsigned char mac[6]) {
+    UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
+    if (!fd) {
+        return false;
+    }
+    sockaddr_ll link{};
+    link.sll_family = AF_PACKET;
+    link.sll_protocol = htons(ETH_P_ARP);
+    link.sll_ifindex = static_cast<int>(sender.interfaceIndex);
+    // Bound before sending, so the reply cannot slip past.
+    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0) {
+        return false;
+    }
+
+    unsigned char request[kArpPacketLength] = {};
+    WriteArpHeader(request, kArpRequest);
+    std::memcpy(request + kSenderMacOffset, sender.mac, 6);
+    std::memcpy(request + kSenderAddressOffset, &sender.address, 4);
+    std::memset(request + kTargetMacOffset, 0, 6);
+    std::memcpy(request + kTargetAddressOffset, &target, 4);
+
+    sockaddr_ll broadcast = link;
+    broadcast.sll_halen = 6;
+    std::memset(broadcast.sll_addr, 0xFF, 6);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    if (::sendto(fd.Get(), request, sizeof request, 0,
+                 reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0) {
+        return false;
+    }
+
+    unsigned char packet[256];
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{fd.Get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            return false;
+        }
+        if (ready <= 0) {
+            continue;
+        }
+        sockaddr_ll from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t received = ::recvfrom(fd.Get(), packet, sizeof packet, MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (received < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        // The socket also sees our own request going out.
+        if (from.sll_pkttype != PACKET_OUTGOING &&
+            IsReplyFrom(packet, static_cast<std::size_t>(received), target)) {
+            std::memcpy(mac, packet + kSenderMacOffset, 6);
+            return true;
+        }
+    }
+}
+
+}  // namespace qamo

@@ -1,0 +1,88 @@
+#include "net/LocalHost.h"
+
+#include "net/ArpRequest.h"
+#include "net/Ipv4Interfaces.h"
+#include "net/NeighbourTable.h"
+
+#include <arpa/inet.h>
+#include <net/if.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace qamo {
+namespace {
+
+std::string DottedText(std::uint32_t address) {
+    in_addr value{};
+    value.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    return inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
+}
+
+}  // namespace
+
+std::string GetLocalHostName() {
+    char name[260] = {};
+    if (gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return name;
+}
+
+std::string GetLocalIPv4Addresses() {
+    std::string result;
+    for (const Ipv4InterfaceAddress& entry : ListIpv4InterfaceAddresses()) {
+        if ((entry.flags & IFF_LOOPBACK) != 0) {
+            continue;
+        }
+        if (!result.empty()) {
+            result += '|';
+        }
+        result += DottedText(entry.address);
+    }
+    return result;
+}
+
+bool LookupMacAddress(const std::string& address, std::string& mac) {
+    const std::uint32_t target = inet_addr(address.c_str());
+    // Not an address (or the broadcast address it converts to): nobody to ask.
+    if (target == INADDR_NONE || target == INADDR_ANY) {
+        return false;
+    }
+    const auto interfaces = ListIpv4InterfaceAddresses();
+    for (const Ipv4InterfaceAddress& entry : interfaces) {
+        if (entry.address == target) {
+            if (!entry.hasMac) {
+                return false;
+            }
+            mac = FormatMacAddress(entry.mac);
+            return true;
+        }
+    }
+
+    unsigned char bytes[kMacAddressLength] = {};
+    if (FindNeighbourMac(target, bytes)) {
+        mac = FormatMacAddress(bytes);
+        return true;
+    }
+    for (const Ipv4InterfaceAddress& entry : interfaces) {
+        const bool usable = (entry.flags & IFF_UP) != 0 && (entry.flags & IFF_LOOPBACK) == 0 &&
+                            entry.hasMac && entry.netmask != INADDR_NONE;
+        if (usable && (entry.address & entry.netmask) == (target & entry.netmask)) {
+            ArpSender sender;
+            sender.interfaceIndex = entry.interfaceIndex;
+            sender.address = entry.address;
+            std::copy(std::begin(entry.mac), std::end(entry.mac), sender.mac);
+            if (!RequestMacByArp(sender, target, kArpReplyWaitMs, bytes)) {
+                return false;
+            }
+            mac = FormatMacAddress(bytes);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qamo

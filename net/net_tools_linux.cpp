@@ -1,0 +1,181 @@
+#include "net/NetTools.h"
+
+#include "net/EchoPacket.h"
+#include "net/EchoSocket.h"
+#include "net/PortText.h"
+#include "net/UniqueFd.h"
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <random>
+
+namespace qamo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
+    sockaddr_in socketAddress{};
+    socketAddress.sin_family = AF_INET;
+    socketAddress.sin_port = htons(port);
+    // inet_addr: a text that is no address gives 255.255.255.255, which the
+    // sockets then refuse (no SO_BROADCAST is ever set).
+    socketAddress.sin_addr.s_addr = inet_addr(address.c_str());
+    return socketAddress;
+}
+
+// Milliseconds left until deadline, rounded up so poll never wakes early.
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = deadline - Clock::now();
+    if (left <= Clock::duration::zero()) {
+        return 0;
+    }
+    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+    return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
+}
+
+// Waits for events on fd until deadline; 0 on time-out, -1 on failure.
+int PollUntil(int fd, short events, Clock::time_point deadline, short& revents) {
+    for (;;) {
+        const int timeout = MillisecondsLeft(deadline);
+        if (timeout == 0) {
+            return 0;
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, timeout);
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready > 0) {
+            revents = entry.revents;
+        }
+        if (ready != 0) {
+            return ready;
+        }
+    }
+}
+
+}  // namespace
+
+NetTools::NetTools() {
+    // Raw sockets see every echo reply of the host: start from a random
+    // identity so that two tools (or two NetTools) do not take each other's.
+    std::random_device random;
+    m_echoId = static_cast<std::uint16_t>(random());
+    m_echoSequence = static_cast<std::uint16_t>(random());
+}
+
+int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
+    const sockaddr_in target = Ipv4SocketAddress(address, 0);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+
+    // A fresh socket per request, so that a late answer or error of one
+    // request never lands on the next.
+    EchoSocket echo = OpenEchoSocket();
+    if (!echo.fd) {
+        return -1;
+    }
+    const EchoIdentity identity{m_echoId, ++m_echoSequence};
+    const auto request = BuildEchoRequest(identity);
+    // ENETUNREACH (no route) and EACCES (broadcast) end up here.
+    if (::sendto(echo.fd.Get(), request.data(), request.size(), 0,
+                 reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+        return -1;
+    }
+
+    EchoMatch match;
+    match.withIpHeader = echo.mode == EchoSocketMode::Raw;
+    // The kernel puts its own id into requests sent on a datagram socket and
+    // hands that socket only replies carrying it.
+    match.checkId = echo.mode == EchoSocketMode::Raw;
+    match.target = target.sin_addr.s_addr;
+    match.identity = identity;
+
+    unsigned char buffer[1500];
+    for (;;) {
+        short revents = 0;
+        const int ready = PollUntil(echo.fd.Get(), POLLIN, deadline, revents);
+        if (ready == 0) {
+            return 0;
+        }
+        // POLLERR: an ICMP error about our request on the datagram socket's
+        // error queue, or a local failure.
+        if (ready < 0 || (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+            return -1;
+        }
+        sockaddr_in source{};
+        socklen_t sourceLength = sizeof source;
+        const ssize_t received =
+            ::recvfrom(echo.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT,
+                       reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        if (received < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                continue;
+            }
+            return -1;
+        }
+        switch (ClassifyEchoAnswer(buffer, static_cast<std::size_t>(received),
+                                   source.sin_addr.s_addr, match)) {
+        case EchoAnswer::Reply:
+            return 1;
+        case EchoAnswer::Error:
+            return -1;
+        case EchoAnswer::NotOurs:
+            break;
+        }
+    }
+}
+
+bool NetTools::ResolveHostName(const std::string& address, std::string& name) {
+    name.clear();
+    const sockaddr_in socketAddress = Ipv4SocketAddress(address, 0);
+    char host[NI_MAXHOST] = {};
+    // Without a name the resolver says EAI_NONAME, or EAI_AGAIN when no name
+    // server answers: both mean "no name", as does every other failure.
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
+                      host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
+        return false;
+    }
+    name = host;
+    return true;
+}
+
+bool NetTools::TestTcpPort(const std::string& address, const std::string& port) {
+    const int portNumber = ProbePortFromText(port);
+    if (portNumber == 0) {
+        return false;
+    }
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd) {
+        return false;
+    }
+    const sockaddr_in target = Ipv4SocketAddress(address, static_cast<std::uint16_t>(portNumber));
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTcpConnectTimeoutMs);
+    // Non-blocking connect and poll: a blocking connect cannot be given a
+    // time-out of its own (SO_SNDTIMEO ends it with EINPROGRESS).
+    if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
+        return true;
+    }
+    if (errno != EINPROGRESS) {
+        return false;
+    }
+    short revents = 0;
+    if (PollUntil(fd.Get(), POLLOUT, deadline, revents) <= 0) {
+        return false;
+    }
+    int error = 0;
+    socklen_t errorLength = sizeof error;
+    if (::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &errorLength) != 0) {
+        return false;
+    }
+    return error == 0;
+}
+
+}  // namespace qamo

@@ -1,0 +1,352 @@
+#!/usr/bin/env bash
+# The lab: a small network of Linux network namespaces that every test,
+# demo and benchmark sending packets runs in. Nothing in it reaches any other
+# network; it is built on demand and removed afterwards.
+#
+# Usage:
+#   lab.sh up [OPTIONS]        build a lab, print its id
+#   lab.sh env ID              print the lab's QAMO_LAB_* variables (export lines)
+#   lab.sh exec ID -- CMD...   run CMD in the lab's PC namespace
+#   lab.sh down ID             remove the lab (processes, namespaces, /etc/netns dirs)
+#   lab.sh list                ids of the labs that exist now
+#   lab.sh sweep               remove labs whose owner process has gone
+# Most callers want with-lab.sh, which does up, exec and down in one go.
+#
+# Options of "up":
+#   --owner PID            process the lab belongs to (default: the caller); a
+#                          lab whose owner has gone is removed by the next "up"
+#   --listener PATH        the qamo-lab-listen program (default: $QAMO_LAB_LISTEN,
+#                          else $QAMO_BUILD_DIR/tools/qamo-lab-listen, else
+#                          build/tools/qamo-lab-listen of this checkout)
+#   --second-interface     PC gets eth1 with 10.77.0.5/24, MAC 02:10:00:00:77:05
+#   --down-interface       PC gets eth2 with 10.88.0.5/24, MAC 02:10:00:00:88:05,
+#                          left down (after eth1 when both are asked for)
+#   --pc-address CIDR      one more address on the PC's eth0 (may repeat; in order)
+#   --ping-group           allow unprivileged ICMP datagram sockets in the PC
+#                          namespace (net.ipv4.ping_group_range "0 2147483647");
+#                          without it echo requests go out on raw sockets
+#
+# Exit status 77 from "up": not root, or network namespaces are unavailable.
+#
+# Layout (names carry the lab id, qamo-lab-<owner pid>-<random>-<role>):
+#   LAN 192.168.1.0/24 on bridge br0 in namespace "br"; every other namespace
+#   hangs off it through a veth pair whose far end is called eth0.
+#   pc   192.168.1.20/24 (MAC 02:10:00:00:00:20) plus fd00:1ab::20/64, lo up,
+#        default route via 192.168.1.1. /etc/netns/<pc>/hosts holds the lab's
+#        reverse names, /etc/netns/<pc>/resolv.conf "nameserver 127.0.0.1", so
+#        no name lookup leaves the PC namespace.
+#   h10  192.168.1.10, MAC 02:10:00:00:00:10, answers echo, name buero-pc.lab.invalid
+#   h30  192.168.1.30, MAC 02:3a:7d:00:00:30 (maker device), listens on TCP 60117,
+#        name qamo-geraet-30.lab.invalid
+#   h31  192.168.1.31, MAC 02:3a:7d:00:00:31 (maker device), 60117 refused, no name
+#   h40  192.168.1.40, MAC 02:10:00:00:00:40, no device, listens on TCP 60117,
+#        name dienst-40.lab.invalid
+#   h50  192.168.1.50, MAC 02:10:00:00:00:50, answers ARP, ignores echo, no name
+#   rt   192.168.1.1, MAC 02:10:00:00:00:01, answers echo, name router.lab.invalid;
+#        forwards; carries the server addresses of scan/server_addresses.env:
+#          Public  Varno host answers echo, accepts 9553;
+#                  Ostrum/Download host answers echo, refuses 9547, accepts 9554
+#          Priv192 Varno/Ostrum host answers echo, accepts 9548, refuses 9547;
+#                  Download host silently dropped (echo times out)
+#          Prot194 host silently dropped; Prot178 host silently dropped
+#        198.51.100.0/24 is an "unreachable" route: echo gets ICMP destination
+#        unreachable at once. Every other address outside the LAN gets
+#        ICMP network unreachable from the router (it has no other link).
+#   Every other address of 192.168.1.2-254 is silent (no ARP answer), e.g.
+#   192.168.1.60-70.
+set -euo pipefail
+
+readonly LAB_PREFIX=qamo-lab
+readonly SCRIPT_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+readonly REPO_DIR=$(cd "$SCRIPT_DIR/../.." && pwd)
+readonly STATE_ROOT=${QAMO_LAB_STATE_DIR:-/run/qamo-lab}
+readonly SKIP_STATUS=77
+
+# The device-service port and the server ports of scan/ServerSettings.cpp.
+readonly SERVICE_PORT=60117
+readonly PORT_VARNO_PUBLIC=9553
+readonly PORT_VARNO_PRIV192=9548
+readonly PORT_DOWNLOAD=9554
+
+die() {
+    echo "lab.sh: $*" >&2
+    exit 1
+}
+
+ns_name() { echo "$LAB_PREFIX-$1-$2"; }
+
+lab_namespaces() {
+    ip netns list 2>/dev/null | awk '{print $1}' | grep -E "^$LAB_PREFIX-$1-[a-z0-9]+\$" || true
+}
+
+lab_ids() {
+    ip netns list 2>/dev/null | awk '{print $1}' |
+        sed -nE "s/^$LAB_PREFIX-([0-9]+-[0-9a-f]+)-[a-z0-9]+\$/\\1/p" | sort -u
+}
+
+# ---------------------------------------------------------------- teardown
+
+lab_down() {
+    local id=$1 ns pids
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    local namespaces
+    namespaces=$(lab_namespaces "$id")
+    # Processes inside the lab's namespaces (listeners, a command still
+    # running) belong to the lab: end them by id, then remove the namespaces.
+    for ns in $namespaces; do
+        pids=$(ip netns pids "$ns" 2>/dev/null || true)
+        [[ -z $pids ]] || kill -TERM $pids 2>/dev/null || true
+    done
+    for _ in 1 2 3 4 5 6 7 8 9 10; do
+        pids=""
+        for ns in $namespaces; do pids+=" $(ip netns pids "$ns" 2>/dev/null || true)"; done
+        [[ -z ${pids// /} ]] && break
+        sleep 0.1
+    done
+    [[ -z ${pids// /} ]] || kill -KILL $pids 2>/dev/null || true
+    for ns in $namespaces; do
+        ip netns del "$ns" 2>/dev/null || true
+        rm -rf "/etc/netns/$ns"
+    done
+    rm -rf "${STATE_ROOT:?}/$id"
+}
+
+lab_sweep() {
+    local id owner
+    for id in $(lab_ids); do
+        owner=${id%%-*}
+        kill -0 "$owner" 2>/dev/null || lab_down "$id"
+    done
+}
+
+# ---------------------------------------------------------------- building
+
+find_listener() {
+    local candidate
+    for candidate in "${LISTENER:-}" "${QAMO_LAB_LISTEN:-}" \
+        "${QAMO_BUILD_DIR:+$QAMO_BUILD_DIR/tools/qamo-lab-listen}" \
+        "$REPO_DIR/build/tools/qamo-lab-listen"; do
+        if [[ -n $candidate && -x $candidate ]]; then
+            echo "$candidate"
+            return
+        fi
+    done
+    die "qamo-lab-listen not found: build the target qamo-lab-listen, then pass --listener PATH or set QAMO_BUILD_DIR"
+}
+
+# attach NS PORT MAC CIDR: eth0 in NS, joined to the bridge through PORT.
+attach() {
+    local ns=$1 port=$2 mac=$3 cidr=$4
+    ip -n "$NS_BR" link add "$port" type veth peer name eth0 netns "$ns"
+    ip -n "$NS_BR" link set "$port" master br0 up
+    ip -n "$ns" link set eth0 address "$mac"
+    ip -n "$ns" addr add "$cidr" dev eth0
+    ip -n "$ns" link set eth0 up
+}
+
+# pc_interface NAME PEER MAC CIDR UP: one more PC interface, not on the LAN.
+pc_interface() {
+    local name=$1 peer=$2 mac=$3 cidr=$4 up=$5
+    ip -n "$NS_BR" link add "$peer" type veth peer name "$name" netns "$NS_PC"
+    ip -n "$NS_BR" link set "$peer" up
+    ip -n "$NS_PC" link set "$name" address "$mac"
+    ip -n "$NS_PC" addr add "$cidr" dev "$name"
+    [[ $up == up ]] && ip -n "$NS_PC" link set "$name" up
+    return 0
+}
+
+# listen NS ENDPOINT...: a qamo-lab-listen in NS; waits until it listens.
+listen() {
+    local ns=$1
+    shift
+    local ready="$STATE_DIR/ready-$ns"
+    ip netns exec "$ns" "$LISTENER" --ready-file "$ready" "$@" \
+        </dev/null >>"$STATE_DIR/listen.log" 2>&1 &
+    for _ in $(seq 100); do
+        [[ -e $ready ]] && return 0
+        sleep 0.02
+    done
+    die "listener in $ns did not start (see $STATE_DIR/listen.log)"
+}
+
+set_sysctl() {
+    ip netns exec "$1" sysctl -q -w "$2" >/dev/null
+}
+
+write_pc_files() {
+    local dir="/etc/netns/$NS_PC"
+    mkdir -p "$dir"
+    cat >"$dir/hosts" <<'EOF'
+127.0.0.1 localhost
+192.168.1.1 router.lab.invalid
+192.168.1.10 buero-pc.lab.invalid
+192.168.1.20 pc.lab.invalid
+192.168.1.30 qamo-geraet-30.lab.invalid
+192.168.1.40 dienst-40.lab.invalid
+EOF
+    printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$dir/resolv.conf"
+}
+
+write_env() {
+    cat >"$STATE_DIR/env" <<EOF
+export QAMO_LAB_ID=$LAB_ID
+export QAMO_LAB_PC_NS=$NS_PC
+export QAMO_LAB_PC_IF=eth0
+export QAMO_LAB_PC_ADDRESS=192.168.1.20
+export QAMO_LAB_PC_MAC=02:10:00:00:00:20
+export QAMO_LAB_ROUTER=192.168.1.1
+export QAMO_LAB_ANSWERING=192.168.1.10
+export QAMO_LAB_ANSWERING_NAME=buero-pc.lab.invalid
+export QAMO_LAB_DEVICE=192.168.1.30
+export QAMO_LAB_DEVICE_MAC=02:3a:7d:00:00:30
+export QAMO_LAB_DEVICE_CLOSED=192.168.1.31
+export QAMO_LAB_DEVICE_CLOSED_MAC=02:3a:7d:00:00:31
+export QAMO_LAB_SERVICE_HOST=192.168.1.40
+export QAMO_LAB_NO_ECHO_HOST=192.168.1.50
+export QAMO_LAB_SILENT=192.168.1.60
+export QAMO_LAB_UNREACHABLE=198.51.100.7
+export QAMO_LAB_SERVICE_PORT=$SERVICE_PORT
+export QAMO_LAB_ECHO_MODE=$ECHO_MODE
+EOF
+    if ((SECOND_INTERFACE)); then
+        cat >>"$STATE_DIR/env" <<'EOF'
+export QAMO_LAB_SECOND_IF=eth1
+export QAMO_LAB_SECOND_ADDRESS=10.77.0.5
+export QAMO_LAB_SECOND_MAC=02:10:00:00:77:05
+EOF
+    fi
+}
+
+build_router() {
+    # shellcheck source=../../scan/server_addresses.env
+    source "$REPO_DIR/scan/server_addresses.env"
+    attach "$NS_RT" p1 02:10:00:00:00:01 192.168.1.1/24
+    set_sysctl "$NS_RT" net.ipv4.ip_forward=1
+    local address
+    # Answering server hosts live on the router's loopback device.
+    for address in $(printf '%s\n' "$PUBLIC_VARNO_ADDRESS" "$PUBLIC_OSTRUM_ADDRESS" \
+        "$PUBLIC_DOWNLOAD_ADDRESS" "$PRIV192_VARNO_ADDRESS" "$PRIV192_OSTRUM_ADDRESS" | sort -u); do
+        ip -n "$NS_RT" addr add "$address/32" dev lo
+    done
+    # Silent server hosts: dropped without an ICMP answer.
+    for address in $(printf '%s\n' "$PRIV192_DOWNLOAD_ADDRESS" "$PROT194_VARNO_ADDRESS" \
+        "$PROT194_OSTRUM_ADDRESS" "$PROT194_DOWNLOAD_ADDRESS" "$PROT178_ADDRESS" | sort -u); do
+        ip -n "$NS_RT" route add blackhole "$address/32"
+    done
+    ip -n "$NS_RT" route add unreachable 198.51.100.0/24
+    listen "$NS_RT" "$PUBLIC_VARNO_ADDRESS:$PORT_VARNO_PUBLIC" \
+        "$PUBLIC_DOWNLOAD_ADDRESS:$PORT_DOWNLOAD" "$PRIV192_VARNO_ADDRESS:$PORT_VARNO_PRIV192"
+}
+
+lab_up() {
+    local owner=$PPID
+    LISTENER=""
+    SECOND_INTERFACE=0
+    local down_interface=0 ping_group=0
+    local -a pc_addresses=()
+    while (($#)); do
+        case $1 in
+        --owner) owner=$2; shift 2 ;;
+        --listener) LISTENER=$2; shift 2 ;;
+        --second-interface) SECOND_INTERFACE=1; shift ;;
+        --down-interface) down_interface=1; shift ;;
+        --pc-address) pc_addresses+=("$2"); shift 2 ;;
+        --ping-group) ping_group=1; shift ;;
+        *) die "unknown option: $1" ;;
+        esac
+    done
+    [[ $owner =~ ^[0-9]+$ ]] || die "--owner needs a process id"
+
+    if [[ $(id -u) -ne 0 ]]; then
+        echo "lab.sh: the lab needs root (network namespaces); skipped" >&2
+        exit $SKIP_STATUS
+    fi
+    if ! command -v ip >/dev/null || ! ip netns list >/dev/null 2>&1; then
+        echo "lab.sh: 'ip netns' is not available; skipped" >&2
+        exit $SKIP_STATUS
+    fi
+    LISTENER=$(find_listener)
+    lab_sweep
+
+    LAB_ID="$owner-$(od -An -N3 -tx1 /dev/urandom | tr -d ' \n')"
+    STATE_DIR="$STATE_ROOT/$LAB_ID"
+    NS_BR=$(ns_name "$LAB_ID" br)
+    NS_PC=$(ns_name "$LAB_ID" pc)
+    NS_RT=$(ns_name "$LAB_ID" rt)
+    ECHO_MODE=raw
+    ((ping_group)) && ECHO_MODE=datagram
+
+    # From here on a failure removes what was built so far.
+    trap 'status=$?; lab_down "$LAB_ID"; exit $status' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    mkdir -p "$STATE_DIR"
+
+    if ! ip netns add "$NS_BR" 2>/dev/null; then
+        echo "lab.sh: cannot create network namespaces; skipped" >&2
+        exit $SKIP_STATUS
+    fi
+    local ns
+    for ns in pc rt h10 h30 h31 h40 h50; do
+        ip netns add "$(ns_name "$LAB_ID" $ns)"
+    done
+    for ns in $(lab_namespaces "$LAB_ID"); do
+        ip -n "$ns" link set lo up
+    done
+    ip -n "$NS_BR" link add br0 type bridge forward_delay 0
+    ip -n "$NS_BR" link set br0 up
+
+    # The PC first, so its eth0 gets the lowest index after lo.
+    attach "$NS_PC" p20 02:10:00:00:00:20 192.168.1.20/24
+    local cidr
+    for cidr in "${pc_addresses[@]}"; do
+        ip -n "$NS_PC" addr add "$cidr" dev eth0
+    done
+    ip -n "$NS_PC" -6 addr add fd00:1ab::20/64 dev eth0 nodad
+    ((SECOND_INTERFACE)) && pc_interface eth1 s77 02:10:00:00:77:05 10.77.0.5/24 up
+    ((down_interface)) && pc_interface eth2 s88 02:10:00:00:88:05 10.88.0.5/24 down
+    ip -n "$NS_PC" route add default via 192.168.1.1
+    ((ping_group)) && set_sysctl "$NS_PC" "net.ipv4.ping_group_range=0 2147483647"
+    write_pc_files
+
+    attach "$(ns_name "$LAB_ID" h10)" p10 02:10:00:00:00:10 192.168.1.10/24
+    attach "$(ns_name "$LAB_ID" h30)" p30 02:3a:7d:00:00:30 192.168.1.30/24
+    attach "$(ns_name "$LAB_ID" h31)" p31 02:3a:7d:00:00:31 192.168.1.31/24
+    attach "$(ns_name "$LAB_ID" h40)" p40 02:10:00:00:00:40 192.168.1.40/24
+    attach "$(ns_name "$LAB_ID" h50)" p50 02:10:00:00:00:50 192.168.1.50/24
+    set_sysctl "$(ns_name "$LAB_ID" h50)" net.ipv4.icmp_echo_ignore_all=1
+    listen "$(ns_name "$LAB_ID" h30)" "192.168.1.30:$SERVICE_PORT"
+    listen "$(ns_name "$LAB_ID" h40)" "192.168.1.40:$SERVICE_PORT"
+    build_router
+
+    write_env
+    trap - EXIT INT TERM
+    echo "$LAB_ID"
+}
+
+lab_exec() {
+    local id=$1
+    shift
+    [[ ${1:-} == -- ]] && shift
+    local env_file="$STATE_ROOT/$id/env"
+    [[ -f $env_file ]] || die "no lab $id"
+    # shellcheck disable=SC1090
+    source "$env_file"
+    exec ip netns exec "$QAMO_LAB_PC_NS" "$@"
+}
+
+main() {
+    local command=${1:-}
+    (($#)) && shift
+    case $command in
+    up) lab_up "$@" ;;
+    down) lab_down "${1:?lab id}" ;;
+    env) cat "$STATE_ROOT/${1:?lab id}/env" ;;
+    exec) lab_exec "${1:?lab id}" "${@:2}" ;;
+    list) lab_ids ;;
+    sweep) lab_sweep ;;
+    *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;
+    esac
+}
+
+main "$@"

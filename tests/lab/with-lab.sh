@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs one command inside a fresh lab and removes the lab afterwards, on every
+# exit path (normal end, failure, Ctrl-C, termination).
+#
+#   with-lab.sh [LAB OPTIONS] -- COMMAND ARGS...
+#
+# LAB OPTIONS are those of "lab.sh up" (see lab.sh for the lab's layout).
+# COMMAND runs in the lab's PC namespace through "ip netns exec", so the lab's
+# /etc/netns/<pc>/hosts and resolv.conf apply, with the QAMO_LAB_* variables
+# of the lab in its environment. The exit status is COMMAND's; 77 means the
+# lab could not be built here (not root, no network namespaces).
+# Example: tests/lab/with-lab.sh -- build/tools/echo-bench
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+options=()
+while (($#)) && [[ $1 != -- ]]; do
+    options+=("$1")
+    shift
+done
+if [[ ${1:-} != -- || $# -lt 2 ]]; then
+    sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+    exit 2
+fi
+shift
+
+lab_id=$("$here/lab.sh" up --owner $$ "${options[@]}")
+status=$?
+((status == 0)) || exit $status
+
+child=""
+remove_lab() {
+    if [[ -n $child ]]; then
+        kill -TERM "$child" 2>/dev/null
+        wait "$child" 2>/dev/null
+    fi
+    "$here/lab.sh" down "$lab_id"
+}
+trap remove_lab EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+eval "$("$here/lab.sh" env "$lab_id")"
+# Started in the background and waited for, so that a signal to this script
+# is handled at once rather than after the command has ended.
+ip netns exec "$QAMO_LAB_PC_NS" "$@" &
+child=$!
+wait "$child"
+status=$?
+child=""
+exit $status
