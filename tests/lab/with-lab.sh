@@ -24,21 +24,35 @@ if [[ ${1:-} != -- || $# -lt 2 ]]; then
 fi
 shift
 
-lab_id=$("$here/lab.sh" up --owner $$ "${options[@]}")
-status=$?
-((status == 0)) || exit $status
-
+lab_id=""
+builder=""
 child=""
+id_file=$(mktemp)
 remove_lab() {
-    if [[ -n $child ]]; then
-        kill -TERM "$child" 2>/dev/null
-        wait "$child" 2>/dev/null
-    fi
-    "$here/lab.sh" down "$lab_id"
+    local pid
+    # Whatever still runs for the lab ends first: the builder removes its
+    # half-built lab itself when terminated.
+    for pid in $builder $child; do
+        kill -TERM "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    [[ -n $lab_id ]] || lab_id=$(cat "$id_file" 2>/dev/null)
+    [[ -z $lab_id ]] || "$here/lab.sh" down "$lab_id"
+    rm -f "$id_file"
 }
 trap remove_lab EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# Built in the background and waited for, so that a signal to this script is
+# handled at once, also while the lab is being built.
+"$here/lab.sh" up --owner $$ "${options[@]}" >"$id_file" &
+builder=$!
+wait "$builder"
+status=$?
+builder=""
+((status == 0)) || exit $status
+lab_id=$(<"$id_file")
 
 eval "$("$here/lab.sh" env "$lab_id")"
 # Started in the background and waited for, so that a signal to this script
