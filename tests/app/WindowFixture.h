@@ -1,0 +1,59 @@
+// A main window wired to scripted fake probes, shown on the offscreen
+// platform, with helpers to find its controls by id.
+#pragma once
+
+#include "support/FakeProbes.h"
+#include "app/CQAMO_IPDlg.h"
+#include "app/DialogBuilder.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace qamo::test {
+
+struct OpenWindow {
+    FakeProbes* probes = nullptr;  // owned by the window
+    std::unique_ptr<CQAMO_IPDlg> window;
+
+    template <class Widget = QWidget>
+    Widget* Control(int id) const {
+        Widget* widget = FindControl<Widget>(window.get(), id);
+        if (!widget) throw std::runtime_error("no control " + std::to_string(id));
+        return widget;
+    }
+};
+
+// Scripts the fake with `script`, then creates and shows the window.
+inline OpenWindow ShowMainWindow(const std::function<void(FakeProbes&)>& script = {}) {
+    auto probes = std::make_unique<FakeProbes>();
+    if (script) script(*probes);
+    OpenWindow open;
+    open.probes = probes.get();
+    open.window = std::make_unique<CQAMO_IPDlg>(std::move(probes));
+    open.window->SetSleepFunction([](std::chrono::milliseconds) {});
+    open.window->show();
+    QApplication::processEvents();
+    return open;
+}
+
+// Runs check on the next modal window that opens (a help window, a message
+// box), then closes that window with close(). Used around a call that blocks
+// in the modal window's own loop.
+inline void OnNextModal(std::function<void(QWidget*)> check) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) return;
+        poll->stop();
+        poll->deleteLater();
+        check(modal);
+        modal->close();
+    });
+    poll->start(10);
+}
+
+}  // namespace qamo::test
