@@ -45,7 +45,7 @@ ServiceTestOutcome TestService(const std::string& label, ServerField field,
 
 void Pause(const SleepFunction& sleep) {
     if (sleep)
-        Pause(sleep);
+        sleep(kPauseAfterService);
     else
         std::this_thread::sleep_for(kPauseAfterService);
 }

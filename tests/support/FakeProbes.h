@@ -1,0 +1,129 @@
+// A scripted stand-in for the network probes, for logic and window tests.
+// Each address answers as scripted (an unscripted address is silent: Ping 0,
+// no MAC, no name, no open port), every call is appended to a log in the form
+// "Ping 192.168.1.5 500", "LookupMacAddress 192.168.1.5",
+// "ResolveHostName 192.168.1.5", "TestTcpPort 192.168.1.5 60117",
+// "GetLocalHostName", "GetLocalIPv4Addresses", and an optional hook runs
+// inside each call so a test can look at the world while a probe "blocks".
+// Safe to call from a worker thread while another thread reads the log.
+#pragma once
+
+#include "net/Probes.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qamo {
+
+struct ScriptedHost {
+    int ping = 0;                     // 1 answers, 0 times out, -1 fails
+    std::optional<std::string> mac;   // ARP answer, if any
+    std::optional<std::string> name;  // reverse name, if any
+    std::set<std::string> openPorts;  // ports that accept a connection
+    bool throwOnPing = false;         // Ping throws std::runtime_error
+    bool throwOnMac = false;          // LookupMacAddress throws std::runtime_error
+};
+
+class FakeProbes : public Probes {
+public:
+    // The script of address (created silent on first use). Script before the
+    // code under test runs.
+    ScriptedHost& Host(const std::string& address) { return m_hosts[address]; }
+
+    // Convenience: an address that answers, with an optional MAC and name.
+    ScriptedHost& Answering(const std::string& address, std::optional<std::string> mac = {},
+                            std::optional<std::string> name = {}) {
+        ScriptedHost& host = Host(address);
+        host.ping = 1;
+        host.mac = std::move(mac);
+        host.name = std::move(name);
+        return host;
+    }
+
+    void SetLocalHostName(std::string name) { m_localHostName = std::move(name); }
+    void SetLocalAddresses(std::string joined) { m_localAddresses = std::move(joined); }
+
+    // Runs inside every probe call, after it was logged, with the log line.
+    std::function<void(const std::string& call)> onCall;
+
+    std::vector<std::string> Calls() const {
+        std::lock_guard lock(m_mutex);
+        return m_calls;
+    }
+    // The logged calls whose text starts with prefix (e.g. "Ping ").
+    std::vector<std::string> CallsStartingWith(const std::string& prefix) const {
+        std::vector<std::string> matching;
+        for (const std::string& call : Calls())
+            if (call.rfind(prefix, 0) == 0) matching.push_back(call);
+        return matching;
+    }
+    void ClearCalls() {
+        std::lock_guard lock(m_mutex);
+        m_calls.clear();
+    }
+
+    int Ping(const std::string& address, std::uint32_t timeoutMs) override {
+        const ScriptedHost host = Record("Ping " + address + " " + std::to_string(timeoutMs), address);
+        if (host.throwOnPing) throw std::runtime_error("scripted echo failure");
+        return host.ping;
+    }
+
+    bool ResolveHostName(const std::string& address, std::string& name) override {
+        const ScriptedHost host = Record("ResolveHostName " + address, address);
+        name.clear();
+        if (!host.name) return false;
+        name = *host.name;
+        return true;
+    }
+
+    bool TestTcpPort(const std::string& address, const std::string& port) override {
+        const ScriptedHost host = Record("TestTcpPort " + address + " " + port, address);
+        return host.openPorts.count(port) != 0;
+    }
+
+    bool LookupMacAddress(const std::string& address, std::string& mac) override {
+        const ScriptedHost host = Record("LookupMacAddress " + address, address);
+        if (host.throwOnMac) throw std::runtime_error("scripted ARP failure");
+        if (!host.mac) return false;
+        mac = *host.mac;
+        return true;
+    }
+
+    std::string GetLocalHostName() override {
+        Record("GetLocalHostName", {});
+        return m_localHostName;
+    }
+
+    std::string GetLocalIPv4Addresses() override {
+        Record("GetLocalIPv4Addresses", {});
+        return m_localAddresses;
+    }
+
+private:
+    // Logs the call, runs the hook, and returns the address's script.
+    ScriptedHost Record(const std::string& call, const std::string& address) {
+        ScriptedHost host;
+        {
+            std::lock_guard lock(m_mutex);
+            m_calls.push_back(call);
+            const auto found = m_hosts.find(address);
+            if (found != m_hosts.end()) host = found->second;
+        }
+        if (onCall) onCall(call);
+        return host;
+    }
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, ScriptedHost> m_hosts;
+    std::vector<std::string> m_calls;
+    std::string m_localHostName;
+    std::string m_localAddresses;
+};
+
+}  // namespace qamo
