@@ -31,25 +31,21 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     return socketAddress;
 }
 
-// Milliseconds left until deadline, rounded up so poll never wakes early.
-int MillisecondsLeft(Clock::time_point deadline) {
-    const auto left = deadline - Clock::now();
-    if (left <= Clock::duration::zero()) {
-        return 0;
-    }
-    const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-    return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms);
-}
-
 // Waits for events on fd until deadline; 0 on time-out, -1 on failure.
+// ppoll takes the time left to the nanosecond, so a silent address costs
+// the time-out and hardly more.
 int PollUntil(int fd, short events, Clock::time_point deadline, short& revents) {
     for (;;) {
-        const int timeout = MillisecondsLeft(deadline);
-        if (timeout == 0) {
+        const auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) {
             return 0;
         }
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+        const timespec timeout{static_cast<time_t>(seconds.count()),
+                               static_cast<long>(nanoseconds.count())};
         pollfd entry{fd, events, 0};
-        const int ready = ::poll(&entry, 1, timeout);
+        const int ready = ::ppoll(&entry, 1, &timeout, nullptr);
         if (ready < 0 && errno == EINTR) {
             continue;
         }
