@@ -1,0 +1,51 @@
+// An IPv4 address entry: four fields of 0..255 separated by dots in one
+// edit-like box, for the scan range of the main window. A blank field reads
+// as 0, so text() is always a full dotted address.
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+#include <array>
+
+class QLineEdit;
+
+namespace qamo {
+
+class CIPAddressCtrl : public QFrame {
+    Q_OBJECT
+public:
+    explicit CIPAddressCtrl(QWidget* parent = nullptr);
+
+    // "a.b.c.d", blank fields as 0.
+    QString text() const;
+    // Takes up to four dot-separated numbers; each is clamped to 0..255, and a
+    // part that is not a number leaves its field blank.
+    void setText(const QString& address);
+    void clear();
+    // True when every field is blank.
+    bool isBlank() const;
+    // One field's value, -1 when blank.
+    int field(int index) const;
+    void setField(int index, int value);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+signals:
+    void addressChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void OnFieldEdited(int index);
+    void FocusField(int index, bool atEnd);
+    int IndexOf(QObject* watched) const;
+
+    std::array<QLineEdit*, 4> m_fields{};
+};
+
+}  // namespace qamo
