@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QShowEvent>
 
@@ -61,6 +62,7 @@ void HelpWindow::OnShowWindow() {
     for (const ServerInfoRow& row : m_serverTable)
         m_profileSelector->addItem(QString::fromStdString(row.profileName));
     m_profileSelector->setCurrentIndex(0);
+    m_profileSelector->lineEdit()->deselect();
     if (!m_serverTable.empty()) ShowServerRow(m_serverTable.front());
 }
 

@@ -1,0 +1,186 @@
+// The searches and the list refill as the user sees them: buttons, status
+// line, rows with their texts and colours, the filter boxes.
+#include "WindowFixture.h"
+
+#include "platform/RunWhileWaiting.h"
+#include "scan/ResultRows.h"
+#include "widgets/CIPAddressCtrl.h"
+#include "widgets/CListCtrlEx.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace qamo::test {
+namespace {
+
+// A small LAN: a named PC, a device with its control service, a device
+// without it, a host with the service port open, the rest silent.
+void ScriptLan(FakeProbes& probes) {
+    probes.SetLocalAddresses("192.168.1.20");
+    probes.Host("192.168.1.20").mac = "02:10:00:00:00:20";
+    probes.Answering("192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid");
+    probes.Answering("192.168.1.3", "02:3A:7D:00:00:03", "geraet.lab.invalid").openPorts = {"60117"};
+    probes.Answering("192.168.1.4", "02:3a:7d:00:00:04");
+    probes.Answering("192.168.1.5", "02:10:00:00:00:05").openPorts = {"60117"};
+}
+
+void Check(const OpenWindow& open, int id, bool checked) { open.Control<QCheckBox>(id)->setChecked(checked); }
+
+void ScanRange(const OpenWindow& open, const char* first, const char* last) {
+    open.Control<CIPAddressCtrl>(1020)->setText(QString::fromLatin1(first));
+    open.Control<CIPAddressCtrl>(1021)->setText(QString::fromLatin1(last));
+    open.Control<QPushButton>(1025)->click();
+}
+
+struct Row {
+    QString p, s, ip, mac, name;
+    Colorref colour;
+    bool operator==(const Row&) const = default;
+};
+
+std::vector<Row> Rows(const OpenWindow& open) {
+    auto* list = open.Control<CListCtrlEx>(1015);
+    std::vector<Row> rows;
+    for (int r = 0; r < list->GetItemCount(); ++r)
+        rows.push_back({list->GetItemText(r, 0), list->GetItemText(r, 1), list->GetItemText(r, 2),
+                        list->GetItemText(r, 3), list->GetItemText(r, 4), list->RowBackground(r)});
+    return rows;
+}
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << qPrintable(row.p) << ' ' << qPrintable(row.s) << ' ' << qPrintable(row.ip) << ' '
+               << qPrintable(row.mac) << ' ' << qPrintable(row.name) << " #" << std::hex << row.colour;
+}
+
+TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    for (int id : {1024, 1027, 1032, 1033}) Check(open, id, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+
+    const Palette p;
+    const std::vector<Row> expected = {
+        {"0", "0", "192.168.1.1", "", "", p.ColourFree},
+        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid", p.ColourOccupied},
+        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "", p.ColourDeviceService},
+        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "", p.ColourDevice},
+        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "", p.ColourDeviceService},
+        {"0", "0", "192.168.1.6", "", "", p.ColourFree},
+    };
+    EXPECT_EQ(Rows(open), expected);
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6");
+    EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
+    // The hidden plain list carries the same rows without colours.
+    auto* plain = open.Control<QTreeWidget>(1037);
+    ASSERT_EQ(plain->topLevelItemCount(), 6);
+    EXPECT_EQ(plain->topLevelItem(1)->text(4), "buero-pc.lab.invalid");
+    EXPECT_EQ(plain->headerItem()->text(3), "MAC");
+    EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
+}
+
+TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    Check(open, 1032, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    EXPECT_EQ(Rows(open).size(), 4u) << "reachable hosts only";
+
+    struct Case {
+        bool reachable, free, devices;
+        std::vector<QString> ips;
+    };
+    const Case cases[] = {
+        {false, true, false, {"192.168.1.1", "192.168.1.6"}},
+        {true, true, true, {"192.168.1.3", "192.168.1.4"}},
+        {false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        Check(open, 1032, c.reachable);
+        Check(open, 1033, c.free);
+        Check(open, 1034, c.devices);
+        open.Control<QPushButton>(1030)->click();
+        std::vector<QString> ips;
+        for (const Row& row : Rows(open)) ips.push_back(row.ip);
+        EXPECT_EQ(ips, c.ips);
+        EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetHeaderItemCount(), 5);
+    }
+}
+
+TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    std::atomic<int> pings{0};
+    std::vector<bool> enabledDuringProbe;
+    std::vector<QString> statusDuringProbe;
+    open.probes->onCall = [&](const std::string& call) {
+        if (call.rfind("Ping ", 0) != 0) return;
+        ++pings;
+        // The window answers while the worker probes: ask it what it shows.
+        RunOnUiAndWait(open.window.get(), [&] {
+            enabledDuringProbe.push_back(open.Control(1022)->isEnabled() || open.Control(1025)->isEnabled() ||
+                                         open.Control(1030)->isEnabled());
+            statusDuringProbe.push_back(open.Control<QLabel>(1026)->text());
+        });
+    };
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(pings.load(), 3);
+    EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(statusDuringProbe.back(), "Teste IP: 192.168.1.3");
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
+}
+
+TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    open.probes->onCall = [](const std::string& call) {
+        if (call.rfind("ResolveHostName", 0) == 0) throw std::runtime_error("resolver gone");
+    };
+    Check(open, 1024, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("Fehler bei der Suche"));
+}
+
+TEST(SearchWindow, TooLargeRangeIsRefusedWithTheNumberOfAddresses) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    ScanRange(open, "10.0.0.1", "10.2.0.1");
+    EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(QString::fromUtf8("Bereich zu groß")));
+    EXPECT_TRUE(open.window->State().m_hosts.empty());
+}
+
+TEST(SearchWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        ScriptLan(probes);
+        probes.Answering("192.168.1.21", "02:10:00:00:00:21");
+    });
+    open.Control<QLineEdit>(1017)->setText("2");
+    Check(open, 1032, true);
+    Check(open, 1033, true);
+    open.Control<QPushButton>(1022)->click();
+
+    std::vector<QString> ips;
+    for (const Row& row : Rows(open)) ips.push_back(row.ip);
+    EXPECT_EQ(ips, (std::vector<QString>{"192.168.1.21", "192.168.1.22", "192.168.1.23"}));
+    EXPECT_EQ(open.window->State().m_workModeText, "Freie IPs Anz.:2");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.23");
+}
+
+TEST(SearchWindow, RowColoursArePaintedAcrossTheRow) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    for (int id : {1032, 1033}) Check(open, id, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.2");
+    auto* list = open.Control<CListCtrlEx>(1015);
+    const QImage image = list->grab().toImage();
+    const std::optional<QRect> cell = list->GetSubItemRect(1, 2);
+    ASSERT_TRUE(cell);
+    const QRect ipCell = *cell;
+    const QPoint inside = list->viewport()->mapTo(list, ipCell.center() + QPoint(ipCell.width() / 3, 0));
+    const QColor pixel = image.pixelColor(inside);
+    EXPECT_EQ(pixel, QColor(255, 220, 220)) << "occupied row";
+}
+
+}  // namespace
+}  // namespace qamo::test
