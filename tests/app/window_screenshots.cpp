@@ -36,7 +36,7 @@ int main(int argc, char* argv[]) {
     if (scanAt > 0 && scanAt + 2 < args.size()) {
         qamo::FindControl<qamo::CIPAddressCtrl>(&window, 1020)->setText(args[scanAt + 1]);
         qamo::FindControl<qamo::CIPAddressCtrl>(&window, 1021)->setText(args[scanAt + 2]);
-        for (int id : {1024, 1027, 1032, 1033}) qamo::FindControl<QCheckBox>(&window, id)->setChecked(true);
+        for (int id : {1024, 1027, 1032}) qamo::FindControl<QCheckBox>(&window, id)->setChecked(true);
         window.OnScanRange();
     }
     if (args.contains(QStringLiteral("--servers"))) window.OnTestServers();
