@@ -10,6 +10,7 @@ packages=(
   iproute2 procps libcap2-bin
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick
+  dpkg-dev file
 )
 
 missing=()

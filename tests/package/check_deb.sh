@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Builds the qamo-ip Debian package with cpack into a temporary folder, checks
+# its control data and contents, unpacks it into a temporary root (never onto
+# this machine), runs its postinst against that root and checks with getcap
+# that the unpacked binary carries cap_net_raw=ep.
+#
+# Usage: check_deb.sh BUILD_DIR VERSION SOURCE_DIR
+# Exit status 77 (skipped) when not root or when a needed tool is missing.
+set -euo pipefail
+
+build_dir=$1
+version=$2
+source_dir=$3
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "SKIP: setcap needs root"
+  exit 77
+fi
+for tool in cpack dpkg-deb setcap getcap; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# --- build the package -------------------------------------------------------
+cpack -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  echo "FAIL: cpack could not build the package"
+  exit 1
+}
+shopt -s nullglob
+debs=("$work"/out/qamo-ip_*.deb)
+if ((${#debs[@]} != 1)); then
+  cat "$work/cpack.log"
+  echo "FAIL: expected one qamo-ip_*.deb, found: ${debs[*]:-none}"
+  exit 1
+fi
+deb=${debs[0]}
+echo "built $(basename "$deb")"
+
+# --- control data --------------------------------------------------------------
+dpkg-deb -I "$deb" >"$work/info"
+grep -Eq '^ +[0-9]+ bytes, +[0-9]+ lines +\* +postinst ' "$work/info" ||
+  fail "dpkg-deb -I lists no executable postinst"
+field() { dpkg-deb -f "$deb" "$1"; }
+[[ $(field Package) == qamo-ip ]] || fail "Package is '$(field Package)'"
+[[ $(field Version) == "$version"-* ]] || fail "Version '$(field Version)' is not from $version"
+[[ $(field Section) == net ]] || fail "Section is '$(field Section)'"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libcap2-bin; do
+  pattern="(^|[ ,])$needed([ ,(]|\$)"
+  [[ $depends =~ $pattern ]] || fail "Depends lacks $needed: $depends"
+done
+
+dpkg-deb -e "$deb" "$work/control"
+postinst="$work/control/postinst"
+if [[ ! -x $postinst ]]; then
+  fail "no executable postinst"
+else
+  grep -q 'setcap cap_net_raw+ep' "$postinst" || fail "postinst does not run setcap cap_net_raw+ep"
+  grep -q '/usr/bin/qamo-ip' "$postinst" || fail "postinst does not name /usr/bin/qamo-ip"
+fi
+
+# --- contents --------------------------------------------------------------------
+dpkg-deb -c "$deb" >"$work/contents"
+expected=(
+  ./usr/bin/qamo-ip
+  ./usr/share/applications/qamo-ip.desktop
+)
+for size in 16 32 48 64 128 256; do
+  expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/qamo-ip.png")
+done
+[[ -f $source_dir/README.md ]] && expected+=(./usr/share/doc/qamo-ip/README.md)
+for path in "${expected[@]}"; do
+  grep -q " $path\$" "$work/contents" || fail "package lacks $path"
+done
+# Files owned by anyone but root would be writable by that user once installed.
+if awk '$2 != "root/root"' "$work/contents" | grep -q .; then
+  fail "entries not owned by root/root:"
+  awk '$2 != "root/root"' "$work/contents"
+fi
+grep -q '^-rwxr-xr-x .* \./usr/bin/qamo-ip$' "$work/contents" || fail "usr/bin/qamo-ip is not mode 0755"
+
+# --- unpack into a temporary root ------------------------------------------------
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+binary="$root/usr/bin/qamo-ip"
+
+if command -v objdump >/dev/null; then
+  head -c 4 "$binary" | grep -q $'\x7fELF' || fail "usr/bin/qamo-ip is not an ELF file"
+  # A build-tree run path would make the installed binary load stale libraries.
+  if objdump -p "$binary" | grep -Eq '^\s*(RPATH|RUNPATH)'; then
+    fail "usr/bin/qamo-ip keeps a run path: $(objdump -p "$binary" | grep -E 'RPATH|RUNPATH')"
+  fi
+fi
+
+desktop="$root/usr/share/applications/qamo-ip.desktop"
+if [[ -f $desktop ]]; then
+  for line in '[Desktop Entry]' 'Type=Application' 'Name=QAMO-IP' 'Exec=qamo-ip' 'Icon=qamo-ip' \
+              'Terminal=false' 'Categories=Network;Utility;' \
+              'Comment=Netzwerk-Werkzeug für die Inbetriebnahme von Qamo-Geräten'; do
+    grep -qxF "$line" "$desktop" || fail "desktop entry lacks '$line'"
+  done
+  grep -q '^GenericName=.' "$desktop" || fail "desktop entry has no GenericName"
+  if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$desktop" || fail "desktop-file-validate rejects the entry"
+  fi
+fi
+
+# Each icon is a PNG of the size its theme folder names (IHDR width and height).
+for size in 16 32 48 64 128 256; do
+  png="$root/usr/share/icons/hicolor/${size}x${size}/apps/qamo-ip.png"
+  [[ -f $png ]] || continue
+  signature=$(od -An -tx1 -N8 "$png" | tr -d ' \n')
+  [[ $signature == 89504e470d0a1a0a ]] || { fail "$png is not a PNG"; continue; }
+  read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+  [[ $width == "$size" && $height == "$size" ]] || fail "$png is ${width}x${height}, expected ${size}x${size}"
+done
+
+# --- the postinst gives the unpacked binary CAP_NET_RAW ---------------------------
+[[ -z $(getcap "$binary") ]] || fail "binary carries capabilities before the postinst ran"
+if [[ -x $postinst ]]; then
+  DPKG_ROOT="$root" "$postinst" configure >"$work/postinst.log" 2>&1 || fail "postinst failed"
+  cat "$work/postinst.log"
+  grep -q 'CAP_NET_RAW' "$work/postinst.log" || fail "postinst does not say what it did"
+  caps=$(getcap "$binary")
+  echo "getcap: $caps"
+  [[ $caps == *"cap_net_raw=ep"* ]] || fail "unpacked binary lacks cap_net_raw=ep"
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed"
+  exit 1
+fi
+echo "package checks passed"
