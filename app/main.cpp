@@ -1,10 +1,22 @@
-// qamo-ip: opens the main window.
+// qamo-ip: with a command (scan, free, servers, addresses, --help, ...) it
+// runs headless and needs no display; without one it opens the main window.
 #include "app/CQAMO_IPApp.h"
+#include "cli/CommandLine.h"
+#include "cli/RunCli.h"
 #include "net/SystemProbes.h"
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char* argv[]) {
+    // Decided before any QApplication exists: Qt would refuse to start
+    // without a display.
+    if (qamo::IsCommandLineInvocation(argc, argv)) {
+        qamo::SystemProbes probes;
+        return qamo::RunCommandLine(argc, argv, probes, std::cout, std::cerr);
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("qamo-ip"));
     CQAMO_IPApp app({}, [] { return std::make_unique<qamo::SystemProbes>(); });

@@ -1,0 +1,81 @@
+// The headless command line of qamo-ip: what the user typed, checked and
+// turned into one ParsedCommand. Pure text work, no probe and no output:
+// RunCommandLine (cli/RunCli.h) parses first and only then runs anything, so
+// bad input never sends a packet. The tests drive it with tables of inputs.
+#pragma once
+
+#include "scan/AddressText.h"
+#include "scan/ResultRows.h"
+#include "scan/ScanOptions.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qamo {
+
+enum class CliCommand { None, Addresses, Servers, Scan, Free };
+
+enum class CliAction {
+    Run,      // run command
+    Help,     // print the help of command (None: the general help)
+    Version,  // print the version
+};
+
+struct ParsedCommand {
+    CliAction action = CliAction::Run;
+    CliCommand command = CliCommand::None;
+
+    // scan: the range, checked and written back as dotted text.
+    std::string first;
+    std::string last;
+
+    // free: the wanted count (1..253) as typed digits, and the base address
+    // when --base was given (otherwise this PC's first address is used).
+    std::string countText;
+    std::optional<std::string> base;
+
+    // scan and free
+    ScanOptions options;                         // --names, --service
+    ListFilter filter{true, true, false};        // --show (default: reachable,free)
+    std::optional<std::string> outputPath;       // --output FILE
+
+    // servers: selection of the profile combo box (-1: none, that is Public)
+    int profileSelection = -1;
+};
+
+// Either a command or the message for standard error (German, one line).
+struct ParseResult {
+    std::optional<ParsedCommand> command;
+    std::string error;
+    CliCommand errorCommand = CliCommand::None;  // whose usage to point at
+};
+
+// args are the arguments after the program name.
+ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// True when main should run the command line instead of opening the window:
+// the first argument is a command word (known or not, so a typo gets an
+// error instead of a window) or one of --help, -h, --version, -V. Other
+// dash options stay with the window (Qt reads -platform, -style, ...).
+bool IsCommandLineInvocation(int argc, char** argv);
+
+// Exactly four dot-separated decimal octets 0..255, digits only, no sign,
+// no blanks, no leading zeros (010 would read as octal elsewhere).
+std::optional<Octets> ParseStrictIPv4(std::string_view text);
+
+// A count of free addresses: digits only, 1..253.
+std::optional<int> ParseFreeCount(std::string_view text);
+
+// "reachable,free,devices" (any subset, at least one, in any order) into the
+// three filter check boxes.
+std::optional<ListFilter> ParseShowList(std::string_view text);
+
+// "Public", "Priv192", "Prot194" (letters compared without case) into the
+// profile combo box selection 0, 1, 2.
+std::optional<int> ProfileSelectionForName(std::string_view name);
+
+const char* CommandName(CliCommand command);
+
+}  // namespace qamo

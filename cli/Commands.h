@@ -1,0 +1,48 @@
+// Runs one parsed command of the command line: the address table, the
+// server test, the range scan or the free-address search, on the same scan/
+// code as the window, printing to the streams of a CliEnvironment. Everything
+// that differs between a real run and a test is in the environment: the
+// probes, the echo privilege check, the clock, the pause, the stop token.
+#pragma once
+
+#include "cli/CommandLine.h"
+#include "net/EchoSocket.h"
+#include "net/Probes.h"
+#include "scan/Protocol.h"
+#include "scan/ServerTest.h"
+
+#include <functional>
+#include <ostream>
+#include <stop_token>
+
+namespace qamo {
+
+struct CliEnvironment {
+    CliEnvironment(Probes& probes_, std::ostream& out_, std::ostream& err_)
+        : probes(probes_), out(out_), err(err_) {}
+
+    Probes& probes;
+    std::ostream& out;
+    std::ostream& err;
+    // Which echo socket this process may open; None stops scan, free and
+    // servers before their first probe.
+    std::function<EchoSocketMode()> echoSocketMode = ProbeEchoSocketMode;
+    // Progress on err; only when standard error is a terminal.
+    bool showProgress = false;
+    // Requested by Ctrl-C; the run then ends after the probe under way.
+    std::stop_token stop;
+    // Exit status of a stopped run (128 + the signal). Empty: 130.
+    std::function<int()> stopStatus;
+    // Time printed in the protocol. Empty: the local time now.
+    std::function<ProtocolTime()> clock;
+    // The server test's pause. Empty: a sleep that a stop cuts short.
+    SleepFunction sleep;
+};
+
+// Runs a command with action Run; returns the exit status (cli/ExitStatus.h).
+int RunCommand(const ParsedCommand& command, CliEnvironment& environment);
+
+// The message for a PC that may send no echo requests, with the remedies.
+std::string NoEchoPrivilegeText();
+
+}  // namespace qamo

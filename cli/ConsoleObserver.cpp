@@ -1,0 +1,44 @@
+#include "cli/ConsoleObserver.h"
+
+#include "scan/StatusTexts.h"
+
+#include <cstdio>
+
+namespace qamo {
+
+void ProgressLine::Show(const std::string& text) {
+    if (!m_enabled) return;
+    // Carriage return, the text, and "erase to end of line" for a shorter text.
+    m_stream << '\r' << text << "\033[K" << std::flush;
+    m_shown = true;
+}
+
+void ProgressLine::Finish() {
+    if (!m_enabled || !m_shown) return;
+    m_stream << "\r\033[K" << std::flush;
+    m_shown = false;
+}
+
+std::string ConsoleScanObserver::ProgressText(const std::string& status, std::size_t number,
+                                              std::size_t total) {
+    if (total == 0) return status;
+    char counter[64];
+    std::snprintf(counter, sizeof counter, " (%zu/%zu)", number, total);
+    return status + counter;
+}
+
+void ConsoleScanObserver::SetStatusText(const std::string& text) {
+    if (text.empty()) return;
+    // Both searches announce every address with "Teste IP: "; the free search
+    // reports no progress of its own, so the addresses are counted here.
+    if (text.rfind(TestingStatusText(""), 0) == 0) ++m_number;
+    m_line.Show(ProgressText(text, m_number, m_total));
+}
+
+void ConsoleScanObserver::SetProgress(std::size_t, std::size_t total) { m_total = total; }
+
+void ConsoleServerTestObserver::SetFieldText(ServerField, const std::string& text) {
+    m_line.Show(text);
+}
+
+}  // namespace qamo

@@ -1,0 +1,71 @@
+// Progress of a command-line run on standard error: the searches' status
+// texts with done/total ("Teste IP: 192.168.1.5 (5/254)") and the server
+// test's field texts, each overwriting the last on one terminal line. The
+// command line creates them enabled only when standard error is a terminal,
+// so pipes and log files never see progress.
+#pragma once
+
+#include "scan/ScanObserver.h"
+#include "scan/ServerTest.h"
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+
+namespace qamo {
+
+// One overwritable line on a terminal; Finish() clears it.
+class ProgressLine {
+public:
+    ProgressLine(std::ostream& stream, bool enabled) : m_stream(stream), m_enabled(enabled) {}
+    ~ProgressLine() { Finish(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+    void Show(const std::string& text);
+    void Finish();
+
+private:
+    std::ostream& m_stream;
+    bool m_enabled;
+    bool m_shown = false;
+};
+
+class ConsoleScanObserver final : public ScanObserver {
+public:
+    // total: how many addresses the run may probe at most (the range scan
+    // confirms it through SetProgress).
+    ConsoleScanObserver(std::ostream& stream, bool enabled, std::size_t total)
+        : m_line(stream, enabled), m_total(total) {}
+
+    void SetStatusText(const std::string& text) override;
+    void SetProgress(std::size_t done, std::size_t total) override;
+    void Finish() { m_line.Finish(); }
+
+    // "Teste IP: 192.168.1.5 (5/254)" for the status text of the address
+    // numbered `number` (1-based) out of total.
+    static std::string ProgressText(const std::string& status, std::size_t number, std::size_t total);
+
+private:
+    ProgressLine m_line;
+    std::size_t m_number = 0;  // addresses begun: one "Teste IP: " text each
+    std::size_t m_total;
+};
+
+// Shows the field texts while the server test runs; colours and repaints are
+// of no use on a console.
+class ConsoleServerTestObserver final : public ServerTestObserver {
+public:
+    ConsoleServerTestObserver(std::ostream& stream, bool enabled) : m_line(stream, enabled) {}
+
+    void SetFieldColour(ServerField, FieldColour) override {}
+    void SetFieldText(ServerField field, const std::string& text) override;
+    void RepaintField(ServerField) override {}
+    void RepaintWindow() override {}
+    void Finish() { m_line.Finish(); }
+
+private:
+    ProgressLine m_line;
+};
+
+}  // namespace qamo

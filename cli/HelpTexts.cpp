@@ -1,0 +1,102 @@
+#include "cli/HelpTexts.h"
+
+#ifndef QAMO_IP_VERSION
+#define QAMO_IP_VERSION "unbekannt"
+#endif
+
+namespace qamo {
+
+namespace {
+
+constexpr const char kGeneralHelp[] =
+    "Aufruf: qamo-ip [BEFEHL [OPTIONEN]]\n"
+    "\n"
+    "Ohne Befehl öffnet qamo-ip das Fenster. Mit einem Befehl läuft es ohne Fenster\n"
+    "(auch über SSH) und schreibt das Ergebnis auf die Standardausgabe.\n"
+    "\n"
+    "Befehle:\n"
+    "  addresses            IPv4-Adressen dieses PCs mit MAC und Rechnername\n"
+    "  servers              Test der Varno-, Ostrum- und Download-Server\n"
+    "  scan ERSTE LETZTE    IP-Bereich durchsuchen\n"
+    "  free ANZAHL          freie IP-Adressen suchen\n"
+    "\n"
+    "Optionen:\n"
+    "  -h, --help           diese Hilfe (auch nach einem Befehl: qamo-ip scan --help)\n"
+    "  -V, --version        Version ausgeben\n"
+    "\n"
+    "Exit-Status: 0 in Ordnung, 1 Ergebnis nicht in Ordnung oder Fehler beim Lauf,\n"
+    "2 falsche Eingabe (nichts wird gesendet), 3 keine Berechtigung für Echo-Anfragen,\n"
+    "130 mit Strg-C abgebrochen (143 bei SIGTERM).\n";
+
+constexpr const char kAddressesHelp[] =
+    "Aufruf: qamo-ip addresses\n"
+    "\n"
+    "Gibt die IPv4-Adressen dieses PCs aus, eine je Zeile, durch Tabulatoren getrennt:\n"
+    "Adresse, MAC-Adresse des Adapters (leer, wenn unbekannt), Rechnername.\n";
+
+constexpr const char kServersHelp[] =
+    "Aufruf: qamo-ip servers [--profile Public|Priv192|Prot194]\n"
+    "\n"
+    "Testet den Varno-, den Ostrum- und den Download-Dienst des Profils (ohne\n"
+    "--profile: Public) mit je einer Echo-Anfrage und einer TCP-Verbindung zum Port.\n"
+    "Eine Zeile je Dienst mit den Texten des Fensters, z. B. \"Varno Port 9553 IO\"\n"
+    "oder \"Ostrum ERROR\".\n"
+    "\n"
+    "Exit-Status 0, wenn alle drei Dienste IO melden, sonst 1.\n";
+
+constexpr const char kScanHelp[] =
+    "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service]\n"
+    "                     [--show reachable,free,devices] [--output DATEI]\n"
+    "\n"
+    "Durchsucht jede nutzbare Adresse von ERSTE bis LETZTE (höchstens 65.536):\n"
+    "Echo-Anfrage, MAC-Adresse, Erkennung der Qamo-Geräte.\n"
+    "\n"
+    "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
+    "  --service        Zelto-Service-Port testen\n"
+    "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free):\n"
+    "                   reachable = erreichbare, free = derzeit freie,\n"
+    "                   devices = nur erreichbare Qamo-Geräte\n"
+    "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
+    "                   statt es auf die Standardausgabe zu geben\n"
+    "\n"
+    "Ausgabe: der Protokolltext (UTF-8, LF) auf die Standardausgabe. Fortschritt\n"
+    "(\"Teste IP: ...\") nur auf der Standardfehlerausgabe, wenn sie ein Terminal ist.\n"
+    "Strg-C bricht ab: dann wird kein (unvollständiges) Protokoll ausgegeben.\n";
+
+constexpr const char kFreeHelp[] =
+    "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service]\n"
+    "                    [--show reachable,free,devices] [--output DATEI]\n"
+    "\n"
+    "Sucht ANZAHL (1 bis 253) freie Adressen im /24-Netz der ersten Adresse dieses\n"
+    "PCs oder der mit --base angegebenen: erst aufwärts bis .254, dann abwärts bis .1.\n"
+    "\n"
+    "  --base ADRESSE   von dieser Adresse aus suchen\n"
+    "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
+    "  --service        Zelto-Service-Port testen\n"
+    "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free)\n"
+    "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
+    "                   statt es auf die Standardausgabe zu geben\n"
+    "\n"
+    "Ausgabe wie bei scan: der Protokolltext auf die Standardausgabe.\n";
+
+}  // namespace
+
+std::string HelpText(CliCommand command) {
+    switch (command) {
+    case CliCommand::Addresses: return kAddressesHelp;
+    case CliCommand::Servers: return kServersHelp;
+    case CliCommand::Scan: return kScanHelp;
+    case CliCommand::Free: return kFreeHelp;
+    case CliCommand::None: break;
+    }
+    return kGeneralHelp;
+}
+
+std::string VersionText() { return std::string("qamo-ip ") + QAMO_IP_VERSION + "\n"; }
+
+std::string UsageHint(CliCommand command) {
+    if (command == CliCommand::None) return "Hilfe: qamo-ip --help";
+    return std::string("Hilfe: qamo-ip ") + CommandName(command) + " --help";
+}
+
+}  // namespace qamo

@@ -1,0 +1,19 @@
+// The --help and --version texts of the command line (German, as the window).
+#pragma once
+
+#include "cli/CommandLine.h"
+
+#include <string>
+
+namespace qamo {
+
+// The general help for CliCommand::None, else the help of that command.
+std::string HelpText(CliCommand command);
+
+// "qamo-ip <version>\n"
+std::string VersionText();
+
+// "Aufruf: qamo-ip scan ... (mehr mit: qamo-ip scan --help)" for error messages.
+std::string UsageHint(CliCommand command);
+
+}  // namespace qamo

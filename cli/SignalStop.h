@@ -1,0 +1,46 @@
+// Turns SIGINT and SIGTERM into a stop request for a command-line run.
+// While a SignalStop lives, the two signals no longer end the process: the
+// handler only writes the signal number into a pipe (async-signal-safe), and
+// a watcher thread reads it and calls request_stop() on the run's
+// stop_source. A second signal ends the process at once (_exit), for the
+// case that a single probe (a TCP connect can take 21 s) holds the run up.
+// The destructor restores the previous handlers and ends the watcher.
+// Only one SignalStop may exist at a time (signal handlers are process-wide).
+#pragma once
+
+#include "net/UniqueFd.h"
+
+#include <atomic>
+#include <stop_token>
+#include <thread>
+
+#include <signal.h>
+
+namespace qamo {
+
+class SignalStop {
+public:
+    SignalStop();
+    ~SignalStop();
+    SignalStop(const SignalStop&) = delete;
+    SignalStop& operator=(const SignalStop&) = delete;
+
+    std::stop_token Token() const { return m_source.get_token(); }
+
+    // The signal that requested the stop, 0 if none.
+    int Signal() const { return m_signal.load(); }
+
+private:
+    void Watch();
+
+    std::stop_source m_source;
+    std::atomic<int> m_signal{0};
+    UniqueFd m_readEnd;
+    UniqueFd m_writeEnd;
+    struct sigaction m_oldInt {};
+    struct sigaction m_oldTerm {};
+    bool m_installed = false;
+    std::thread m_watcher;
+};
+
+}  // namespace qamo

@@ -1,0 +1,41 @@
+// Probes that stop answering once a stop was requested: every probe after
+// Ctrl-C returns at once with "no answer" instead of reaching the network,
+// so a run ends after the probe that was under way (the searches check the
+// stop token only between addresses, the server test not at all).
+// The command line wraps its probes in one for every run.
+#pragma once
+
+#include "net/Probes.h"
+
+#include <stop_token>
+
+namespace qamo {
+
+class StoppableProbes final : public Probes {
+public:
+    StoppableProbes(Probes& probes, std::stop_token stop) : m_probes(probes), m_stop(std::move(stop)) {}
+
+    int Ping(const std::string& address, std::uint32_t timeoutMs) override {
+        return Stopped() ? -1 : m_probes.Ping(address, timeoutMs);
+    }
+    bool ResolveHostName(const std::string& address, std::string& name) override {
+        name.clear();
+        return !Stopped() && m_probes.ResolveHostName(address, name);
+    }
+    bool TestTcpPort(const std::string& address, const std::string& port) override {
+        return !Stopped() && m_probes.TestTcpPort(address, port);
+    }
+    bool LookupMacAddress(const std::string& address, std::string& mac) override {
+        return !Stopped() && m_probes.LookupMacAddress(address, mac);
+    }
+    std::string GetLocalHostName() override { return m_probes.GetLocalHostName(); }
+    std::string GetLocalIPv4Addresses() override { return m_probes.GetLocalIPv4Addresses(); }
+
+private:
+    bool Stopped() const { return m_stop.stop_requested(); }
+
+    Probes& m_probes;
+    std::stop_token m_stop;
+};
+
+}  // namespace qamo

@@ -1,0 +1,191 @@
+// Parsing the command line: what good input turns into, and that bad input
+// ends with exit status 2, a message and not a single probe call.
+#include "CliFixture.h"
+#include "cli/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace qamo {
+namespace {
+
+TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"192.168.1.5", true},  {"0.0.0.0", true},      {"255.255.255.255", true},
+        {"10.0.0.1", true},     {"256.1.1.1", false},   {"1.2.3", false},
+        {"1.2.3.4.5", false},   {"1.2.3.", false},      {".1.2.3", false},
+        {"1..2.3", false},      {"1.2.3.4 ", false},    {" 1.2.3.4", false},
+        {"+1.2.3.4", false},    {"-1.2.3.4", false},    {"1.2.3.4a", false},
+        {"01.2.3.4", false},    {"1.2.3.0004", false},  {"", false},
+        {"1.2.3.999", false},   {"a.b.c.d", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
+    EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
+}
+
+TEST(CommandLineTest, GoodInputBecomesACommand) {
+    {
+        const ParseResult r = ParseCommandLine({"scan", "10.0.0.1", "10.0.0.9", "--names", "--show",
+                                                "devices", "--output=x.txt"});
+        ASSERT_TRUE(r.command) << r.error;
+        EXPECT_EQ(r.command->command, CliCommand::Scan);
+        EXPECT_EQ(r.command->first, "10.0.0.1");
+        EXPECT_EQ(r.command->last, "10.0.0.9");
+        EXPECT_TRUE(r.command->options.lookUpNames);
+        EXPECT_FALSE(r.command->options.testService);
+        EXPECT_FALSE(r.command->filter.reachable);
+        EXPECT_FALSE(r.command->filter.free);
+        EXPECT_TRUE(r.command->filter.devicesOnly);
+        EXPECT_EQ(r.command->outputPath, "x.txt");
+    }
+    {
+        // Options before the positionals; default filter reachable,free.
+        const ParseResult r = ParseCommandLine({"free", "--service", "--base", "192.168.1.77", "12"});
+        ASSERT_TRUE(r.command) << r.error;
+        EXPECT_EQ(r.command->command, CliCommand::Free);
+        EXPECT_EQ(r.command->countText, "12");
+        EXPECT_EQ(r.command->base, "192.168.1.77");
+        EXPECT_TRUE(r.command->options.testService);
+        EXPECT_TRUE(r.command->filter.reachable);
+        EXPECT_TRUE(r.command->filter.free);
+        EXPECT_FALSE(r.command->filter.devicesOnly);
+        EXPECT_FALSE(r.command->outputPath);
+    }
+    for (const auto& [name, selection] :
+         std::vector<std::pair<std::string, int>>{{"Public", 0}, {"Priv192", 1}, {"prot194", 2}}) {
+        const ParseResult r = ParseCommandLine({"servers", "--profile", name});
+        ASSERT_TRUE(r.command) << r.error;
+        EXPECT_EQ(r.command->profileSelection, selection) << name;
+    }
+    EXPECT_EQ(ParseCommandLine({"servers"}).command->profileSelection, -1);
+    // The largest range the window builds is still accepted.
+    EXPECT_TRUE(ParseCommandLine({"scan", "10.0.0.0", "10.1.1.1"}).command);
+}
+
+TEST(CommandLineTest, ShowListMapsToTheThreeCheckBoxes) {
+    struct Case {
+        const char* text;
+        bool reachable, free, devices;
+    };
+    const Case cases[] = {
+        {"reachable", true, false, false},
+        {"free", false, true, false},
+        {"devices", false, false, true},
+        {"free,reachable", true, true, false},
+        {"reachable,free,devices", true, true, true},
+    };
+    for (const Case& c : cases) {
+        const auto filter = ParseShowList(c.text);
+        ASSERT_TRUE(filter) << c.text;
+        EXPECT_EQ(filter->reachable, c.reachable) << c.text;
+        EXPECT_EQ(filter->free, c.free) << c.text;
+        EXPECT_EQ(filter->devicesOnly, c.devices) << c.text;
+    }
+    for (const char* bad : {"", "all", "free,", ",free", "Free", "free,,devices"})
+        EXPECT_FALSE(ParseShowList(bad)) << bad;
+}
+
+TEST(CommandLineTest, WindowOrCommandLine) {
+    struct Case {
+        std::vector<const char*> args;
+        bool commandLine;
+    };
+    const std::vector<Case> cases = {
+        {{"qamo-ip"}, false},
+        {{"qamo-ip", "-platform", "offscreen"}, false},
+        {{"qamo-ip", "--style=fusion"}, false},
+        {{"qamo-ip", "scan", "1.1.1.1", "1.1.1.2"}, true},
+        {{"qamo-ip", "addresses"}, true},
+        {{"qamo-ip", "scna"}, true},  // a typo gets an error, not a window
+        {{"qamo-ip", "--help"}, true},
+        {{"qamo-ip", "-h"}, true},
+        {{"qamo-ip", "--version"}, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<char*> argv;
+        for (const char* arg : c.args) argv.push_back(const_cast<char*>(arg));
+        argv.push_back(nullptr);
+        EXPECT_EQ(IsCommandLineInvocation(static_cast<int>(c.args.size()), argv.data()), c.commandLine)
+            << (c.args.size() > 1 ? c.args[1] : "(none)");
+    }
+}
+
+// Every bad input: exit status 2, a message naming the problem, nothing on
+// standard output, and not one call to the probes (not even the local address
+// table). The echo privilege is granted, so only the input can stop the run.
+TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* messagePart;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Kein Befehl"},
+        {{"scna"}, "Unbekannter Befehl"},
+        {{"--frobnicate"}, "Unbekannte Option"},
+        {{"scan"}, "Start- und eine Endadresse"},
+        {{"scan", "10.0.0.1"}, "Start- und eine Endadresse"},
+        {{"scan", "10.0.0.1", "10.0.0.2", "10.0.0.3"}, "Unerwartetes Argument"},
+        {{"scan", "10.0.0", "10.0.0.9"}, "Startadresse: \"10.0.0\""},
+        {{"scan", "10.0.0.1", "10.0.0.256"}, "Endadresse: \"10.0.0.256\""},
+        {{"scan", "10.0.0.1.5", "10.0.0.9"}, "Startadresse"},
+        {{"scan", "10.0.0.x", "10.0.0.9"}, "Startadresse"},
+        {{"scan", "10.0.0.9", "10.0.0.1"}, "liegt über der Endadresse"},
+        {{"scan", "10.0.0.1", "10.2.0.1"}, "Bereich zu groß: 129.541 Adressen (höchstens 65.536)"},
+        {{"scan", "1.0.0.1", "250.0.0.1"}, "Bereich zu groß"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--show", "all"}, "--show"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--show"}, "braucht einen Wert"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--names=yes"}, "nimmt keinen Wert"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--base", "10.0.0.1"}, "Unbekannte Option für scan"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--output", ""}, "Dateinamen"},
+        {{"free"}, "Anzahl"},
+        {{"free", "abc"}, "Ungültige Anzahl: \"abc\""},
+        {{"free", "5x"}, "Ungültige Anzahl"},
+        {{"free", "0"}, "1 bis 253"},
+        {{"free", "254"}, "1 bis 253"},
+        {{"free", "99999999999999999999"}, "Ungültige Anzahl"},
+        {{"free", "-3"}, "Unbekannte Option"},
+        {{"free", "5", "--base", "192.168.1"}, "Basisadresse"},
+        {{"free", "5", "--base", "192.168.300.1"}, "Basisadresse"},
+        {{"free", "5", "6"}, "Unerwartetes Argument"},
+        {{"servers", "--profile", "Prot178"}, "Unbekanntes Profil: \"Prot178\""},
+        {{"servers", "--profile"}, "braucht einen Wert"},
+        {{"servers", "extra"}, "Unerwartetes Argument"},
+        {{"servers", "--names"}, "Unbekannte Option für servers"},
+        {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        EXPECT_EQ(Run(c.args), 2) << shown;
+        EXPECT_NE(err.str().find(c.messagePart), std::string::npos) << shown << "\n" << err.str();
+        EXPECT_NE(err.str().find("--help"), std::string::npos) << shown;
+        EXPECT_EQ(out.str(), "") << shown;
+        EXPECT_TRUE(probes.Calls().empty()) << shown;
+    }
+}
+
+TEST_F(CliTest, HelpAndVersionSucceedWithoutProbing) {
+    const std::vector<std::pair<std::vector<std::string>, const char*>> cases = {
+        {{"--help"}, "Befehle:"},
+        {{"-h"}, "Befehle:"},
+        {{"addresses", "--help"}, "Aufruf: qamo-ip addresses"},
+        {{"servers", "--help"}, "Aufruf: qamo-ip servers"},
+        {{"scan", "--help"}, "Aufruf: qamo-ip scan"},
+        {{"free", "--help"}, "Aufruf: qamo-ip free"},
+        // --help wins over bad input that comes with it.
+        {{"scan", "999.1.1.1", "--help"}, "Aufruf: qamo-ip scan"},
+        {{"--version"}, "qamo-ip 0."},
+    };
+    for (const auto& [args, expected] : cases) {
+        EXPECT_EQ(Run(args), 0) << args[0];
+        EXPECT_NE(out.str().find(expected), std::string::npos) << args[0] << "\n" << out.str();
+        EXPECT_EQ(err.str(), "");
+    }
+    EXPECT_TRUE(probes.Calls().empty());
+}
+
+}  // namespace
+}  // namespace qamo

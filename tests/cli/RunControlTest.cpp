@@ -1,0 +1,107 @@
+// How a run is controlled from outside: a stop (Ctrl-C) ends it after the
+// probe under way with nothing on standard output, progress goes to standard
+// error only when asked for, and SIGINT/SIGTERM become a stop request.
+#include "CliFixture.h"
+#include "cli/ConsoleObserver.h"
+#include "cli/SignalStop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
+
+namespace qamo {
+namespace {
+
+TEST_F(CliTest, StopEndsTheScanAfterTheProbeUnderWayAndPrintsNothing) {
+    probes.Answering("10.0.0.3", "52:54:00:00:00:03", "pc3");
+    probes.onCall = [this](const std::string& call) {
+        if (call == "Ping 10.0.0.3 500") stopSource.request_stop();
+    };
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.20", "--names", "--service"}), 130);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("Abgebrochen"), std::string::npos);
+    // Not even the rest of 10.0.0.3's probes (MAC, name, port) went out.
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").back(), "Ping 10.0.0.3 500");
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").size(), 3u);
+    EXPECT_TRUE(probes.CallsStartingWith("LookupMacAddress 10.0.0.3").empty());
+    EXPECT_TRUE(probes.CallsStartingWith("TestTcpPort").empty());
+}
+
+TEST_F(CliTest, StopEndsFreeSearchAndServerTestWithTheSignalsStatus) {
+    environment.stopStatus = [] { return 128 + SIGTERM; };
+    probes.onCall = [this](const std::string& call) {
+        if (call.rfind("Ping ", 0) == 0) stopSource.request_stop();
+    };
+    EXPECT_EQ(Run({"free", "5"}), 143);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").size(), 1u);
+
+    // A fresh stop, requested while the Varno echo request is under way: no
+    // port test, the pause cut short, no Ostrum or Download probe.
+    stopSource = std::stop_source();
+    environment.stop = stopSource.get_token();
+    probes.ClearCalls();
+    environment.sleep = nullptr;  // the real pause, which a stop must cut short
+    EXPECT_EQ(Run({"servers"}), 143);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").size(), 1u);
+    EXPECT_TRUE(probes.CallsStartingWith("TestTcpPort").empty());
+}
+
+TEST_F(CliTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
+    environment.showProgress = true;
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5"}), 0);
+    EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.1 (1/5)"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.5 (5/5)"), std::string::npos);
+    EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\033[K");  // line cleared at the end
+    EXPECT_EQ(out.str().find("Teste IP"), std::string::npos);
+
+    ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.100"}), 0);
+    EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.102 (2/253)"), std::string::npos) << err.str();
+}
+
+TEST(ConsoleObserverTest, CountsAddressesAndKeepsErrorTextsOnTheSameNumber) {
+    std::ostringstream stream;
+    {
+        ConsoleScanObserver observer(stream, true, 254);
+        observer.SetStatusText("");
+        observer.SetStatusText("Teste IP: 192.168.1.1");
+        observer.SetProgress(1, 254);
+        observer.SetStatusText("Teste IP: 192.168.1.2");
+        observer.SetStatusText("Ping Error IP: 192.168.1.2");
+    }
+    EXPECT_EQ(stream.str(), "\rTeste IP: 192.168.1.1 (1/254)\033[K"
+                            "\rTeste IP: 192.168.1.2 (2/254)\033[K"
+                            "\rPing Error IP: 192.168.1.2 (2/254)\033[K"
+                            "\r\033[K");
+
+    std::ostringstream silent;
+    {
+        ConsoleScanObserver observer(silent, false, 254);
+        observer.SetStatusText("Teste IP: 192.168.1.1");
+    }
+    EXPECT_EQ(silent.str(), "");
+}
+
+TEST(SignalStopTest, SignalsBecomeAStopRequestAndHandlersAreRestored) {
+    struct sigaction before {};
+    ::sigaction(SIGINT, nullptr, &before);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SignalStop stop;
+        ASSERT_FALSE(stop.Token().stop_requested());
+        ASSERT_EQ(std::raise(signal), 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!stop.Token().stop_requested() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(stop.Token().stop_requested());
+        EXPECT_EQ(stop.Signal(), signal);
+    }
+    struct sigaction after {};
+    ::sigaction(SIGINT, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+}  // namespace
+}  // namespace qamo

@@ -1,0 +1,222 @@
+// scan and free: the printed text is the window's protocol of the same search
+// (same lines, UTF-8, LF), --show picks the rows, --output writes the
+// protocol file's own bytes, and without the echo privilege nothing is probed.
+#include "CliFixture.h"
+#include "scan/FreeSearch.h"
+#include "scan/LocalAddressTable.h"
+#include "scan/RangeScan.h"
+#include "support/RecordingScanObserver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace qamo {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A small LAN: a PC with a name, one of the maker's devices with its
+// service, a printer without ARP answer, the rest silent.
+void ScriptLan(FakeProbes& lan) {
+    lan.SetLocalHostName("techniker-pc");
+    lan.SetLocalAddresses("10.0.0.7|192.168.5.9");
+    lan.Host("10.0.0.7").mac = "AA:BB:CC:00:00:07";
+    lan.Answering("10.0.0.2", "52:54:00:12:34:56", "Büro-PC");
+    lan.Answering("10.0.0.4", "02:3A:7D:00:11:22", "geraet").openPorts = {"60117"};
+    lan.Answering("10.0.0.9", std::nullopt, "drucker");
+    lan.Host("10.0.0.5").ping = -1;
+}
+
+// The window's protocol for the same search, made straight from scan/.
+template <typename Search>
+ToolState SearchedState(Search search) {
+    FakeProbes lan;
+    ScriptLan(lan);
+    ToolState state;
+    state.InitServerSettings();
+    BuildLocalAddressTable(lan, state.m_localAddresses);
+    RecordingScanObserver observer;
+    search(state, lan, observer);
+    return state;
+}
+
+ProtocolRequest RequestFor(const std::string& pcAddress, ListFilter filter) {
+    ProtocolRequest request;
+    request.pcAddress = pcAddress;
+    request.profileSelection = -1;
+    request.filter = filter;
+    request.time = {5, 3, 2012, 9, 4};
+    return request;
+}
+
+class SearchCommandTest : public CliTest {
+protected:
+    SearchCommandTest() { ScriptLan(probes); }
+};
+
+TEST_F(SearchCommandTest, ScanPrintsTheProtocolOfTheSameScan) {
+    struct Case {
+        std::vector<std::string> options;
+        ScanOptions scanOptions;
+        ListFilter filter;
+    };
+    const std::vector<Case> cases = {
+        {{}, {}, {true, true, false}},
+        {{"--names", "--service"}, {true, true}, {true, true, false}},
+        {{"--service", "--show", "devices"}, {false, true}, {false, false, true}},
+        {{"--show", "free"}, {}, {false, true, false}},
+        {{"--names", "--show", "reachable"}, {true, false}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"scan", "10.0.0.1", "10.0.0.12"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(Run(args), 0) << err.str();
+
+        const ToolState expected = SearchedState([&](ToolState& state, Probes& lan, ScanObserver& observer) {
+            ScanRange(state, lan, "10.0.0.1", "10.0.0.12", c.scanOptions, observer);
+        });
+        EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.7", c.filter)));
+    }
+}
+
+TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--names", "--service"}), 0);
+    EXPECT_EQ(out.str(),
+              "QAMO_IP Protokoll\t\t vom: 05.03.2012 09:04\n"
+              "\n"
+              "PC IP: \t\t\t10.0.0.7\n"
+              "Varno: \t\t\tVarno ERROR\n"
+              "Ostrum: \t\t\tOstrum ERROR\n"
+              "Arbeitsmodus: \t\tIP Bereichssuche von: 10.0.0.1 bis: 10.0.0.5\n"
+              "\n"
+              "Aktiv\tService\tIP-Adresse\tMac-Adresse\tPC Name\n"
+              "0\t0\t10.0.0.1\t\t\n"
+              "1\t0\t10.0.0.2\t52:54:00:12:34:56\tBüro-PC\n"
+              "0\t0\t10.0.0.3\t\t\n"
+              "1\t1\t10.0.0.4\t02:3A:7D:00:11:22\t\n"
+              "0\t0\t10.0.0.5\t\t\n");
+    EXPECT_EQ(err.str(), "");  // no progress: standard error is no terminal here
+}
+
+TEST_F(SearchCommandTest, FreeSearchesFromThisPcOrTheGivenBase) {
+    ASSERT_EQ(Run({"free", "3", "--names"}), 0) << err.str();
+    ToolState expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
+        RunFreeSearch(state, lan, "10.0.0.7", "3", {true, false}, observer);
+    });
+    EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.7", {true, true, false})));
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").front(), "Ping 10.0.0.8 500");
+
+    probes.ClearCalls();
+    ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.1", "--show", "reachable,free"}), 0) << err.str();
+    expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
+        RunFreeSearch(state, lan, "10.0.0.1", "2", {}, observer);
+    });
+    EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.1", {true, true, false})));
+    EXPECT_NE(out.str().find("PC IP: \t\t\t10.0.0.1\n"), std::string::npos);
+    EXPECT_NE(out.str().find("Arbeitsmodus: \t\tFreie IPs Anz.:2\n"), std::string::npos);
+    EXPECT_EQ(probes.CallsStartingWith("Ping "),
+              (std::vector<std::string>{"Ping 10.0.0.2 500", "Ping 10.0.0.3 500", "Ping 10.0.0.4 500",
+                                        "Ping 10.0.0.5 500", "Ping 10.0.0.6 500"}));
+}
+
+TEST_F(SearchCommandTest, FreeWithoutAnyAddressOfThisPcAsksForABase) {
+    probes.SetLocalAddresses("");
+    EXPECT_EQ(Run({"free", "3"}), 1);
+    EXPECT_NE(err.str().find("--base"), std::string::npos);
+    EXPECT_TRUE(probes.CallsStartingWith("Ping ").empty());
+    EXPECT_EQ(out.str(), "");
+}
+
+// A directory of its own per test, removed also when the test fails.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::string pattern = (fs::temp_directory_path() / "qamo-cli-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        if (!m_path.empty()) fs::remove_all(m_path, ignored);
+    }
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(SearchCommandTest, OutputWritesTheProtocolFileInsteadOfPrinting) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    const fs::path file = directory.Path() / "protokoll.txt";
+    {
+        std::ofstream old(file);
+        old << "an older, longer file that must be replaced completely\n";
+    }
+
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--names", "--output", file.string()}), 0) << err.str();
+    EXPECT_EQ(out.str(), "");
+
+    const ToolState expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
+        ScanRange(state, lan, "10.0.0.1", "10.0.0.5", {true, false}, observer);
+    });
+    const std::string bytes = ReadBytes(file);
+    EXPECT_EQ(bytes, ProtocolFileBytes(expected, RequestFor("10.0.0.7", {true, true, false})));
+    // Windows-1252 and CR LF: "Büro-PC" with the single byte 0xFC.
+    EXPECT_NE(bytes.find("\tB\xFCro-PC\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("\xC3\xBC"), std::string::npos);
+    EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST_F(SearchCommandTest, UnwritableOutputIsRefusedBeforeAnyProbe) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    for (const fs::path& target : {directory.Path(), directory.Path() / "missing" / "p.txt"}) {
+        EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--output", target.string()}), 2) << target;
+        EXPECT_NE(err.str().find("Ausgabedatei"), std::string::npos);
+        EXPECT_TRUE(probes.Calls().empty());
+    }
+}
+
+TEST_F(SearchCommandTest, WithoutEchoPrivilegeNothingIsProbedAndNothingCalledFree) {
+    echoMode = EchoSocketMode::None;
+    const std::vector<std::vector<std::string>> runs = {
+        {"scan", "10.0.0.1", "10.0.0.5"},
+        {"free", "5"},
+        {"free", "5", "--base", "10.0.0.1"},
+        {"servers"},
+    };
+    for (const auto& args : runs) {
+        EXPECT_EQ(Run(args), 3) << args[0];
+        EXPECT_EQ(out.str(), "") << args[0];
+        EXPECT_NE(err.str().find("CAP_NET_RAW"), std::string::npos);
+        EXPECT_NE(err.str().find("setcap cap_net_raw+ep"), std::string::npos);
+        EXPECT_NE(err.str().find("ping_group_range"), std::string::npos);
+    }
+    EXPECT_TRUE(probes.Calls().empty());
+
+    // Looking at this PC's own addresses needs no echo request.
+    EXPECT_EQ(Run({"addresses"}), 0);
+}
+
+TEST_F(SearchCommandTest, AddressesPrintsOneTabSeparatedLinePerAddress) {
+    ASSERT_EQ(Run({"addresses"}), 0);
+    EXPECT_EQ(out.str(), "10.0.0.7\tAA:BB:CC:00:00:07\ttechniker-pc\n"
+                         "192.168.5.9\t\ttechniker-pc\n");
+    EXPECT_TRUE(probes.CallsStartingWith("Ping ").empty());
+
+    probes.SetLocalAddresses("");
+    EXPECT_EQ(Run({"addresses"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("Keine IPv4-Adresse"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qamo
