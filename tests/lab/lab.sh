@@ -25,6 +25,8 @@
 #   --ping-group           allow unprivileged ICMP datagram sockets in the PC
 #                          namespace (net.ipv4.ping_group_range "0 2147483647");
 #                          without it echo requests go out on raw sockets
+#   --demo                 add the demo hosts below to the LAN (for trying the
+#                          tool, trainings and screenshots; tools/demo.sh)
 #
 # Exit status 77 from "up": not root, or network namespaces are unavailable.
 #
@@ -54,6 +56,36 @@
 #        ICMP network unreachable from the router (it has no other link).
 #   Every other address of 192.168.1.2-254 is silent (no ARP answer), e.g.
 #   192.168.1.60-70.
+#
+# Demo hosts (only with --demo; one namespace each, like h10). MACs follow the
+# address: 192.168.1.101 gets 02:3a:7d:00:01:01 (maker) or 02:10:00:00:01:01.
+# Every address not listed here or above stays silent, 192.168.1.60-70 too.
+#   addr  what                     MAC       echo  TCP listening   reverse name
+#   .2    NAS                      02:10:..  yes   445, 5000       nas-archiv.lab.invalid
+#   .3    network printer          02:10:..  yes   9100, 631, 80   drucker-buero.lab.invalid
+#   .4    label printer            02:10:..  yes   9100            etiketten-lager.lab.invalid
+#   .5    switch                   02:10:..  yes   80              switch-keller.lab.invalid
+#   .6    wireless access point    02:10:..  yes   -               wlan-ap-halle.lab.invalid
+#   .11   PC                       02:10:..  yes   -               empfang-pc.lab.invalid
+#   .12   PC                       02:10:..  yes   -               geschaeftsleitung-pc.lab.invalid
+#   .13   PC                       02:10:..  yes   -               buchhaltung-pc.lab.invalid
+#   .14   laptop                   02:10:..  yes   -               werkstatt-laptop.lab.invalid
+#   .15   PC                       02:10:..  yes   -               lager-pc.lab.invalid
+#   .16   PC                       02:10:..  yes   -               konstruktion-pc.lab.invalid
+#   .17   laptop, firewall on      02:10:..  no    -               techniker-laptop.lab.invalid
+#   .22   smartphone               02:10:..  yes   -               -
+#   .32   maker device             02:3a:7d  yes   60117           qamo-geraet-32.lab.invalid
+#   .33   maker device             02:3a:7d  yes   60117           -
+#   .34   maker device, no service 02:3a:7d  yes   - (refused)     qamo-geraet-34.lab.invalid
+#   .101  maker device             02:3a:7d  yes   60117           qamo-halle-101.lab.invalid
+#   .102  maker device             02:3a:7d  yes   60117           qamo-halle-102.lab.invalid
+#   .103  maker device, no service 02:3a:7d  yes   - (refused)     qamo-halle-103.lab.invalid
+#   .104  maker device             02:3a:7d  yes   60117           -
+#   .105  maker device, no service 02:3a:7d  yes   - (refused)     -
+#   .150  IP phone                 02:10:..  yes   -               telefon-empfang.lab.invalid
+#   .200  guest laptop             02:10:..  yes   -               -
+#   .240  IP camera                02:10:..  yes   554, 80         kamera-hof.lab.invalid
+# With the standard hosts that makes 30 hosts on the LAN besides this PC.
 set -euo pipefail
 
 readonly LAB_PREFIX=qamo-lab
@@ -67,6 +99,35 @@ readonly SERVICE_PORT=60117
 readonly PORT_VARNO_PUBLIC=9553
 readonly PORT_VARNO_PRIV192=9548
 readonly PORT_DOWNLOAD=9554
+
+# The demo hosts of the table above: last octet, MAC kind (maker or other),
+# answers echo (yes/no), listening TCP ports (comma separated or -), name (or -).
+readonly DEMO_HOSTS=(
+    "2   other yes 445,5000     nas-archiv.lab.invalid"
+    "3   other yes 9100,631,80  drucker-buero.lab.invalid"
+    "4   other yes 9100         etiketten-lager.lab.invalid"
+    "5   other yes 80           switch-keller.lab.invalid"
+    "6   other yes -            wlan-ap-halle.lab.invalid"
+    "11  other yes -            empfang-pc.lab.invalid"
+    "12  other yes -            geschaeftsleitung-pc.lab.invalid"
+    "13  other yes -            buchhaltung-pc.lab.invalid"
+    "14  other yes -            werkstatt-laptop.lab.invalid"
+    "15  other yes -            lager-pc.lab.invalid"
+    "16  other yes -            konstruktion-pc.lab.invalid"
+    "17  other no  -            techniker-laptop.lab.invalid"
+    "22  other yes -            -"
+    "32  maker yes $SERVICE_PORT qamo-geraet-32.lab.invalid"
+    "33  maker yes $SERVICE_PORT -"
+    "34  maker yes -            qamo-geraet-34.lab.invalid"
+    "101 maker yes $SERVICE_PORT qamo-halle-101.lab.invalid"
+    "102 maker yes $SERVICE_PORT qamo-halle-102.lab.invalid"
+    "103 maker yes -            qamo-halle-103.lab.invalid"
+    "104 maker yes $SERVICE_PORT -"
+    "105 maker yes -            -"
+    "150 other yes -            telefon-empfang.lab.invalid"
+    "200 other yes -            -"
+    "240 other yes 554,80       kamera-hof.lab.invalid"
+)
 
 die() {
     echo "lab.sh: $*" >&2
@@ -155,18 +216,32 @@ pc_interface() {
     return 0
 }
 
-# listen NS ENDPOINT...: a qamo-lab-listen in NS; waits until it listens.
+# listen NS ENDPOINT...: starts a qamo-lab-listen in NS; listeners_ready
+# waits until every listener started so far listens.
+PENDING_LISTENERS=()
 listen() {
     local ns=$1
     shift
     local ready="$STATE_DIR/ready-$ns"
     ip netns exec "$ns" "$LISTENER" --ready-file "$ready" "$@" \
         </dev/null >>"$STATE_DIR/listen.log" 2>&1 &
-    for _ in $(seq 100); do
-        [[ -e $ready ]] && return 0
+    PENDING_LISTENERS+=("$ns")
+}
+
+listeners_ready() {
+    local ns missing=""
+    for _ in $(seq 250); do
+        missing=""
+        for ns in "${PENDING_LISTENERS[@]}"; do
+            [[ -e $STATE_DIR/ready-$ns ]] || { missing=$ns; break; }
+        done
+        if [[ -z $missing ]]; then
+            PENDING_LISTENERS=()
+            return 0
+        fi
         sleep 0.02
     done
-    die "listener in $ns did not start (see $STATE_DIR/listen.log)"
+    die "listener in $missing did not start (see $STATE_DIR/listen.log)"
 }
 
 set_sysctl() {
@@ -184,6 +259,13 @@ write_pc_files() {
 192.168.1.30 qamo-geraet-30.lab.invalid
 192.168.1.40 dienst-40.lab.invalid
 EOF
+    if ((DEMO)); then
+        local entry octet kind echo ports name
+        for entry in "${DEMO_HOSTS[@]}"; do
+            read -r octet kind echo ports name <<<"$entry"
+            [[ $name == - ]] || echo "192.168.1.$octet $name"
+        done >>"$dir/hosts"
+    fi
     printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$dir/resolv.conf"
 }
 
@@ -207,6 +289,7 @@ export QAMO_LAB_SILENT=192.168.1.60
 export QAMO_LAB_UNREACHABLE=198.51.100.7
 export QAMO_LAB_SERVICE_PORT=$SERVICE_PORT
 export QAMO_LAB_ECHO_MODE=$ECHO_MODE
+export QAMO_LAB_DEMO=$DEMO
 EOF
     if ((SECOND_INTERFACE)); then
         cat >>"$STATE_DIR/env" <<'EOF'
@@ -238,10 +321,54 @@ build_router() {
         "$PUBLIC_DOWNLOAD_ADDRESS:$PORT_DOWNLOAD" "$PRIV192_VARNO_ADDRESS:$PORT_VARNO_PRIV192"
 }
 
+# demo_mac KIND OCTET: the MAC of a demo host, its address's digits in the
+# last two bytes (101 -> ...:01:01), with the maker's prefix for "maker".
+demo_mac() {
+    local digits
+    digits=$(printf '%04d' "$2")
+    if [[ $1 == maker ]]; then
+        echo "02:3a:7d:00:${digits:0:2}:${digits:2:2}"
+    else
+        echo "02:10:00:00:${digits:0:2}:${digits:2:2}"
+    fi
+}
+
+# The demo hosts, built in batches of ip commands (one process per batch
+# instead of one per command) so that two dozen hosts stay quick to build.
+build_demo_hosts() {
+    local entry octet kind echo ports name ns port
+    local netns_batch="" bridge_batch=""
+    local -a listening=()
+    for entry in "${DEMO_HOSTS[@]}"; do
+        read -r octet kind echo ports name <<<"$entry"
+        ns=$(ns_name "$LAB_ID" "d$octet")
+        netns_batch+="netns add $ns"$'\n'
+        bridge_batch+="link add p$octet master br0 up type veth peer name eth0 netns $ns address $(demo_mac "$kind" "$octet")"$'\n'
+    done
+    ip -batch - <<<"$netns_batch"
+    ip -n "$NS_BR" -batch - <<<"$bridge_batch"
+    for entry in "${DEMO_HOSTS[@]}"; do
+        read -r octet kind echo ports name <<<"$entry"
+        ns=$(ns_name "$LAB_ID" "d$octet")
+        ip -n "$ns" -batch - <<EOF
+link set lo up
+addr add 192.168.1.$octet/24 dev eth0
+link set eth0 up
+EOF
+        [[ $echo == yes ]] || set_sysctl "$ns" net.ipv4.icmp_echo_ignore_all=1
+        if [[ $ports != - ]]; then
+            listening=()
+            for port in ${ports//,/ }; do listening+=("192.168.1.$octet:$port"); done
+            listen "$ns" "${listening[@]}"
+        fi
+    done
+}
+
 lab_up() {
     local owner=$PPID
     LISTENER=""
     SECOND_INTERFACE=0
+    DEMO=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -252,6 +379,7 @@ lab_up() {
         --down-interface) down_interface=1; shift ;;
         --pc-address) pc_addresses+=("$2"); shift 2 ;;
         --ping-group) ping_group=1; shift ;;
+        --demo) DEMO=1; shift ;;
         *) die "unknown option: $1" ;;
         esac
     done
@@ -318,6 +446,8 @@ lab_up() {
     listen "$(ns_name "$LAB_ID" h30)" "192.168.1.30:$SERVICE_PORT"
     listen "$(ns_name "$LAB_ID" h40)" "192.168.1.40:$SERVICE_PORT"
     build_router
+    ((DEMO)) && build_demo_hosts
+    listeners_ready
 
     write_env
     trap - EXIT INT TERM

@@ -56,8 +56,10 @@ lab_id=$(<"$id_file")
 
 eval "$("$here/lab.sh" env "$lab_id")"
 # Started in the background and waited for, so that a signal to this script
-# is handled at once rather than after the command has ended.
-ip netns exec "$QAMO_LAB_PC_NS" "$@" &
+# is handled at once rather than after the command has ended. The explicit
+# "<&0" keeps this script's standard input for COMMAND (bash gives background
+# commands /dev/null otherwise), so interactive commands such as a shell work.
+ip netns exec "$QAMO_LAB_PC_NS" "$@" <&0 &
 child=$!
 wait "$child"
 status=$?
