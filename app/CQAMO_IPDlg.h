@@ -78,6 +78,8 @@ private:
     // the buttons back and refills the lists, also when the search failed.
     void RunSearch(const std::function<void(qamo::ScanObserver&)>& search);
     qamo::ScanOptions ReadScanOptions() const;
+    // False, with a status text that says why, when no echo request can be sent.
+    bool EchoRequestsAllowed();
     void InitPlainList();
     void InitColourList();
     void AppendColourRow(const QString& text);

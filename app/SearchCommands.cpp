@@ -20,6 +20,13 @@ qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
     return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
 }
 
+bool CQAMO_IPDlg::EchoRequestsAllowed() {
+    if (m_netTools->CanSendEchoRequests()) return true;
+    // Without echo requests every address would look free: say so instead.
+    SetStatusText(QString::fromUtf8("Echo-Anfragen nicht erlaubt: root oder CAP_NET_RAW nötig"));
+    return false;
+}
+
 void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& search) {
     SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
@@ -41,6 +48,7 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
 }
 
 void CQAMO_IPDlg::OnScanRange() {
+    if (!EchoRequestsAllowed()) return;
     const qamo::ScanOptions options = ReadScanOptions();
     m_hosts.clear();
     OnRefillLists();
@@ -54,6 +62,7 @@ void CQAMO_IPDlg::OnScanRange() {
 }
 
 void CQAMO_IPDlg::OnSearchFree() {
+    if (!EchoRequestsAllowed()) return;
     const qamo::ScanOptions options = ReadScanOptions();
     const std::string count = ControlText(1017).toStdString();
     const std::string base = ControlText(1014).toStdString();

@@ -26,6 +26,10 @@ public:
     virtual std::string GetLocalHostName() = 0;
     // This PC's IPv4 addresses joined with "|", or empty.
     virtual std::string GetLocalIPv4Addresses() = 0;
+    // False when this process may send no echo request at all (neither an
+    // ICMP datagram socket nor a raw socket is allowed): a search would then
+    // report every address as free.
+    virtual bool CanSendEchoRequests() { return true; }
 };
 
 }  // namespace qamo

@@ -1,5 +1,6 @@
 #include "net/SystemProbes.h"
 
+#include "net/EchoSocket.h"
 #include "net/LocalHost.h"
 
 namespace qamo {
@@ -26,6 +27,10 @@ std::string SystemProbes::GetLocalHostName() {
 
 std::string SystemProbes::GetLocalIPv4Addresses() {
     return qamo::GetLocalIPv4Addresses();
+}
+
+bool SystemProbes::CanSendEchoRequests() {
+    return ProbeEchoSocketMode() != EchoSocketMode::None;
 }
 
 }  // namespace qamo

@@ -16,6 +16,7 @@ public:
     bool LookupMacAddress(const std::string& address, std::string& mac) override;
     std::string GetLocalHostName() override;
     std::string GetLocalIPv4Addresses() override;
+    bool CanSendEchoRequests() override;
 
 private:
     NetTools m_netTools;

@@ -151,6 +151,20 @@ TEST(SearchWindow, TooLargeRangeIsRefusedWithTheNumberOfAddresses) {
     EXPECT_TRUE(open.window->State().m_hosts.empty());
 }
 
+TEST(SearchWindow, WithoutEchoPrivilegeNoSearchRunsAndTheStatusLineSaysWhy) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        ScriptLan(probes);
+        probes.echoAllowed = false;
+    });
+    Check(open, 1033, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    open.Control<QPushButton>(1022)->click();
+    EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
+    EXPECT_TRUE(open.window->State().m_hosts.empty()) << "no address is reported free";
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().contains("CAP_NET_RAW"));
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
+}
+
 TEST(SearchWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
     const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
         ScriptLan(probes);

@@ -48,6 +48,9 @@ public:
 
     void SetLocalHostName(std::string name) { m_localHostName = std::move(name); }
     void SetLocalAddresses(std::string joined) { m_localAddresses = std::move(joined); }
+    // Pretends this process may not send echo requests.
+    bool echoAllowed = true;
+    bool CanSendEchoRequests() override { return echoAllowed; }
 
     // Runs inside every probe call, after it was logged, with the log line.
     std::function<void(const std::string& call)> onCall;
