@@ -86,6 +86,7 @@
 #   .200  guest laptop             02:10:..  yes   -               -
 #   .240  IP camera                02:10:..  yes   554, 80         kamera-hof.lab.invalid
 # With the standard hosts that makes 30 hosts on the LAN besides this PC.
+# tests/lab/demo-check.sh scans the demo LAN and compares it with this table.
 set -euo pipefail
 
 readonly LAB_PREFIX=qamo-lab
