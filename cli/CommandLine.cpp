@@ -237,7 +237,7 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     for (std::size_t i = 1; i < args.size(); ++i)
         if (IsHelpOption(args[i])) return Succeed(Request(CliAction::Help, *command));
 
-    const std::vector<OptionSpec> specs = OptionsOf(*command);
+    const std::vector<OptionSpec> options = OptionsOf(*command);
     std::vector<std::string> positionals;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -248,13 +248,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
         // "--name=value" or "--name value"
         const std::size_t equals = arg.find('=');
         const std::string name = arg.substr(0, equals);
-        const auto spec = std::find_if(specs.begin(), specs.end(),
-                                       [&](const OptionSpec& s) { return s.name == name; });
-        if (spec == specs.end())
+        const auto known = std::find_if(options.begin(), options.end(),
+                                        [&](const OptionSpec& option) { return option.name == name; });
+        if (known == options.end())
             return Fail("Unbekannte Option für " + std::string(CommandName(*command)) + ": \"" + name + "\"",
                         *command);
         std::string value;
-        if (spec->takesValue) {
+        if (known->takesValue) {
             if (equals != std::string::npos) {
                 value = arg.substr(equals + 1);
             } else if (i + 1 < args.size()) {
