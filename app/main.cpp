@@ -13,8 +13,9 @@ int main(int argc, char* argv[]) {
     // Decided before any QApplication exists: Qt would refuse to start
     // without a display.
     if (qamo::IsCommandLineInvocation(argc, argv)) {
-        qamo::SystemProbes probes;
-        return qamo::RunCommandLine(argc, argv, probes, std::cout, std::cerr);
+        // Builds its own probes, so that Ctrl-C can cut a probe short; lets
+        // no exception out.
+        return qamo::RunCommandLine(argc, argv, std::cout, std::cerr);
     }
 
     QApplication application(argc, argv);

@@ -130,13 +130,14 @@ std::string ApplyPositionals(ParsedCommand& parsed, const std::vector<std::strin
         if (usable > kMaxRangeAddresses) return RangeTooLargeText(usable);
         parsed.first = positionals[0];
         parsed.last = positionals[1];
+        parsed.rangeSize = usable;
         return {};
     }
     case CliCommand::Free:
         if (positionals.empty()) return "free braucht die Anzahl der gesuchten freien Adressen";
         if (positionals.size() > 1) return "Unerwartetes Argument für free: \"" + positionals[1] + "\"";
         if (!ParseFreeCount(positionals[0]))
-            return "Ungültige Anzahl: \"" + positionals[0] + "\" (erwartet: eine Zahl von 1 bis 253)";
+            return "Ungültige Anzahl: \"" + positionals[0] + "\" (erwartet: eine Zahl von 1 bis 254)";
         parsed.countText = positionals[0];
         return {};
     case CliCommand::None:
@@ -183,7 +184,7 @@ std::optional<int> ParseFreeCount(std::string_view text) {
     if (!IsAllDigits(text) || text.size() > 3) return std::nullopt;
     int value = 0;
     for (char c : text) value = value * 10 + (c - '0');
-    if (value < 1 || value > 253) return std::nullopt;
+    if (value < 1 || value > 254) return std::nullopt;
     return value;
 }
 

@@ -8,6 +8,7 @@
 #include "scan/ResultRows.h"
 #include "scan/ScanOptions.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,13 @@ struct ParsedCommand {
     CliAction action = CliAction::Run;
     CliCommand command = CliCommand::None;
 
-    // scan: the range, checked and written back as dotted text.
+    // scan: the range, checked and written back as dotted text, and how many
+    // usable addresses it holds (at most kMaxRangeAddresses).
     std::string first;
     std::string last;
+    std::uint64_t rangeSize = 0;
 
-    // free: the wanted count (1..253) as typed digits, and the base address
+    // free: the wanted count (1..254) as typed digits, and the base address
     // when --base was given (otherwise this PC's first address is used).
     std::string countText;
     std::optional<std::string> base;
@@ -65,7 +68,8 @@ bool IsCommandLineInvocation(int argc, char** argv);
 // no blanks, no leading zeros (010 would read as octal elsewhere).
 std::optional<Octets> ParseStrictIPv4(std::string_view text);
 
-// A count of free addresses: digits only, 1..253.
+// A count of free addresses: digits only, 1..254 (a /24 has 254 hosts; the
+// search ends by itself when its candidates run out before the count).
 std::optional<int> ParseFreeCount(std::string_view text);
 
 // "reachable,free,devices" (any subset, at least one, in any order) into the

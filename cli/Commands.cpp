@@ -130,12 +130,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     StoppableProbes probes(environment.probes, environment.stop);
     if (command.command == CliCommand::Scan) {
         request.pcAddress = firstOwnAddress;
-        const auto first = ParseStrictIPv4(command.first);
-        const auto last = ParseStrictIPv4(command.last);
-        const std::uint64_t total = CountUsableAddresses(
-            CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]),
-            CombineOctets((*last)[0], (*last)[1], (*last)[2], (*last)[3]));
-        ConsoleScanObserver observer(environment.err, environment.showProgress, total);
+        ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
         ScanRange(state, probes, command.first, command.last, command.options, observer, environment.stop);
         observer.Finish();
     } else {

@@ -26,7 +26,12 @@ constexpr const char kGeneralHelp[] =
     "\n"
     "Exit-Status: 0 in Ordnung, 1 Ergebnis nicht in Ordnung oder Fehler beim Lauf,\n"
     "2 falsche Eingabe (nichts wird gesendet), 3 keine Berechtigung für Echo-Anfragen,\n"
-    "130 mit Strg-C abgebrochen (143 bei SIGTERM).\n";
+    "130 mit Strg-C abgebrochen (143 bei SIGTERM).\n"
+    "\n"
+    "Strg-C beendet einen Lauf sofort, auch mitten in einer Echo-Anfrage oder einem\n"
+    "Verbindungsaufbau. Nur eine laufende Namensauflösung (--names) lässt sich nicht\n"
+    "unterbrechen und wird erst zu Ende geführt; ein zweites Strg-C beendet qamo-ip\n"
+    "dann sofort.\n";
 
 constexpr const char kAddressesHelp[] =
     "Aufruf: qamo-ip addresses\n"
@@ -61,14 +66,16 @@ constexpr const char kScanHelp[] =
     "\n"
     "Ausgabe: der Protokolltext (UTF-8, LF) auf die Standardausgabe. Fortschritt\n"
     "(\"Teste IP: ...\") nur auf der Standardfehlerausgabe, wenn sie ein Terminal ist.\n"
-    "Strg-C bricht ab: dann wird kein (unvollständiges) Protokoll ausgegeben.\n";
+    "Strg-C bricht sofort ab (eine laufende Namensauflösung wird noch beendet):\n"
+    "dann wird kein (unvollständiges) Protokoll ausgegeben.\n";
 
 constexpr const char kFreeHelp[] =
     "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service]\n"
     "                    [--show reachable,free,devices] [--output DATEI]\n"
     "\n"
-    "Sucht ANZAHL (1 bis 253) freie Adressen im /24-Netz der ersten Adresse dieses\n"
-    "PCs oder der mit --base angegebenen: erst aufwärts bis .254, dann abwärts bis .1.\n"
+    "Sucht ANZAHL (1 bis 254) freie Adressen im /24-Netz der ersten Adresse dieses\n"
+    "PCs oder der mit --base angegebenen: erst aufwärts bis .254, dann abwärts bis .1;\n"
+    "gibt es weniger freie, endet die Suche mit denen, die es gibt.\n"
     "\n"
     "  --base ADRESSE   von dieser Adresse aus suchen\n"
     "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"

@@ -3,12 +3,23 @@
 #include "cli/ExitStatus.h"
 #include "cli/HelpTexts.h"
 #include "cli/SignalStop.h"
+#include "net/CancelEvent.h"
+#include "net/SystemProbes.h"
+
+#include <exception>
 
 #include <unistd.h>
 
 namespace qamo {
 
-int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& environment) {
+namespace {
+
+int Failed(std::ostream& err, const char* what) {
+    err << "qamo-ip: Fehler: " << what << "\n" << std::flush;
+    return kExitFailed;
+}
+
+int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environment) {
     const ParseResult parsed = ParseCommandLine(args);
     if (!parsed.command) {
         environment.err << "qamo-ip: " << parsed.error << "\n" << UsageHint(parsed.errorCommand) << "\n";
@@ -27,9 +38,14 @@ int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& environ
     return RunCommand(*parsed.command, environment);
 }
 
-int RunCommandLine(int argc, char** argv, Probes& probes, std::ostream& out, std::ostream& err) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     SignalStop signals;
+    // The stop token ends a run between probes; the cancel event also ends
+    // the probe under way. Declared after both, so it goes first.
+    CancelEvent cancel;
+    const std::stop_callback cancelProbes(signals.Token(), [&cancel] { cancel.Raise(); });
+    SystemProbes probes(cancel.Fd());
+
     CliEnvironment environment(probes, out, err);
     environment.showProgress = ::isatty(STDERR_FILENO) == 1;
     environment.stop = signals.Token();
@@ -38,6 +54,30 @@ int RunCommandLine(int argc, char** argv, Probes& probes, std::ostream& out, std
         return signal != 0 ? 128 + signal : kExitInterrupted;
     };
     return RunCommandLine(args, environment);
+}
+
+}  // namespace
+
+int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& environment) {
+    try {
+        return ParseAndRun(args, environment);
+    } catch (const std::exception& error) {
+        return Failed(environment.err, error.what());
+    } catch (...) {
+        return Failed(environment.err, "unbekannter Fehler");
+    }
+}
+
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // Setting up (signal watcher thread, cancel event, probes) can throw too.
+    try {
+        const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+        return RunWithSystemProbes(args, out, err);
+    } catch (const std::exception& error) {
+        return Failed(err, error.what());
+    } catch (...) {
+        return Failed(err, "unbekannter Fehler");
+    }
 }
 
 }  // namespace qamo

@@ -1,11 +1,11 @@
 // The entry of the headless command line. main() asks
 // IsCommandLineInvocation (cli/CommandLine.h) and, when true, calls
-// RunCommandLine with the real probes instead of opening the window; the
-// tests call the environment overload with fake probes.
+// RunCommandLine instead of opening the window; the tests call the
+// environment overload with fake probes. Neither lets an exception out: any
+// failure becomes a message on standard error and exit status 1.
 #pragma once
 
 #include "cli/Commands.h"
-#include "net/Probes.h"
 
 #include <ostream>
 #include <string>
@@ -13,9 +13,11 @@
 
 namespace qamo {
 
-// A real run: probes as given, the real echo privilege check, progress when
-// standard error is a terminal, Ctrl-C and SIGTERM stop the run.
-int RunCommandLine(int argc, char** argv, Probes& probes, std::ostream& out, std::ostream& err);
+// A real run: the real probes, the real echo privilege check, progress when
+// standard error is a terminal. Ctrl-C and SIGTERM stop the run and cut the
+// probe under way short (all but a reverse name lookup, which cannot be
+// interrupted).
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
 
 // Parses args (without the program name) and runs them in environment.
 // Bad input: a message on err, exit status 2, no probe.

@@ -3,7 +3,8 @@
 // handler only writes the signal number into a pipe (async-signal-safe), and
 // a watcher thread reads it and calls request_stop() on the run's
 // stop_source. A second signal ends the process at once (_exit), for the
-// case that a single probe (a TCP connect can take 21 s) holds the run up.
+// case that a probe that cannot be cut short (a reverse name lookup waiting
+// for a silent name server) holds the run up.
 // The destructor restores the previous handlers and ends the watcher.
 // Only one SignalStop may exist at a time (signal handlers are process-wide).
 #pragma once

@@ -1,7 +1,9 @@
 // Probes that stop answering once a stop was requested: every probe after
-// Ctrl-C returns at once with "no answer" instead of reaching the network,
-// so a run ends after the probe that was under way (the searches check the
-// stop token only between addresses, the server test not at all).
+// Ctrl-C returns at once with "no answer" (Ping -1, as a cancelled
+// NetTools::Ping) instead of reaching the network, so a run ends right after
+// the probe that was under way (the searches check the stop token only
+// between addresses, the server test not at all). The probe under way itself
+// is cut short by the cancel event RunCommandLine gives SystemProbes.
 // The command line wraps its probes in one for every run.
 #pragma once
 

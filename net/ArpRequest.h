@@ -4,6 +4,8 @@
 // here.)
 #pragma once
 
+#include "net/DeadlineWait.h"
+
 #include <cstdint>
 
 namespace qamo {
@@ -15,8 +17,9 @@ struct ArpSender {
 };
 
 // Broadcasts one "who has target" on the sender's interface and waits up to
-// waitMs for target's reply; true and mac when it came.
+// waitMs for target's reply; true and mac when it came. A readable cancelFd
+// ends the wait at once with false.
 bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
-                     unsigned char mac[6]);
+                     unsigned char mac[6], int cancelFd = kNoCancelFd);
 
 }  // namespace qamo

@@ -3,6 +3,7 @@
 // at start-up; the searches use LookupMacAddress as their ARP probe.
 #pragma once
 
+#include "net/DeadlineWait.h"
 #include "net/MacAddress.h"
 
 #include <string>
@@ -24,6 +25,7 @@ std::string GetLocalIPv4Addresses();
 // of this PC's addresses the owning interface's hardware address; for another
 // host the kernel's neighbour entry, else the answer to one ARP request on the
 // interface whose subnet holds the address. mac is left alone on failure.
-bool LookupMacAddress(const std::string& address, std::string& mac);
+// A readable cancelFd ends the wait for that answer at once with false.
+bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd = kNoCancelFd);
 
 }  // namespace qamo

@@ -1,8 +1,13 @@
 // The three elementary probes the tool runs against other hosts: an ICMP echo
 // request, a reverse name lookup and a TCP connection test. The main window
 // owns one NetTools (through SystemProbes); the searches and the server test
-// call it one host at a time. Every probe blocks until it has an outcome.
+// call it one host at a time. Every probe blocks until it has an outcome, or
+// until the cancel descriptor it was given becomes readable (the command
+// line's Ctrl-C); a reverse name lookup cannot be cut short and always runs
+// to its end.
 #pragma once
+
+#include "net/DeadlineWait.h"
 
 #include <cstdint>
 #include <string>
@@ -16,11 +21,16 @@ inline constexpr int kTcpConnectTimeoutMs = 21000;
 
 class NetTools {
 public:
-    NetTools();
+    // cancelFd: readable means "stop": the echo and connect waits then end at
+    // once (borrowed; must outlive this object). tcpConnectTimeoutMs: how
+    // long TestTcpPort waits for an answer.
+    explicit NetTools(int cancelFd = kNoCancelFd, int tcpConnectTimeoutMs = kTcpConnectTimeoutMs);
 
     // One echo request without data to the dotted address: 1 answered, 0 no
     // answer within timeoutMs, -1 any other outcome (ICMP error, no route,
-    // no usable socket, an address text that converts to 255.255.255.255).
+    // no usable socket, an address text that converts to 255.255.255.255,
+    // a cancelled wait: never "no answer", which a free search would read
+    // as a free address).
     int Ping(const std::string& address, std::uint32_t timeoutMs);
 
     // Reverse name of the dotted address. name is emptied first; true and
@@ -28,10 +38,13 @@ public:
     bool ResolveHostName(const std::string& address, std::string& name);
 
     // True when a TCP connection to port (decimal text, read like atoi, only
-    // 1..65500) could be established. Nothing is sent.
+    // 1..65500) could be established within the connect time-out. Nothing is
+    // sent. False when cancelled.
     bool TestTcpPort(const std::string& address, const std::string& port);
 
 private:
+    int m_cancelFd;
+    int m_tcpConnectTimeoutMs;
     std::uint16_t m_echoId;
     std::uint16_t m_echoSequence;
 };

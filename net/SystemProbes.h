@@ -1,6 +1,7 @@
 // The real probes behind the Probes seam: echo, name and port probes through
 // one NetTools, the MAC and local host facts from LocalHost. The main window
-// hands one SystemProbes to the searches and the server test.
+// hands one SystemProbes to the searches and the server test; the command line
+// gives its one a cancel descriptor that Ctrl-C makes readable.
 #pragma once
 
 #include "net/NetTools.h"
@@ -10,6 +11,10 @@ namespace qamo {
 
 class SystemProbes final : public Probes {
 public:
+    // cancelFd (borrowed, must outlive this object): once readable, a probe
+    // under way ends at once with "no answer"; only a name lookup runs on.
+    explicit SystemProbes(int cancelFd = kNoCancelFd) : m_netTools(cancelFd), m_cancelFd(cancelFd) {}
+
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
     bool TestTcpPort(const std::string& address, const std::string& port) override;
@@ -20,6 +25,7 @@ public:
 
 private:
     NetTools m_netTools;
+    int m_cancelFd;
 };
 
 }  // namespace qamo

@@ -1,5 +1,7 @@
 #include "net/ArpRequest.h"
 
+#include "net/BigEndian.h"
+#include "net/DeadlineWait.h"
 #include "net/UniqueFd.h"
 
 #include <arpa/inet.h>
@@ -26,15 +28,6 @@ constexpr std::size_t kSenderAddressOffset = 14;
 constexpr std::size_t kTargetMacOffset = 18;
 constexpr std::size_t kTargetAddressOffset = 24;
 
-void WriteBigEndian16(unsigned char* bytes, std::uint16_t value) {
-    bytes[0] = static_cast<unsigned char>(value >> 8);
-    bytes[1] = static_cast<unsigned char>(value);
-}
-
-std::uint16_t ReadBigEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
 void WriteArpHeader(unsigned char* packet, std::uint16_t operation) {
     WriteBigEndian16(packet, 1);             // hardware type Ethernet
     WriteBigEndian16(packet + 2, ETH_P_IP);  // protocol type IPv4
@@ -53,7 +46,7 @@ bool IsReplyFrom(const unsigned char* packet, std::size_t length, std::uint32_t 
 }  // namespace
 
 bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
-                     unsigned char mac[6]) {
+                     unsigned char mac[6], int cancelFd) {
     UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
     if (!fd) {
         return false;
@@ -85,17 +78,9 @@ bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
 
     unsigned char packet[256];
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-        if (left.count() <= 0) {
+        const WaitResult wait = WaitForSocket(fd.Get(), POLLIN, deadline, cancelFd);
+        if (wait.outcome != WaitOutcome::Ready) {
             return false;
-        }
-        pollfd entry{fd.Get(), POLLIN, 0};
-        const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-        if (ready <= 0) {
-            continue;
         }
         sockaddr_ll from{};
         socklen_t fromLength = sizeof from;

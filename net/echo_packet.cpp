@@ -1,5 +1,7 @@
 #include "net/EchoPacket.h"
 
+#include "net/BigEndian.h"
+
 #include <cstring>
 
 namespace qamo {
@@ -12,10 +14,6 @@ constexpr unsigned char kIcmpTimeExceeded = 11;
 constexpr unsigned char kIcmpParameterProblem = 12;
 constexpr unsigned char kIpProtocolIcmp = 1;
 constexpr std::size_t kMinIpHeaderLength = 20;
-
-std::uint16_t ReadBigEndian16(const unsigned char* bytes) {
-    return static_cast<std::uint16_t>((bytes[0] << 8) | bytes[1]);
-}
 
 std::uint32_t ReadNetworkOrder32(const unsigned char* bytes) {
     std::uint32_t value;
@@ -72,13 +70,9 @@ std::uint16_t InternetChecksum(const unsigned char* data, std::size_t length) {
 std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity identity) {
     std::array<unsigned char, kEchoHeaderLength> packet{};
     packet[0] = kIcmpEchoRequest;
-    packet[4] = static_cast<unsigned char>(identity.id >> 8);
-    packet[5] = static_cast<unsigned char>(identity.id);
-    packet[6] = static_cast<unsigned char>(identity.sequence >> 8);
-    packet[7] = static_cast<unsigned char>(identity.sequence);
-    const std::uint16_t checksum = InternetChecksum(packet.data(), packet.size());
-    packet[2] = static_cast<unsigned char>(checksum >> 8);
-    packet[3] = static_cast<unsigned char>(checksum);
+    WriteBigEndian16(packet.data() + 4, identity.id);
+    WriteBigEndian16(packet.data() + 6, identity.sequence);
+    WriteBigEndian16(packet.data() + 2, InternetChecksum(packet.data(), packet.size()));
     return packet;
 }
 

@@ -31,36 +31,10 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     return socketAddress;
 }
 
-// Waits for events on fd until deadline; 0 on time-out, -1 on failure.
-// ppoll takes the time left to the nanosecond, so a silent address costs
-// the time-out and hardly more.
-int PollUntil(int fd, short events, Clock::time_point deadline, short& revents) {
-    for (;;) {
-        const auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) {
-            return 0;
-        }
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-        const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-        const timespec timeout{static_cast<time_t>(seconds.count()),
-                               static_cast<long>(nanoseconds.count())};
-        pollfd entry{fd, events, 0};
-        const int ready = ::ppoll(&entry, 1, &timeout, nullptr);
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready > 0) {
-            revents = entry.revents;
-        }
-        if (ready != 0) {
-            return ready;
-        }
-    }
-}
-
 }  // namespace
 
-NetTools::NetTools() {
+NetTools::NetTools(int cancelFd, int tcpConnectTimeoutMs)
+    : m_cancelFd(cancelFd), m_tcpConnectTimeoutMs(tcpConnectTimeoutMs) {
     // Raw sockets see every echo reply of the host: start from a random
     // identity so that two tools (or two NetTools) do not take each other's.
     std::random_device random;
@@ -96,14 +70,13 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
 
     unsigned char buffer[1500];
     for (;;) {
-        short revents = 0;
-        const int ready = PollUntil(echo.fd.Get(), POLLIN, deadline, revents);
-        if (ready == 0) {
+        const WaitResult wait = WaitForSocket(echo.fd.Get(), POLLIN, deadline, m_cancelFd);
+        if (wait.outcome == WaitOutcome::TimedOut) {
             return 0;
         }
         // POLLERR: an ICMP error about our request on the datagram socket's
         // error queue, or a local failure.
-        if (ready < 0 || (revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        if (wait.outcome != WaitOutcome::Ready || (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
             return -1;
         }
         sockaddr_in source{};
@@ -153,7 +126,7 @@ bool NetTools::TestTcpPort(const std::string& address, const std::string& port) 
         return false;
     }
     const sockaddr_in target = Ipv4SocketAddress(address, static_cast<std::uint16_t>(portNumber));
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(kTcpConnectTimeoutMs);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_tcpConnectTimeoutMs);
     // Non-blocking connect and poll: a blocking connect cannot be given a
     // time-out of its own (SO_SNDTIMEO ends it with EINPROGRESS).
     if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&target), sizeof target) == 0) {
@@ -162,8 +135,7 @@ bool NetTools::TestTcpPort(const std::string& address, const std::string& port) 
     if (errno != EINPROGRESS) {
         return false;
     }
-    short revents = 0;
-    if (PollUntil(fd.Get(), POLLOUT, deadline, revents) <= 0) {
+    if (WaitForSocket(fd.Get(), POLLOUT, deadline, m_cancelFd).outcome != WaitOutcome::Ready) {
         return false;
     }
     int error = 0;

@@ -122,6 +122,20 @@ TEST_F(SearchCommandTest, FreeSearchesFromThisPcOrTheGivenBase) {
                                         "Ping 10.0.0.5 500", "Ping 10.0.0.6 500"}));
 }
 
+// A whole /24 may be asked for: from a .0 base every host address is a
+// candidate; from any other base one fewer, and the search ends when they run
+// out, without an error.
+TEST_F(SearchCommandTest, FreeCountOfAWhole24EndsWhenTheCandidatesRunOut) {
+    ASSERT_EQ(Run({"free", "254", "--base", "10.0.0.0"}), 0) << err.str();
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").size(), 254u);
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").back(), "Ping 10.0.0.254 500");
+
+    probes.ClearCalls();
+    ASSERT_EQ(Run({"free", "254", "--base", "10.0.0.100"}), 0) << err.str();
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").size(), 253u);
+    EXPECT_EQ(probes.CallsStartingWith("Ping ").back(), "Ping 10.0.0.1 500");
+}
+
 TEST_F(SearchCommandTest, FreeWithoutAnyAddressOfThisPcAsksForABase) {
     probes.SetLocalAddresses("");
     EXPECT_EQ(Run({"free", "3"}), 1);

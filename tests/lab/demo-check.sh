@@ -11,8 +11,17 @@
 set -euo pipefail
 
 qamo_ip=${1:-qamo-ip}
+# Refuses to scan anything unless this shell really sits in the lab's PC
+# namespace (as the lab tests check it): the variables alone could be left
+# over in a shell on the real network.
 if [[ ${QAMO_LAB_DEMO:-0} != 1 ]]; then
     echo "demo-check.sh: runs only inside the demo LAN (with-lab.sh --demo)" >&2
+    exit 2
+fi
+own_namespace=$(ip netns identify $$ 2>/dev/null || true)
+if [[ -z ${QAMO_LAB_PC_NS:-} || $own_namespace != "$QAMO_LAB_PC_NS" ]]; then
+    echo "demo-check.sh: not inside the demo LAN's PC namespace" \
+        "(${QAMO_LAB_PC_NS:-QAMO_LAB_PC_NS unset}, here: ${own_namespace:-none}); nothing scanned" >&2
     exit 2
 fi
 
