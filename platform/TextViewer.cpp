@@ -1,5 +1,7 @@
 #include "platform/TextViewer.h"
 
+#include "scan/Cp1252.h"
+
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QFileInfo>
@@ -8,28 +10,6 @@
 #include <QVBoxLayout>
 
 namespace qamo {
-
-QString TextViewer::DecodeWindows1252(const QByteArray& bytes) {
-    // 0x80..0x9F differ from Latin-1; 0 marks the five unassigned positions.
-    static const char16_t high[32] = {
-        0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-        0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178};
-    QString text;
-    text.reserve(bytes.size());
-    for (char raw : bytes) {
-        const auto byte = static_cast<unsigned char>(raw);
-        if (byte >= 0x80 && byte <= 0x9F) {
-            const char16_t mapped = high[byte - 0x80];
-            text.append(mapped ? QChar(mapped) : QChar(0xFFFD));
-        } else {
-            text.append(QChar(byte));
-        }
-    }
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
 
 TextViewer::TextViewer(const QString& path, QWidget* parent)
     : QDialog(parent), m_text(new QPlainTextEdit(this)) {
@@ -40,7 +20,12 @@ TextViewer::TextViewer(const QString& path, QWidget* parent)
     m_text->setTabStopDistance(m_text->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
 
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) m_text->setPlainText(DecodeWindows1252(file.readAll()));
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        QString text = QString::fromStdString(DecodeCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        m_text->setPlainText(text);
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -14,7 +14,6 @@ class TextViewer : public QDialog {
 public:
     TextViewer(const QString& path, QWidget* parent);
 
-    static QString DecodeWindows1252(const QByteArray& bytes);
 
 private:
     QPlainTextEdit* m_text;

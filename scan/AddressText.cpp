@@ -63,9 +63,6 @@ std::string FormatIPv4(int o1, int o2, int o3, int o4) {
     return buffer;
 }
 
-std::string FormatIPv4(const Octets& octets) {
-    return FormatIPv4(octets[0], octets[1], octets[2], octets[3]);
-}
 
 bool DeriveScanRange(std::string_view address, std::string& first, std::string& last) {
     first = "000.000.000.000";

@@ -31,7 +31,6 @@ bool OctetsInRange(const Octets& octets);
 
 // "%i.%i.%i.%i"
 std::string FormatIPv4(int o1, int o2, int o3, int o4);
-std::string FormatIPv4(const Octets& octets);
 
 // First (.1) and last (.254) host of the /24 around address. On failure both
 // outputs are "000.000.000.000" and the result is false.

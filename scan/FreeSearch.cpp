@@ -7,7 +7,6 @@ namespace qamo {
 
 namespace {
 
-constexpr std::uint32_t kEchoTimeoutMs = 500;
 
 class FreeWalk {
 public:
@@ -27,7 +26,7 @@ public:
         host.ip = ip;
 
         ++m_outcome.probed;
-        const int echo = m_probes.Ping(ip, kEchoTimeoutMs);
+        const int echo = m_probes.Ping(ip, kSearchEchoTimeoutMs);
         if (echo != 0 && echo != 1) return;  // neither answer nor time-out: dropped
         host.state = echo;
 

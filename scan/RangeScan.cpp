@@ -12,8 +12,6 @@ namespace qamo {
 
 namespace {
 
-constexpr std::uint32_t kEchoTimeoutMs = 500;
-
 // Usable values per octet position: 1..254, 0..254, 0..254, 1..254.
 constexpr std::array<int, 4> kLowest = {1, 0, 0, 1};
 constexpr std::array<int, 4> kHighest = {254, 254, 254, 254};
@@ -77,7 +75,6 @@ RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText,
     const auto first = ParseIPv4(startText);
     const auto last = ParseIPv4(endText);
     if (!first || !last) return result;
-    result.textsUsable = true;
 
     const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);
     const std::uint32_t end = CombineOctets((*last)[0], (*last)[1], (*last)[2], (*last)[3]);
@@ -137,7 +134,7 @@ void ProbeRangeRecord(HostRecord& record, Probes& probes, const ScanOptions& opt
     observer.SetStatusText(TestingStatusText(record.ip));
 
     try {
-        if (probes.Ping(record.ip, kEchoTimeoutMs) != 1) return;
+        if (probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
     } catch (const std::exception&) {
         observer.SetStatusText(PingErrorStatusText(record.ip));
         return;
@@ -179,7 +176,14 @@ bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
     const std::size_t total = state.m_hosts.size();
     for (std::size_t i = 0; i < state.m_hosts.size(); ++i) {
         if (stop.stop_requested()) return false;
-        ProbeRangeRecord(state.m_hosts[i], probes, taken, port, prefix, observer);
+        try {
+            ProbeRangeRecord(state.m_hosts[i], probes, taken, port, prefix, observer);
+        } catch (...) {
+            // The records from here on were not (fully) probed; left in the
+            // table, their state 0 would show them as free addresses.
+            state.m_hosts.erase(state.m_hosts.begin() + static_cast<std::ptrdiff_t>(i), state.m_hosts.end());
+            throw;
+        }
         observer.SetProgress(i + 1, total);
     }
     return true;

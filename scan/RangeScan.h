@@ -36,7 +36,6 @@ inline constexpr std::uint64_t kMaxRangeAddresses = 65536;
 // What building the table found out.
 struct RangeTableResult {
     std::size_t records = 0;        // records in m_hosts afterwards
-    bool textsUsable = false;       // both texts have four segments
     bool tooLarge = false;          // usableCount > kMaxRangeAddresses: not built
     std::uint64_t usableCount = 0;  // usable addresses from start to end (0 if start > end)
 };
@@ -84,7 +83,9 @@ void ProbeRangeRecord(HostRecord& record, Probes& probes, const ScanOptions& opt
                       ScanObserver& observer);
 
 // Probes every record of m_hosts in table order. stop is checked between
-// addresses; returns false when it ended early because of it.
+// addresses; returns false when it ended early because of it. When a probe
+// throws outside the two guarded steps, the records not fully probed are
+// removed from the table before the exception goes on.
 bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
                   ScanObserver& observer, std::stop_token stop = {});
 

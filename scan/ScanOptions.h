@@ -3,7 +3,12 @@
 // ticking a box while a search runs changes nothing for that search.
 #pragma once
 
+#include <cstdint>
+
 namespace qamo {
+
+// Time-out of the one echo request each candidate address gets.
+inline constexpr std::uint32_t kSearchEchoTimeoutMs = 500;
 
 struct ScanOptions {
     bool lookUpNames = false;  // reverse name lookup of answering hosts

@@ -57,7 +57,7 @@ TEST(ParseIPv4, ReadsLeadingNumbersWithoutRangeLimit) {
 TEST(FormatIPv4, WritesSignedDecimalWithoutLeadingZeros) {
     EXPECT_EQ(FormatIPv4(192, 168, 1, 5), "192.168.1.5");
     EXPECT_EQ(FormatIPv4(10, 0, 0, 300), "10.0.0.300");
-    EXPECT_EQ(FormatIPv4(Octets{-1, 0, 7, 9}), "-1.0.7.9");
+    EXPECT_EQ(FormatIPv4(-1, 0, 7, 9), "-1.0.7.9");
 }
 
 TEST(LeadingNumber, BehavesLikeAtoi) {

@@ -1,4 +1,4 @@
-// The Windows-1252 encoder of the protocol file.
+// The Windows-1252 encoder of the protocol file and its decoder for the viewer.
 #include "scan/Cp1252.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,12 @@ TEST(EncodeCp1252, MapsLatin1AndTheWindowsExtrasAndReplacesTheRest) {
         {"\xF4\x90\x80\x80", "?"},                        // above U+10FFFF
     };
     for (const Case& c : cases) EXPECT_EQ(EncodeCp1252(c.utf8), c.bytes) << c.utf8;
+}
+
+TEST(DecodeCp1252, GivesBackEveryCharacterTheEncoderWrites) {
+    const std::string text = "QAMO_IP Protokoll\t\r\nGeräte größer Übung € „x“ – Š™ Ÿ ÿ";
+    EXPECT_EQ(DecodeCp1252(EncodeCp1252(text)), text);
+    EXPECT_EQ(DecodeCp1252("\x81\x8D"), "\xEF\xBF\xBD\xEF\xBF\xBD") << "unassigned bytes";
 }
 
 }  // namespace

@@ -114,6 +114,18 @@ TEST_F(RangeScanTest, OptionsAreTakenOnceAtTheStart) {
     EXPECT_EQ(probes.CallsStartingWith("TestTcpPort"), Calls{});
 }
 
+TEST_F(RangeScanTest, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFree) {
+    probes.Answering("10.0.0.1", "00:00:00:00:00:01", "eins");
+    probes.Answering("10.0.0.2", "00:00:00:00:00:02", "zwei");
+    probes.onCall = [](const std::string& call) {
+        if (call == "ResolveHostName 10.0.0.2") throw std::runtime_error("resolver gone");
+    };
+    EXPECT_THROW(Scan("10.0.0.1", "10.0.0.5", kBoth), std::runtime_error);
+    ASSERT_EQ(state.m_hosts.size(), 1u);
+    EXPECT_EQ(state.m_hosts[0].ip, "10.0.0.1");
+    EXPECT_EQ(state.m_hosts[0].state, HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN);
+}
+
 TEST_F(RangeScanTest, StopIsHonouredBetweenAddresses) {
     std::stop_source stop;
     probes.onCall = [&](const std::string& call) {
