@@ -82,9 +82,9 @@ void CQAMO_IPDlg::closeEvent(QCloseEvent* event) {
     QDialog::closeEvent(event);
 }
 
-void CQAMO_IPDlg::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::WindowStateChange && isMinimized()) setWindowIcon(m_hIcon);
+void CQAMO_IPDlg::done(int result) {
+    if (m_commandRunning) return;
+    QDialog::done(result);
 }
 
 void CQAMO_IPDlg::OnShowWindow() {
@@ -192,7 +192,11 @@ void CQAMO_IPDlg::ArrangeResultList() {
     setFixedSize(width() - narrower, height());
 }
 
-void CQAMO_IPDlg::OnHelpInfo() { m_helpDialog.DoModal(this); }
+void CQAMO_IPDlg::OnHelpInfo() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
+    m_helpDialog.DoModal(this);
+}
 
 void CQAMO_IPDlg::SetStatusText(const QString& text) {
     auto* status = FindControl<QLabel>(this, 1026);

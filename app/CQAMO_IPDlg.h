@@ -42,7 +42,7 @@ public:
     explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent = nullptr);
     ~CQAMO_IPDlg() override;
 
-    // The tool's state, for the command line and the tests.
+    // The tool's state, for the tests.
     qamo::ToolState& State() { return *this; }
     const qamo::Palette& GetPalette() const { return m_palette; }
 
@@ -54,6 +54,9 @@ public:
     void OnWriteProtocol();
     void OnHelpInfo();
 
+    // A command still running refuses to let the window close.
+    void done(int result) override;
+
     // Test hooks: the pause of the server test, the clock of the protocol.
     void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
@@ -62,11 +65,25 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void ConnectMessageMap();
+    // Marks a command as running for its lifetime. The window takes no user
+    // input meanwhile; this also turns away anything that presses a button
+    // or closes the window by other means.
+    class CommandScope {
+    public:
+        explicit CommandScope(CQAMO_IPDlg& window) : m_window(window) { m_window.m_commandRunning = true; }
+        ~CommandScope() { m_window.m_commandRunning = false; }
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        CQAMO_IPDlg& m_window;
+    };
+
     void OnShowWindow();
+    void RefillLists();
     void OnAddressSelected(int index);
     void CreateFonts();
     void FillAddressSelector();
@@ -82,7 +99,9 @@ private:
     bool EchoRequestsAllowed();
     void InitPlainList();
     void InitColourList();
-    void AppendColourRow(const QString& text);
+    bool AppendColourRow(const QString& text);
+    // One host as row `row` of both lists, with its texts and colour.
+    void AddResultRow(const qamo::HostRecord& host, int row);
     void SetColourRowBackground(int row, qamo::Colorref colour);
     bool IsChecked(int id) const;
     QString ControlText(int id) const;

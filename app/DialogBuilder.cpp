@@ -17,8 +17,7 @@
 
 namespace qamo {
 
-QStringList SubstituteFaces(const char* templateFace) {
-    Q_UNUSED(templateFace);
+QStringList SubstituteFaces() {
     // Both faces of the templates are Windows' default sans faces; Liberation
     // Sans has their metrics family (it is metric-compatible with Arial).
     return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
@@ -105,8 +104,8 @@ int VisibleHeight(const ControlTemplate& control, const DialogUnits& units) {
 
 }  // namespace
 
-DialogUnits BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog) {
-    const QFont font = MakeDialogFont(SubstituteFaces(dialogTemplate.fontFace), dialogTemplate.pointSize);
+void BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog) {
+    const QFont font = MakeDialogFont(SubstituteFaces(), dialogTemplate.pointSize);
     dialog->setFont(font);
     dialog->setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
     DialogUnits units(font);
@@ -119,7 +118,6 @@ DialogUnits BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog) {
         if (control.hidden) widget->hide();
     }
     dialog->setFixedSize(units.ToPixelsX(dialogTemplate.width), units.ToPixelsY(dialogTemplate.height));
-    return units;
 }
 
 }  // namespace qamo

@@ -12,12 +12,12 @@
 
 namespace qamo {
 
-// The installed face that stands in for a face a template names.
-QStringList SubstituteFaces(const char* templateFace);
+// The installed faces that stand in, in this order, for the Windows sans
+// faces the templates name.
+QStringList SubstituteFaces();
 
 // Sets the dialog's caption, font and size, and creates its controls.
-// Returns the dialog-unit converter for later layout work.
-DialogUnits BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog);
+void BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog);
 
 QString ControlName(int id);
 

@@ -17,6 +17,12 @@
 using qamo::FindControl;
 
 void CQAMO_IPDlg::OnRefillLists() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
+    RefillLists();
+}
+
+void CQAMO_IPDlg::RefillLists() {
     SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
     const qamo::ListFilter filter{IsChecked(1032), IsChecked(1033), IsChecked(1034)};
@@ -24,31 +30,42 @@ void CQAMO_IPDlg::OnRefillLists() {
     InitColourList();
 
     int row = 0;
-    for (const qamo::HostRecord& host : m_hosts) {
-        if (!qamo::PassesListFilter(host, filter)) continue;
-        const qamo::RowTexts texts = qamo::RowTextsFor(host);
-        const QString p = QString::fromStdString(texts.p);
-
-        auto* plainRow = new QTreeWidgetItem(m_plainList, QStringList{p});
-        AppendColourRow(p);
-        auto setCell = [&](int column, const std::string& text) {
-            plainRow->setText(column, QString::fromStdString(text));
-            m_colourList->SetItemText(row, column, QString::fromStdString(text));
-        };
-        setCell(1, texts.s);
-        setCell(2, texts.ip);
-        if (texts.p == "1") {
-            if (host.Has(qamo::HOST_MAC_KNOWN)) setCell(3, texts.mac);
-            if (host.Has(qamo::HOST_NAME_KNOWN)) setCell(4, texts.name);
+    try {
+        for (const qamo::HostRecord& host : m_hosts) {
+            if (!qamo::PassesListFilter(host, filter)) continue;
+            AddResultRow(host, row++);
         }
-        for (qamo::RowColour colour : qamo::RowColourSteps(host.state))
-            SetColourRowBackground(row, qamo::ColourFor(colour, m_palette));
-        ++row;
+    } catch (const std::exception& error) {
+        // A row the list could not take (memory): the rows so far stay.
+        SetStatusText(QStringLiteral("Liste unvollständig: %1").arg(QString::fromLocal8Bit(error.what())));
     }
 
     SetSearchButtonsEnabled(true);
     waitCursor.Restore();
     FindControl<QCheckBox>(this, 1032)->setFocus();
+}
+
+void CQAMO_IPDlg::AddResultRow(const qamo::HostRecord& host, int row) {
+    const qamo::RowTexts texts = qamo::RowTextsFor(host);
+    const QString p = QString::fromStdString(texts.p);
+
+    auto* plainRow = new QTreeWidgetItem(m_plainList, QStringList{p});
+    if (!AppendColourRow(p)) {
+        delete plainRow;
+        throw std::runtime_error("Zeile nicht eingefügt");
+    }
+    auto setCell = [&](int column, const std::string& text) {
+        plainRow->setText(column, QString::fromStdString(text));
+        m_colourList->SetItemText(row, column, QString::fromStdString(text));
+    };
+    setCell(1, texts.s);
+    setCell(2, texts.ip);
+    if (texts.p == "1") {
+        if (host.Has(qamo::HOST_MAC_KNOWN)) setCell(3, texts.mac);
+        if (host.Has(qamo::HOST_NAME_KNOWN)) setCell(4, texts.name);
+    }
+    for (qamo::RowColour colour : qamo::RowColourSteps(host.state))
+        SetColourRowBackground(row, qamo::ColourFor(colour, m_palette));
 }
 
 void CQAMO_IPDlg::InitPlainList() {
@@ -81,7 +98,7 @@ void CQAMO_IPDlg::InitColourList() {
     m_colourList->Rebuild();
 }
 
-void CQAMO_IPDlg::AppendColourRow(const QString& text) {
+bool CQAMO_IPDlg::AppendColourRow(const QString& text) {
     qamo::LvItem item;
     item.mask = qamo::LVIF_TEXT | qamo::LVIF_PARAM;
     item.iItem = m_colourList->GetItemCount();
@@ -89,7 +106,7 @@ void CQAMO_IPDlg::AppendColourRow(const QString& text) {
     item.text = text;
     item.lParam = 0;
     const int row = m_colourList->InsertItem(item);
-    if (row < 0) return;
+    if (row < 0) return false;
     for (int column = 1; column < static_cast<int>(qamo::kResultColumns.size()); ++column) {
         qamo::LvItem cell;
         cell.mask = qamo::LVIF_TEXT;
@@ -98,6 +115,7 @@ void CQAMO_IPDlg::AppendColourRow(const QString& text) {
         cell.text = column == 1 ? QStringLiteral("0") : QString();
         m_colourList->SetItem(cell);
     }
+    return true;
 }
 
 void CQAMO_IPDlg::SetColourRowBackground(int row, qamo::Colorref colour) {

@@ -26,6 +26,8 @@ qamo::ProtocolTime LocalTimeNow() {
 }  // namespace
 
 void CQAMO_IPDlg::OnWriteProtocol() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
     qamo::ProtocolRequest request;
     request.profileSelection = FindControl<QComboBox>(this, 1031)->currentIndex();
     request.filter = {IsChecked(1032), IsChecked(1033), IsChecked(1034)};
@@ -41,7 +43,5 @@ void CQAMO_IPDlg::OnWriteProtocol() {
         directory, qamo::ProtocolFileName(request.filter), qamo::ProtocolFileBytes(*this, request), error);
     if (!file.IsOpen()) return;
 
-    m_commandRunning = true;
     qamo::OpenInTextEditor(QString::fromStdString(file.Path().string()), this);
-    m_commandRunning = false;
 }

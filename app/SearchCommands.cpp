@@ -31,7 +31,6 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
     QString failure;
-    m_commandRunning = true;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, 1026));
         qamo::RunWhileWaiting([&] { search(observer); });
@@ -40,18 +39,18 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     } catch (...) {
         failure = QStringLiteral("Fehler bei der Suche");
     }
-    m_commandRunning = false;
     SetSearchButtonsEnabled(true);
     waitCursor.Restore();
-    OnRefillLists();
+    RefillLists();
     if (!failure.isEmpty()) SetStatusText(failure);
 }
 
 void CQAMO_IPDlg::OnScanRange() {
-    if (!EchoRequestsAllowed()) return;
+    if (m_commandRunning || !EchoRequestsAllowed()) return;
+    CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
     m_hosts.clear();
-    OnRefillLists();
+    RefillLists();
     repaint();
 
     const std::string start = ControlText(1020).toStdString();
@@ -62,7 +61,8 @@ void CQAMO_IPDlg::OnScanRange() {
 }
 
 void CQAMO_IPDlg::OnSearchFree() {
-    if (!EchoRequestsAllowed()) return;
+    if (m_commandRunning || !EchoRequestsAllowed()) return;
+    CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
     const std::string count = ControlText(1017).toStdString();
     const std::string base = ControlText(1014).toStdString();

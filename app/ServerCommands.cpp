@@ -12,8 +12,6 @@
 #include <QComboBox>
 #include <QPushButton>
 
-#include <thread>
-
 using qamo::FindControl;
 
 namespace {
@@ -58,13 +56,14 @@ private:
 }  // namespace
 
 void CQAMO_IPDlg::OnTestServers() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
     qamo::WaitCursor waitCursor;
     auto* button = FindControl<QPushButton>(this, 1007);
     button->setEnabled(false);
     const int selection = FindControl<QComboBox>(this, 1031)->currentIndex();
 
     ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
-    m_commandRunning = true;
     try {
         qamo::RunWhileWaiting([&] {
             qamo::RunServerTest(*this, *m_netTools, selection, observer, m_sleep);
@@ -74,7 +73,6 @@ void CQAMO_IPDlg::OnTestServers() {
         // the same (memory), the fields keep what they showed and the button
         // comes back.
     }
-    m_commandRunning = false;
     waitCursor.Restore();
     button->setEnabled(true);
 }

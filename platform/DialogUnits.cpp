@@ -26,10 +26,6 @@ DialogUnits::DialogUnits(const QFont& dialogFont) {
 int DialogUnits::ToPixelsX(int units) const { return MulDiv(units, m_baseX, 4); }
 int DialogUnits::ToPixelsY(int units) const { return MulDiv(units, m_baseY, 8); }
 
-QRect DialogUnits::ToPixels(int x, int y, int width, int height) const {
-    return {ToPixelsX(x), ToPixelsY(y), ToPixelsX(width), ToPixelsY(height)};
-}
-
 QFont MakeDialogFont(const QStringList& families, int pointSize) {
     QFont font;
     const QStringList installed = QFontDatabase::families();

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QFont>
-#include <QRect>
 #include <QStringList>
 
 namespace qamo {
@@ -15,10 +14,6 @@ public:
 
     int ToPixelsX(int units) const;
     int ToPixelsY(int units) const;
-    QRect ToPixels(int x, int y, int width, int height) const;
-
-    int BaseUnitX() const { return m_baseX; }
-    int BaseUnitY() const { return m_baseY; }
 
 private:
     int m_baseX;

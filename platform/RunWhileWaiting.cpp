@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QMetaObject>
 
+#include <atomic>
 #include <exception>
 #include <thread>
 
@@ -11,15 +12,20 @@ namespace qamo {
 void RunWhileWaiting(const std::function<void()>& work) {
     QEventLoop loop;
     std::exception_ptr failure;
+    std::atomic<bool> done{false};
     std::thread worker([&] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        done = true;
         QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The loop may also end because the application is quitting; the worker
+    // may then still wait for the window (RunOnUiAndWait), so keep serving it
+    // until it has really finished.
+    while (!done) loop.exec(QEventLoop::ExcludeUserInputEvents);
     worker.join();
     if (failure) std::rethrow_exception(failure);
 }

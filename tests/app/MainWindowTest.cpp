@@ -134,10 +134,10 @@ TEST(MainWindow, TheCloseButtonEndsTheWindow) {
 
 TEST(MainWindow, F1OpensTheHelpWindowAndReturnsWhenItCloses) {
     const OpenWindow open = ShowMainWindow();
-    open.window->activateWindow();
+    QApplication::setActiveWindow(open.window.get());
     QString caption;
     OnNextModal([&](QWidget* help) { caption = help->windowTitle(); });
-    open.window->OnHelpInfo();
+    QTest::keyClick(open.Control(1007), Qt::Key_F1);
     EXPECT_EQ(caption, "HILFE");
     EXPECT_TRUE(open.window->isVisible());
 }

@@ -132,6 +132,30 @@ TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
+TEST(SearchWindow, NeitherAnotherCommandNorClosingGetsInWhileASearchRuns) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    bool pressed = false;
+    open.probes->onCall = [&](const std::string& call) {
+        if (pressed || call != "Ping 192.168.1.2 500") return;
+        pressed = true;
+        // Presses that do not come through user input (an accessibility
+        // tool, a script) must wait their turn too.
+        RunOnUiAndWait(open.window.get(), [&] {
+            open.Control<QPushButton>(1007)->click();
+            open.Control<QPushButton>(1059)->click();
+            open.Control<QPushButton>(2)->click();
+            open.window->close();
+        });
+    };
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(open.window->isVisible());
+    EXPECT_TRUE(open.probes->CallsStartingWith("TestTcpPort").empty()) << "no server test started";
+    EXPECT_EQ(open.window->State().m_hosts.size(), 3u);
+    open.Control<QPushButton>(2)->click();
+    EXPECT_FALSE(open.window->isVisible()) << "closes once the search is over";
+}
+
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     open.probes->onCall = [](const std::string& call) {
@@ -141,6 +165,8 @@ TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
     EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("Fehler bei der Suche"));
+    // Only what was probed to the end is shown; the rest is not claimed free.
+    EXPECT_EQ(open.window->State().m_hosts.size(), 1u);
 }
 
 TEST(SearchWindow, TooLargeRangeIsRefusedWithTheNumberOfAddresses) {

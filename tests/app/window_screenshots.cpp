@@ -7,6 +7,7 @@
 #include "app/CQAMO_IPDlg.h"
 #include "app/DialogBuilder.h"
 #include "net/SystemProbes.h"
+#include "tools/lab/LabEnvironment.h"
 #include "widgets/CIPAddressCtrl.h"
 
 #include <QApplication>
@@ -23,6 +24,11 @@ int main(int argc, char* argv[]) {
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
         std::fprintf(stderr, "usage: %s DIR [--scan FIRST LAST] [--servers]\n", argv[0]);
+        return 2;
+    }
+    // It probes for real: only ever inside the lab.
+    if (!qamo::lab::InsideLabPc()) {
+        std::fprintf(stderr, "%s: runs only inside the lab (tests/lab/with-lab.sh -- ...)\n", argv[0]);
         return 2;
     }
     const QDir out(args[1]);
