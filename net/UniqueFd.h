@@ -1,5 +1,6 @@
 // Owner of one file descriptor (socket, netlink or packet socket): closes it
-// exactly once when the owner goes away. Used by every probe in net/.
+// exactly once when the owner goes away. Used by every probe in net/ and by
+// the protocol file.
 #pragma once
 
 #include <unistd.h>
@@ -28,6 +29,13 @@ public:
     bool IsValid() const { return m_fd >= 0; }
     explicit operator bool() const { return IsValid(); }
 
+    // Closes now and gives close()'s result: for a written file, a late write
+    // error shows up here.
+    int Close() {
+        const int result = m_fd >= 0 ? ::close(m_fd) : 0;
+        m_fd = -1;
+        return result;
+    }
     // Closes the current descriptor (if any) and takes fd.
     void Reset(int fd = -1) {
         if (m_fd >= 0) {

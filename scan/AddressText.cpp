@@ -1,6 +1,7 @@
 #include "scan/AddressText.h"
 
-#include <climits>
+#include "net/PortText.h"
+
 #include <cstdio>
 
 namespace qamo {
@@ -25,23 +26,7 @@ std::size_t SplitString(std::string_view text, std::string_view separator,
     return segments.size();
 }
 
-int LeadingNumber(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        if (value <= INT_MAX) value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
-}
+int LeadingNumber(std::string_view text) { return ReadLeadingDecimal(std::string(text)); }
 
 std::optional<Octets> ParseIPv4(std::string_view text) {
     std::vector<std::string> segments;

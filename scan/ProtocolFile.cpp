@@ -1,5 +1,7 @@
 #include "scan/ProtocolFile.h"
 
+#include "net/UniqueFd.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,28 +10,6 @@
 namespace qamo {
 
 namespace {
-
-// Closes the descriptor on every path out of Create.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int Get() const { return m_fd; }
-    // Closes now and reports the outcome (a late write error shows up here).
-    int Close() {
-        const int result = ::close(m_fd);
-        m_fd = -1;
-        return result;
-    }
-
-private:
-    int m_fd;
-};
 
 std::error_code LastError() { return {errno, std::generic_category()}; }
 
@@ -58,7 +38,7 @@ TemporaryProtocolFile TemporaryProtocolFile::Create(const std::filesystem::path&
     // If it cannot be removed, O_EXCL below refuses it with EEXIST.
     ::unlink(path.c_str());
 
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                              0600));
     if (fd.Get() < 0) {
         error = LastError();
