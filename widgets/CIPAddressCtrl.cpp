@@ -19,6 +19,12 @@ namespace {
 
 constexpr int kFrameMargin = 2;
 
+// Shift+Tab as the window's focus handling reads it.
+bool IsBacktab(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    return key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+}
+
 }  // namespace
 
 CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QFrame(parent) {
@@ -35,6 +41,9 @@ CIPAddressCtrl::CIPAddressCtrl(QWidget* parent) : QFrame(parent) {
         field->setTextMargins(0, 0, 0, 0);
         // The box decides the size; the fields share it whatever it is.
         field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        // The control is one Tab stop, its first field; the others take the
+        // focus by click, dot, full field or arrow key only.
+        field->setFocusPolicy(i == 0 ? Qt::StrongFocus : Qt::ClickFocus);
         field->installEventFilter(this);
         connect(field, &QLineEdit::textEdited, this, [this, i] { OnFieldEdited(i); });
         m_fields[std::size_t(i)] = field;
@@ -62,19 +71,9 @@ void CIPAddressCtrl::setText(const QString& address) {
     for (int i = 0; i < 4; ++i) {
         bool isNumber = false;
         const int value = i < parts.size() ? parts[i].trimmed().toInt(&isNumber) : 0;
-        if (isNumber && value >= 0) setField(i, value);
+        if (isNumber && value >= 0) SetField(i, value);
         else m_fields[std::size_t(i)]->clear();
     }
-    emit addressChanged();
-}
-
-void CIPAddressCtrl::clear() {
-    for (QLineEdit* f : m_fields) f->clear();
-    emit addressChanged();
-}
-
-bool CIPAddressCtrl::isBlank() const {
-    return std::all_of(m_fields.begin(), m_fields.end(), [](const QLineEdit* f) { return f->text().isEmpty(); });
 }
 
 int CIPAddressCtrl::field(int index) const {
@@ -83,7 +82,7 @@ int CIPAddressCtrl::field(int index) const {
     return t.isEmpty() ? -1 : std::min(255, t.toInt());
 }
 
-void CIPAddressCtrl::setField(int index, int value) {
+void CIPAddressCtrl::SetField(int index, int value) {
     if (index < 0 || index > 3) return;
     m_fields[std::size_t(index)]->setText(QString::number(std::clamp(value, 0, 255)));
 }
@@ -101,7 +100,6 @@ void CIPAddressCtrl::OnFieldEdited(int index) {
     QLineEdit* edited = m_fields[std::size_t(index)];
     const QString t = edited->text();
     if (!t.isEmpty() && t.toInt() > 255) edited->setText(QStringLiteral("255"));
-    emit addressChanged();
     // A full field hands over to the next one, as typing an address flows on.
     if (t.size() == 3 && edited->cursorPosition() == 3 && index < 3) FocusField(index + 1, false);
 }
@@ -128,6 +126,10 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     const QLineEdit* f = m_fields[std::size_t(index)];
     const bool atStart = f->cursorPosition() == 0 && !f->hasSelectedText();
     const bool atEnd = f->cursorPosition() == f->text().size() && !f->hasSelectedText();
+    if (IsBacktab(*key)) {
+        LeaveBackwards();
+        return true;
+    }
     if (key->text() == QStringLiteral(".") || key->key() == Qt::Key_Period) {
         if (index < 3 && !f->text().isEmpty()) FocusField(index + 1, false);
         return true;  // a dot is never typed into a field
@@ -142,6 +144,15 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QFrame::eventFilter(watched, event);
+}
+
+void CIPAddressCtrl::LeaveBackwards() {
+    // Walking back from a later field would stop at the first one, the
+    // control's own Tab stop; for this one walk it is not a stop.
+    QLineEdit* first = m_fields[0];
+    first->setFocusPolicy(Qt::ClickFocus);
+    focusNextPrevChild(false);
+    first->setFocusPolicy(Qt::StrongFocus);
 }
 
 void CIPAddressCtrl::paintEvent(QPaintEvent*) {

@@ -20,14 +20,11 @@ namespace {
 
 bool HasBackground(const iLS_item* record) { return record && (record->format & ILSF_BKCOLOR); }
 
-// Alignment flags of a column definition: centre wins over right.
-int AlignmentOf(const std::vector<LvColumn>& columns, int column) {
-    int flags = Qt::AlignLeft | Qt::AlignTop;
-    if (column < 0 || std::size_t(column) >= columns.size()) return flags;
-    const int fmt = columns[std::size_t(column)].fmt;
-    if (fmt & LVCFMT_CENTER) return Qt::AlignHCenter | Qt::AlignTop;
-    if (fmt & LVCFMT_RIGHT) return Qt::AlignRight | Qt::AlignTop;
-    return flags;
+// Cell texts start at the top of the cell; a column without a definition is
+// drawn left-aligned.
+Qt::Alignment CellAlignment(const std::vector<LvColumn>& columns, int column) {
+    const bool defined = column >= 0 && std::size_t(column) < columns.size();
+    return (defined ? ColumnAlignment(columns[std::size_t(column)].fmt) : Qt::AlignLeft) | Qt::AlignTop;
 }
 
 }  // namespace
@@ -76,7 +73,7 @@ bool CListCtrlEx::PaintCell(QPainter* painter, const QStyleOptionViewItem& optio
         painter->fillRect(cell, ToQColor(fill));
         painter->setFont(cellFont);
         painter->setPen(ToQColor(CellTextColour(row)));
-        painter->drawText(cell.adjusted(4, 0, -4, 0), AlignmentOf(m_columns, column), text);
+        painter->drawText(cell.adjusted(4, 0, -4, 0), int(CellAlignment(m_columns, column)), text);
         painter->restore();
         return true;
     } catch (const std::exception&) {

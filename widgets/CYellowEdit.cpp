@@ -19,11 +19,7 @@ void CYellowEdit::SetBkColor(Colorref color) {
     m_textColor = MakeRgb(0, 0, 0);
     // Assigning replaces the brush; the old one is gone with it.
     m_bkBrush = QBrush(ToQColor(m_bkColor));
-}
-
-void CYellowEdit::paintEvent(QPaintEvent* event) {
     ApplyColours();
-    QLineEdit::paintEvent(event);
 }
 
 void CYellowEdit::ApplyColours() {

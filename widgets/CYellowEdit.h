@@ -1,7 +1,11 @@
 // An edit field that paints its own background and text colour, used for the
 // main window's server-test result fields. The colours are public members,
-// as the window code reads and sets them; SetBkColor changes the background
-// and returns the text to black without repainting (the caller redraws).
+// as the window code reads them; SetBkColor changes the background and
+// returns the text to black (the callers redraw the field afterwards). The
+// colours reach the painting through the palette, set where they change (the
+// constructor and SetBkColor), never while painting; a colour written
+// straight into a member is answered by CtlColor but painted only after the
+// next SetBkColor, so SetBkColor is the way to change them.
 #pragma once
 
 #include "widgets/CtlColors.h"
@@ -25,9 +29,6 @@ public:
     Colorref m_bkColor = 0;  // from m_shade in the constructor
     QBrush m_bkBrush;
     std::int32_t m_shade = 50;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     // Hands the member colours to the style through the palette; a no-op when

@@ -1,9 +1,11 @@
 // Item and column descriptions of the report list (the shape of the Windows
-// LVITEM / LVCOLUMN records), their mask and style bits, and the errors the
-// list control raises. Used by ReportListView, CListCtrlEx and their callers.
+// LVITEM / LVCOLUMN records), their mask and style bits, the column alignment
+// they imply, and the errors the list control raises. Used by ReportListView,
+// CListCtrlEx and their callers.
 #pragma once
 
 #include <QString>
+#include <QtCore/qnamespace.h>
 
 #include <cstdint>
 #include <new>
@@ -55,6 +57,14 @@ struct LvColumn {
     QString text;
     int subItem = 0;
 };
+
+// Horizontal placement of a column's cell texts from its fmt bits; centre
+// wins over right. Callers add the vertical placement they draw with.
+inline Qt::Alignment ColumnAlignment(int fmt) {
+    if (fmt & LVCFMT_CENTER) return Qt::AlignHCenter;
+    if (fmt & LVCFMT_RIGHT) return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
 
 // A column or record index outside its table, or a table that must not be empty.
 class ListInvalidArgument : public std::invalid_argument {

@@ -5,16 +5,6 @@
 
 namespace qamo {
 
-namespace {
-
-Qt::Alignment AlignmentOf(int fmt) {
-    if (fmt & LVCFMT_CENTER) return Qt::AlignHCenter | Qt::AlignVCenter;
-    if (fmt & LVCFMT_RIGHT) return Qt::AlignRight | Qt::AlignVCenter;
-    return Qt::AlignLeft | Qt::AlignVCenter;
-}
-
-}  // namespace
-
 ReportListModel::ReportListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 ReportListModel::~ReportListModel() {
@@ -33,7 +23,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsRow(index.row())) return {};
     if (role == Qt::DisplayRole) return Text(index.row(), index.column());
     if (role == Qt::TextAlignmentRole && index.column() < int(m_columns.size()))
-        return int(AlignmentOf(m_columns[std::size_t(index.column())].fmt));
+        return int(ColumnAlignment(m_columns[std::size_t(index.column())].fmt) | Qt::AlignVCenter);
     return {};
 }
 
@@ -60,15 +50,6 @@ int ReportListModel::InsertRow(int index, const QString& text, std::intptr_t ite
     m_rows.insert(m_rows.begin() + at, std::move(row));
     endInsertRows();
     return at;
-}
-
-void ReportListModel::RemoveRow(int row) {
-    if (!IsRow(row)) return;
-    beginRemoveRows({}, row, row);
-    const std::intptr_t itemData = m_rows[std::size_t(row)].itemData;
-    m_rows.erase(m_rows.begin() + row);
-    endRemoveRows();
-    Release(itemData);
 }
 
 void ReportListModel::RemoveAllRows() {

@@ -33,7 +33,6 @@ public:
 
     // Inserts a row at index (clamped to 0..rowCount) and returns where it went.
     int InsertRow(int index, const QString& text, std::intptr_t itemData);
-    void RemoveRow(int row);
     void RemoveAllRows();
     bool SetText(int row, int column, const QString& text);
     QString Text(int row, int column) const;

@@ -36,10 +36,6 @@ ReportListView::ReportListView(QWidget* parent) : QTableView(parent), m_model(ne
         if (m_userInput && current.isValid()) m_selectionMark = current.row();
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionMark = -1; });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex&, int first, int last) {
-        if (m_selectionMark > last) m_selectionMark -= last - first + 1;
-        else if (m_selectionMark >= first) m_selectionMark = -1;
-    });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         if (m_selectionMark >= first) m_selectionMark += last - first + 1;
     });
@@ -78,12 +74,6 @@ bool ReportListView::SetItemText(int row, int column, const QString& text) {
 }
 
 QString ReportListView::GetItemText(int row, int column) const { return m_model->Text(row, column); }
-
-bool ReportListView::DeleteItem(int row) {
-    if (!IsRow(row)) return false;
-    m_model->RemoveRow(row);
-    return true;
-}
 
 bool ReportListView::DeleteAllItems() {
     m_model->RemoveAllRows();

@@ -26,7 +26,6 @@ public:
     bool GetItem(LvItem& item) const;  // fills text / lParam / state by item.mask
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
-    bool DeleteItem(int row);
     bool DeleteAllItems();
     int GetItemCount() const;
 

@@ -5,6 +5,7 @@
 #include "widgets/ColorrefQt.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -49,16 +50,44 @@ TEST(YellowEdit, ReadOnlyFieldPaintsItsOwnColours) {
     const QImage image = edit.grab().toImage();
     EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(255, 220, 220));
 
+    // The text colour returns to black with each background change.
     edit.setText(QStringLiteral("MMMMMMMMMMMMMMMMMMMM"));
-    edit.m_textColor = MakeRgb(0, 0, 255);
     const QImage withText = edit.grab().toImage();
-    bool blueText = false;
-    for (int x = 0; x < withText.width() && !blueText; ++x)
-        for (int y = 0; y < withText.height() && !blueText; ++y) {
-            const QColor c = withText.pixelColor(x, y);
-            blueText = c.blue() > 200 && c.red() < 60 && c.green() < 60;
-        }
-    EXPECT_TRUE(blueText) << "text drawn in m_textColor";
+    bool blackText = false;
+    for (int x = 0; x < withText.width() && !blackText; ++x)
+        for (int y = 0; y < withText.height() && !blackText; ++y) blackText = withText.pixelColor(x, y) == Qt::black;
+    EXPECT_TRUE(blackText) << "text drawn in m_textColor";
+}
+
+// Counts one kind of event a widget receives.
+class EventCounter : public QObject {
+public:
+    EventCounter(QWidget* watched, QEvent::Type type) : m_type(type) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == m_type) ++count;
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+};
+
+TEST(YellowEdit, ColoursReachThePaletteWhenTheyChangeNeverWhilePainting) {
+    CYellowEdit edit;
+    edit.resize(160, 24);
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(255, 255, 122));
+    edit.SetBkColor(MakeRgb(220, 255, 220));
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(220, 255, 220));
+    EXPECT_EQ(edit.palette().color(QPalette::Text), QColor(0, 0, 0));
+
+    // A palette change asks for one more paint; a paint must not cause one.
+    EventCounter paletteChanges(&edit, QEvent::PaletteChange);
+    const QImage image = edit.grab().toImage();
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(220, 255, 220));
+    EXPECT_EQ(paletteChanges.count, 0);
 }
 
 TEST(ColorStatic, FreshControlAnswersButtonTextOnLavender) {

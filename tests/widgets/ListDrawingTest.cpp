@@ -6,8 +6,12 @@
 #include "widgets/ColorrefQt.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QPalette>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -191,6 +195,69 @@ TEST_F(ListDrawing, LineBreakDrawsASecondLineWhenTheRowHoldsTwo) {
     EXPECT_EQ(inkRuns(1), 1);
 }
 
+TEST_F(ListDrawing, CellFontShrinksUntilALineFitsALowRow) {
+    m_list.m_rowLines = 1;
+    m_list.m_fontPointSize = 280;
+    m_list.Rebuild();
+    // Rows lower than one line of the list font, as a tighter layout would give.
+    constexpr int kRowHeight = 14;
+    m_list.verticalHeader()->setDefaultSectionSize(kRowHeight);
+    ASSERT_GT(QFontMetrics(m_list.font()).height(), 2 * kRowHeight);
+    AppendRow(m_list, {"1", "0", "HHHH"});
+    QApplication::processEvents();
+    const QImage image = Grab();
+    // The text is clipped to its cell, so a font too big shows as letters cut
+    // off at the cell's lower edge: a wide, flat strip of ink. Whole letters
+    // "HHHH" are about four times as wide as high.
+    QRect cell = *m_list.GetSubItemRect(0, 2);
+    cell.translate(ToWidget({0, 0}));
+    const QRect ink = InkBounds(image, QRect(cell.left(), cell.top(), cell.width() - 2, 4 * kRowHeight));
+    ASSERT_FALSE(ink.isNull());
+    EXPECT_GE(ink.top(), cell.top());
+    EXPECT_LT(ink.bottom(), cell.bottom() - 1) << "room below the letters: not cut off";
+    EXPECT_LT(ink.width(), 6 * ink.height()) << "whole letters";
+    EXPECT_GE(ink.height(), kRowHeight / 2) << "shrunk to fit, not further";
+}
+
+// The arrow keys move the mark; the old and the new mark row are repainted
+// at once, across all their columns (read from what the screen shows).
+TEST_F(ListDrawing, ArrowKeysMoveTheMarkAndRepaintBothRows) {
+    m_list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_list));
+    m_list.setFocus();
+    QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {}, m_list.GetSubItemRect(0, 2)->center());
+    ASSERT_EQ(m_list.GetSelectionMark(), 0);
+    const QColor highlight = m_list.palette().color(QPalette::Highlight);
+    auto shown = [&] {
+        QTest::qWait(20);
+        return m_list.screen()->grabWindow(m_list.winId()).toImage();
+    };
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int oldMark;
+        QColor oldFill;
+        int newMark;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, Qt::NoModifier, 0, ToQColor(kFree), 1},
+        {Qt::Key_Down, Qt::NoModifier, 1, Base(), 2},
+        {Qt::Key_Up, Qt::NoModifier, 2, ToQColor(kOccupied), 1},
+        // Ctrl moves the mark and leaves the selection as it is.
+        {Qt::Key_Down, Qt::ControlModifier, 1, Base(), 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.newMark);
+        QTest::keyClick(&m_list, step.key, step.modifiers);
+        EXPECT_EQ(m_list.GetSelectionMark(), step.newMark);
+        const QImage image = shown();
+        for (int column = 0; column < 5; ++column) {
+            EXPECT_EQ(image.pixelColor(InCell(step.oldMark, column)), step.oldFill) << "old mark, column " << column;
+            EXPECT_EQ(image.pixelColor(InCell(step.newMark, column)), highlight) << "new mark, column " << column;
+        }
+    }
+}
+
 TEST_F(ListDrawing, DeleteEventSetLeavesThePlainDrawing) {
     m_list.m_deleteEvent->Set();
     m_list.viewport()->update();
@@ -232,12 +299,20 @@ TEST_F(ListDrawing, RightButtonChangesNothing) {
     EXPECT_EQ(Grab(), before);
 }
 
+// A picture of the list to look at: saved only when QAMO_SCREENSHOT_DIR names
+// a directory for it.
 TEST_F(ListDrawing, SnapshotForTheEye) {
     m_list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetSelectionMark(2);
     m_list.setFocus();
     QApplication::processEvents();
-    EXPECT_TRUE(Grab().save(QStringLiteral("/tmp/list.png")));
+    const QImage image = Grab();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), m_list.size() * m_list.devicePixelRatio());
+    const QString directory = qEnvironmentVariable("QAMO_SCREENSHOT_DIR");
+    if (!directory.isEmpty()) {
+        EXPECT_TRUE(image.save(QDir(directory).filePath(QStringLiteral("list.png"))));
+    }
 }
 
 }  // namespace
