@@ -118,8 +118,9 @@ TEST_F(LabWindow, ServerTestOfThePublicProfile) {
     EXPECT_TRUE(result.varnoReachable && result.varnoPortOpen && result.ostrumReachable);
     EXPECT_FALSE(result.ostrumPortOpen);
 
-    // A picture of the three fields for people to look at.
-    const QString directory = qEnvironmentVariable("QAMO_SCREENSHOT_DIR", QDir::tempPath());
+    // A picture of the three fields for people to look at (CTest names the folder).
+    const QString directory = qEnvironmentVariable("QAMO_SCREENSHOT_DIR");
+    if (directory.isEmpty()) return;
     QRect area = Control(1008)->geometry().united(Control(1009)->geometry()).united(Control(1010)->geometry());
     window->grab(area.adjusted(-4, -4, 4, 4)).save(QDir(directory).filePath("server-test.png"));
 }

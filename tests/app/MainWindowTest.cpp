@@ -116,6 +116,33 @@ TEST(MainWindow, EveryTemplateControlExistsWithItsIdInTabOrder) {
     EXPECT_EQ(open.Control<QPushButton>(2)->text(), "B&eenden");
 }
 
+TEST(MainWindow, TabVisitsEachControlOnceInTemplateOrder) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) { probes.SetLocalAddresses("192.168.1.20"); });
+    QApplication::setActiveWindow(open.window.get());
+    // The control a focused widget belongs to (a combo box's edit field
+    // belongs to the combo box, an address field to its address control).
+    auto owner = [&](QWidget* widget) {
+        while (widget && widget->parentWidget() != open.window.get()) widget = widget->parentWidget();
+        return widget ? widget->objectName().toInt() : -1;
+    };
+    std::vector<int> expected;
+    for (const ControlTemplate& control : MainDialogTemplate().controls) {
+        QWidget* widget = open.Control(control.id);
+        if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+            expected.push_back(control.id);
+    }
+    ASSERT_GT(expected.size(), 20u);
+
+    open.Control(expected.front())->setFocus();
+    std::vector<int> visited;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        visited.push_back(owner(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, expected);
+    EXPECT_EQ(owner(QApplication::focusWidget()), expected.front()) << "Tab wraps round";
+}
+
 TEST(MainWindow, EnterKeepsTheWindowOpenAndEscClosesIt) {
     const OpenWindow open = ShowMainWindow();
     QTest::keyClick(open.window.get(), Qt::Key_Return);
