@@ -9,21 +9,9 @@
 
 #include <QComboBox>
 
-#include <ctime>
 #include <filesystem>
 
 using qamo::FindControl;
-
-namespace {
-
-qamo::ProtocolTime LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min};
-}
-
-}  // namespace
 
 void CQAMO_IPDlg::OnWriteProtocol() {
     if (m_commandRunning) return;
@@ -32,7 +20,7 @@ void CQAMO_IPDlg::OnWriteProtocol() {
     request.profileSelection = FindControl<QComboBox>(this, 1031)->currentIndex();
     request.filter = {IsChecked(1032), IsChecked(1033), IsChecked(1034)};
     request.pcAddress = ControlText(1014).toStdString();
-    request.time = m_clock ? m_clock() : LocalTimeNow();
+    request.time = m_clock ? m_clock() : qamo::LocalProtocolTime();
 
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::temp_directory_path(error);

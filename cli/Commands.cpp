@@ -9,7 +9,6 @@
 #include "scan/ToolState.h"
 
 #include <condition_variable>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -19,13 +18,6 @@
 namespace qamo {
 
 namespace {
-
-ProtocolTime LocalTimeNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min};
-}
 
 // A pause that ends early when a stop is requested.
 SleepFunction StoppableSleep(std::stop_token stop) {
@@ -150,7 +142,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
 
-    request.time = environment.clock ? environment.clock() : LocalTimeNow();
+    request.time = environment.clock ? environment.clock() : LocalProtocolTime();
     if (command.outputPath) {
         if (!WriteFileBytes(*command.outputPath, ProtocolFileBytes(state, request))) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath

@@ -3,8 +3,16 @@
 #include "scan/Cp1252.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace qamo {
+
+ProtocolTime LocalProtocolTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min};
+}
 
 namespace {
 

@@ -22,6 +22,9 @@ struct ProtocolTime {
     int minute = 0;
 };
 
+// The local time now, as the first line prints it.
+ProtocolTime LocalProtocolTime();
+
 // What the protocol takes from the window at writing time.
 struct ProtocolRequest {
     std::string pcAddress;       // text of the address combo box 1014
