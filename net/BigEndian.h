@@ -1,5 +1,5 @@
 // 16-bit fields in network byte order, as the ICMP and ARP packets of net/
-// carry them (echo_packet.cpp, arp_request_linux.cpp).
+// carry them (EchoPacket.cpp, ArpRequest_linux.cpp).
 #pragma once
 
 #include <cstdint>
