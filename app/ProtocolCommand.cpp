@@ -5,7 +5,7 @@
 
 #include "app/DialogBuilder.h"
 #include "platform/TextEditor.h"
-#include "scan/ProtocolFile.h"
+#include "platform/ProtocolFile.h"
 
 #include <QComboBox>
 
