@@ -4,6 +4,7 @@
 // scan/ResultRows; this file only puts them into the two list controls.
 #include "app/CQAMO_IPDlg.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "platform/WaitCursor.h"
 #include "scan/ResultRows.h"
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 
 using qamo::FindControl;
+using namespace qamo::ids;
 
 void CQAMO_IPDlg::OnRefillLists() {
     if (m_commandRunning) return;
@@ -25,13 +27,13 @@ void CQAMO_IPDlg::OnRefillLists() {
 void CQAMO_IPDlg::RefillLists() {
     SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
-    const qamo::ListFilter filter{IsChecked(1032), IsChecked(1033), IsChecked(1034)};
+    const qamo::ListFilter filter{IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck), IsChecked(kIdDevicesOnlyCheck)};
     InitPlainList();
     InitColourList();
 
     int row = 0;
     try {
-        for (const qamo::HostRecord& host : m_hosts) {
+        for (const qamo::HostRecord& host : m_state.m_hosts) {
             if (!qamo::PassesListFilter(host, filter)) continue;
             AddResultRow(host, row++);
         }
@@ -42,7 +44,7 @@ void CQAMO_IPDlg::RefillLists() {
 
     SetSearchButtonsEnabled(true);
     waitCursor.Restore();
-    FindControl<QCheckBox>(this, 1032)->setFocus();
+    FindControl<QCheckBox>(this, kIdShowReachableCheck)->setFocus();
 }
 
 void CQAMO_IPDlg::AddResultRow(const qamo::HostRecord& host, int row) {
