@@ -121,8 +121,10 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
                         std::vector<std::string>& positionals) {
     const std::vector<OptionSpec> specs = OptionsOf(parsed.command);
     std::vector<std::string> names;  // without the leading "--"
+    names.reserve(specs.size());
     for (const OptionSpec& spec : specs) names.emplace_back(spec.name.substr(2));
     std::vector<option> longOptions;
+    longOptions.reserve(specs.size() + 1);
     for (std::size_t i = 0; i < specs.size(); ++i)
         longOptions.push_back({names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr,
                                kFirstOptionCode + static_cast<int>(i)});
@@ -152,15 +154,16 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
             const OptionSpec* spec = specOf(optopt);
             return "Option " + std::string(spec != nullptr ? spec->name : "") + " braucht einen Wert";
         } else if (code == '?') {
-            if (const OptionSpec* spec = specOf(optopt)) return "Option " + std::string(spec->name) + " nimmt keinen Wert";
+            if (const OptionSpec* spec = specOf(optopt))
+                return "Option " + std::string(spec->name) + " nimmt keinen Wert";
             // An unknown long option is the element just passed; an unknown
             // short one is its letter.
             std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
             name = name.substr(0, name.find('='));
             return "Unbekannte Option für " + commandName + ": \"" + name + "\"";
         } else if (const OptionSpec* spec = specOf(code)) {
-            if (std::string error = ApplyOption(parsed, spec->name, optarg != nullptr ? optarg : ""); !error.empty())
-                return error;
+            std::string error = ApplyOption(parsed, spec->name, optarg != nullptr ? optarg : "");
+            if (!error.empty()) return error;
         }
     }
     for (int i = optind; i < argc; ++i) positionals.emplace_back(words[static_cast<std::size_t>(i)]);

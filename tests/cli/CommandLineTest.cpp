@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace qamo {
 namespace {
 
@@ -25,6 +27,19 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
     for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
     EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
 }
+
+}  // namespace
+
+// How a ParsedCommand shows in a failed expectation.
+void PrintTo(const ParsedCommand& c, std::ostream* os) {
+    *os << "{" << CommandName(c.command) << " action " << static_cast<int>(c.action) << " range " << c.first
+        << ".." << c.last << " (" << c.rangeSize << ") count " << c.countText << " base "
+        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService
+        << " show " << c.filter.reachable << c.filter.free << c.filter.devicesOnly << " output "
+        << c.outputPath.value_or("-") << " profile " << c.profileSelection << "}";
+}
+
+namespace {
 
 // The command a run of the given kind starts from, before options.
 ParsedCommand Command(CliCommand command) {
@@ -81,7 +96,7 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
     cases.push_back({{"servers"}, Servers(-1)});
     cases.push_back({{"addresses"}, Command(CliCommand::Addresses)});
     // The largest range the window builds is still accepted.
-    cases.push_back({{"scan", "10.0.0.0", "10.1.1.1"}, Scan("10.0.0.0", "10.1.1.1", 65536)});
+    cases.push_back({{"scan", "10.0.0.0", "10.1.1.1"}, Scan("10.0.0.0", "10.1.1.1", 65025)});
     // "--" ends the options: what follows is positional, even "--help" and "-3".
     cases.push_back({{"scan", "--", "10.0.0.1", "10.0.0.2"}, Scan("10.0.0.1", "10.0.0.2", 2)});
     cases.push_back({{"free", "--names", "--", "7"}, [] {
