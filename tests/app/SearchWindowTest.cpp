@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -76,10 +75,10 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6");
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
-    auto* plain = open.Control<QTreeWidget>(1037);
-    ASSERT_EQ(plain->topLevelItemCount(), 6);
-    EXPECT_EQ(plain->topLevelItem(1)->text(4), "buero-pc.lab.invalid");
-    EXPECT_EQ(plain->headerItem()->text(3), "MAC");
+    auto* plain = open.Control<ReportListView>(1037);
+    ASSERT_EQ(plain->GetItemCount(), 6);
+    EXPECT_EQ(plain->GetItemText(1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(plain->model()->headerData(3, Qt::Horizontal).toString(), "MAC");
     EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
 }
 
