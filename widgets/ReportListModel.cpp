@@ -92,12 +92,11 @@ int ReportListModel::InsertRow(int index, const QString& text, std::intptr_t ite
     // A row in the middle must not overtake rows still waiting to be shown.
     if (!heldBack) AnnouncePendingRows();
 
-    std::vector<QString> texts(TextColumns());
-    texts[0] = text;
     if (!heldBack) beginInsertRows({}, at, at);
     m_rows.insert(m_rows.begin() + at, Row{std::move(record), itemData});
-    m_texts.insert(m_texts.begin() + std::ptrdiff_t(std::size_t(at) * TextColumns()),
-                   std::make_move_iterator(texts.begin()), std::make_move_iterator(texts.end()));
+    const std::size_t first = std::size_t(at) * TextColumns();
+    m_texts.insert(m_texts.begin() + std::ptrdiff_t(first), TextColumns(), QString());
+    m_texts[first] = text;
     if (!heldBack) {
         ++m_shownRows;
         endInsertRows();
@@ -109,9 +108,8 @@ void ReportListModel::RemoveAllRows() {
     if (m_rows.empty()) return;
     const bool shown = m_shownRows > 0;
     if (shown) beginResetModel();
-    std::vector<Row> gone;
-    gone.swap(m_rows);
-    std::vector<QString>().swap(m_texts);
+    decltype(m_rows)().swap(m_rows);
+    decltype(m_texts)().swap(m_texts);
     m_shownRows = 0;
     if (shown) endResetModel();
 }
@@ -183,7 +181,7 @@ int ReportListModel::InsertColumn(int index, const LvColumn& column) {
     // without columns kept stays in column 0.
     const std::size_t newColumns = m_columns.size() + 1;
     const std::size_t oldStride = TextColumns();
-    std::vector<QString> texts(m_rows.size() * newColumns);
+    decltype(m_texts) texts(m_rows.size() * newColumns);
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         for (std::size_t from = 0; from < oldStride; ++from) {
             const std::size_t to = (hadColumns && from >= std::size_t(at)) ? from + 1 : from;
@@ -200,7 +198,7 @@ bool ReportListModel::RemoveColumn(int index) {
     beginRemoveColumns({}, index, index);
     const std::size_t oldStride = TextColumns();
     const std::size_t newStride = std::max<std::size_t>(1, m_columns.size() - 1);
-    std::vector<QString> texts(m_rows.size() * newStride);
+    decltype(m_texts) texts(m_rows.size() * newStride);
     for (std::size_t row = 0; row < m_rows.size(); ++row)
         for (std::size_t from = 0; from < oldStride; ++from) {
             if (from == std::size_t(index)) continue;

@@ -10,6 +10,7 @@
 // by row is laid out and painted once.
 #pragma once
 
+#include "platform/BulkMemory.h"
 #include "widgets/ListTypes.h"
 #include "widgets/iLS_item.h"
 
@@ -92,8 +93,8 @@ private:
     QString& TextAt(int row, int column) { return m_texts[std::size_t(row) * TextColumns() + std::size_t(column)]; }
     void AnnouncePendingRows();
 
-    std::vector<Row> m_rows;
-    std::vector<QString> m_texts;
+    std::vector<Row, BulkAllocator<Row>> m_rows;
+    std::vector<QString, BulkAllocator<QString>> m_texts;
     std::vector<LvColumn> m_columns;
     std::vector<std::unique_ptr<iLS_item>> m_columnRecords;
     int m_shownRows = 0;

@@ -1,8 +1,46 @@
 #include "widgets/iLS_item.h"
 
+#include "platform/BulkMemory.h"
 #include "widgets/ListTypes.h"
 
 namespace qamo {
+
+namespace {
+
+// Address sanitizer builds keep one heap block per record, so that it still
+// sees every use of a freed record.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooledRecords = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPooledRecords = false;
+#else
+constexpr bool kPooledRecords = true;
+#endif
+#else
+constexpr bool kPooledRecords = true;
+#endif
+
+// Never destroyed: a record freed during the program's exit still finds it.
+SlotPool& RecordPool() {
+    static SlotPool* pool = new SlotPool(sizeof(iLS_item));
+    return *pool;
+}
+
+}  // namespace
+
+void* iLS_item::operator new(std::size_t size) {
+    if (!kPooledRecords || size != sizeof(iLS_item)) return ::operator new(size);
+    return RecordPool().Allocate();
+}
+
+void iLS_item::operator delete(void* memory, std::size_t size) noexcept {
+    if (!kPooledRecords || size != sizeof(iLS_item)) {
+        ::operator delete(memory);
+        return;
+    }
+    RecordPool().Free(memory);
+}
 
 iLS_item::~iLS_item() {
     subItems.clear();

@@ -87,6 +87,11 @@ struct iLS_item {
     // Destroys the first cached object if the record owns it, and the second.
     void ReleaseCachedObjects();
 
+    // A long list holds one record per row; they come from a pool of large
+    // pages (platform/BulkMemory.h) instead of one heap block each.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* memory, std::size_t size) noexcept;
+
     std::intptr_t userData = 0;
     bool hasUserData = false;
     std::uint32_t format = 0;

@@ -24,6 +24,7 @@
 #include <QPushButton>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -118,12 +119,29 @@ struct Figures {
         malloc_trim(0);
         const long before = StatusKiB("VmRSS");
         const bool peakReset = ResetPeakResident();
+        rusage usageBefore{};
+        ::getrusage(RUSAGE_SELF, &usageBefore);
         const auto start = std::chrono::steady_clock::now();
         window.OnRefillLists();
+        const auto mid = std::chrono::steady_clock::now();
         QApplication::processEvents();  // the layout and the repaint that follow the refill
         const auto end = std::chrono::steady_clock::now();
+        rusage usageAfter{};
+        ::getrusage(RUSAGE_SELF, &usageAfter);
+        if (qEnvironmentVariableIsSet("LIST_BENCH_DETAIL"))
+            std::fprintf(stderr, "%d rows: %ld faults, refill %.1f ms, events %.1f ms\n", rows,
+                         usageAfter.ru_minflt - usageBefore.ru_minflt,
+                         std::chrono::duration<double, std::milli>(mid - start).count(),
+                         std::chrono::duration<double, std::milli>(end - mid).count());
         const long peak = peakReset ? StatusKiB("VmHWM") : StatusKiB("VmRSS");
         figures.ms = std::chrono::duration<double, std::milli>(end - start).count();
+        if (qEnvironmentVariableIsSet("LIST_BENCH_DETAIL")) {
+            const auto again = std::chrono::steady_clock::now();
+            window.OnRefillLists();
+            QApplication::processEvents();
+            std::fprintf(stderr, "%d rows: second refill %.1f ms\n", rows,
+                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
+        }
         figures.mib = double(peak - before) / 1024.0;
     }
     const ssize_t written = ::write(pipeFd, &figures, sizeof figures);
