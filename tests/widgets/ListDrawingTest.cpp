@@ -345,6 +345,8 @@ TEST_F(ListDrawing, RightButtonChangesNothing) {
 // A picture of the list to look at: saved only when QAMO_SCREENSHOT_DIR names
 // a directory for it.
 TEST_F(ListDrawing, SnapshotForTheEye) {
+    // Three rows selected; the occupied row 2 is the mark.
+    for (int row : {0, 3}) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     m_list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetSelectionMark(2);
     m_list.setFocus();

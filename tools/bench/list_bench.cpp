@@ -13,7 +13,10 @@
 // the time of the refill up to the end of the repaint that follows it, and
 // how far the resident size rose above what it was before the refill (peak).
 // Every measurement runs in a fresh process (the median of three is printed),
-// so that one size's freed memory never hides another's growth.
+// so that one size's freed memory never hides another's growth. With
+// LIST_BENCH_DETAIL set, each run also reports on standard error its page
+// faults, the refill and the repaint apart, and a second refill over the
+// full list.
 
 #include "app/CQAMO_IPDlg.h"
 #include "app/DialogBuilder.h"
