@@ -35,7 +35,8 @@ public:
     // Bulk fill: SetItemCount makes room for that many rows; with the redraw
     // off, rows appended at the end exist at once (texts, states of the
     // records) but are laid out and painted only when the redraw is turned
-    // on again, all together. Rows not yet shown have no rectangle.
+    // on again, all together. Rows not yet shown have neither a rectangle
+    // nor a selection state.
     void SetItemCount(int rows);
     void SetRedraw(bool redraw);
 
