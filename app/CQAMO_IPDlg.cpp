@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 using qamo::CIPAddressCtrl;
 using qamo::CListCtrlEx;
@@ -37,7 +36,7 @@ CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
     m_editVarno = FindControl<CYellowEdit>(this, kIdVarnoEdit);
     m_editOstrum = FindControl<CYellowEdit>(this, kIdOstrumEdit);
     m_editDownload = FindControl<CYellowEdit>(this, kIdDownloadEdit);
-    m_plainList = FindControl<QTreeWidget>(this, kIdPlainList);
+    m_plainList = FindControl<qamo::ReportListView>(this, kIdPlainList);
     m_colourList = FindControl<CListCtrlEx>(this, kIdColourList);
 
     ConnectMessageMap();
