@@ -9,6 +9,7 @@
 #include "platform/RunWhileWaiting.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"
+#include "scan/LinkCheck.h"
 #include "scan/RangeScan.h"
 
 #include <QLabel>
@@ -28,18 +29,22 @@ bool CQAMO_IPDlg::EchoRequestsAllowed() {
 }
 
 void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& search) {
-    SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
+    const qamo::LinkState linkBefore = m_netTools->GetLinkState(ControlText(1014).toStdString());
     QString failure;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, 1026));
-        qamo::RunWhileWaiting([&] { search(observer); });
+        qamo::RunWhileWaiting([&] { search(observer); }, [this] { RequestStopAndClose(); });
     } catch (const std::exception& error) {
         failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         failure = QStringLiteral("Fehler bei der Suche");
     }
-    SetSearchButtonsEnabled(true);
+    if (failure.isEmpty()) {
+        const qamo::LinkState linkAfter = m_netTools->GetLinkState(ControlText(1014).toStdString());
+        if (qamo::LinkLostDuring(linkBefore, linkAfter))
+            failure = QString::fromStdString(qamo::LinkLostText(linkBefore));
+    }
     waitCursor.Restore();
     RefillLists();
     if (!failure.isEmpty()) SetStatusText(failure);
@@ -56,7 +61,7 @@ void CQAMO_IPDlg::OnScanRange() {
     const std::string start = ControlText(1020).toStdString();
     const std::string end = ControlText(1021).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::ScanRange(*this, *m_netTools, start, end, options, observer);
+        qamo::ScanRange(*this, *m_netTools, start, end, options, observer, m_commandStop.get_token());
     });
 }
 
@@ -67,6 +72,6 @@ void CQAMO_IPDlg::OnSearchFree() {
     const std::string count = ControlText(1017).toStdString();
     const std::string base = ControlText(1014).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer);
+        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer, m_commandStop.get_token());
     });
 }

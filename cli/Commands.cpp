@@ -2,7 +2,7 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
-#include "cli/StoppableProbes.h"
+#include "scan/StoppableProbes.h"
 #include "scan/FreeSearch.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"

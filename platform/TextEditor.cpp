@@ -36,7 +36,8 @@ bool RunAndWait(const EditorCommand& editor, const QString& path) {
                      });
     process.start(editor.program, arguments);
     if (!process.waitForStarted(-1)) return false;
-    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The caller keeps user input away from its window meanwhile.
+    if (process.state() != QProcess::NotRunning) loop.exec();
     return true;
 }
 
