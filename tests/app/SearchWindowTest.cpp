@@ -157,6 +157,25 @@ TEST(SearchWindow, NoOtherCommandGetsInWhileASearchRuns) {
     for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
+TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "eth0";
+    up.carrier = true;
+    LinkState bounced = up;
+    bounced.carrierChanges = 2;
+    open.probes->linkStates = {up, bounced};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(),
+              QString::fromUtf8("Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+
+    open.probes->linkStates = {up, up};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3");
+}
+
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     open.probes->onCall = [](const std::string& call) {
