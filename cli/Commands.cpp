@@ -2,15 +2,16 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
-#include "cli/StoppableProbes.h"
+#include "cli/OutputFile.h"
+#include "scan/StoppableProbes.h"
 #include "scan/FreeSearch.h"
+#include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"
 #include "scan/ToolState.h"
 
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include <unistd.h>
@@ -54,12 +55,13 @@ std::string OutputPathProblem(const std::filesystem::path& path) {
     return ::access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "das Verzeichnis ist nicht beschreibbar";
 }
 
-bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+// False, with a message on standard error, when what was printed on standard
+// output did not get there (a full disk, a closed or broken output).
+bool OutputDelivered(CliEnvironment& environment) {
+    environment.out.flush();
+    if (environment.out) return true;
+    environment.err << "qamo-ip: Fehler: Die Ausgabe konnte nicht geschrieben werden; das Ergebnis ist verloren.\n";
+    return false;
 }
 
 int RunAddresses(CliEnvironment& environment) {
@@ -71,8 +73,7 @@ int RunAddresses(CliEnvironment& environment) {
     }
     for (const LocalAddressRecord& record : table)
         environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
-    environment.out.flush();
-    return kExitOk;
+    return OutputDelivered(environment) ? kExitOk : kExitFailed;
 }
 
 int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
@@ -86,7 +87,8 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         RunServerTest(settings, probes, command.profileSelection, observer, sleep);
     observer.Finish();
     if (environment.stop.stop_requested()) return Interrupted(environment);
-    environment.out << outcome.Summary() << std::flush;
+    environment.out << outcome.Summary();
+    if (!OutputDelivered(environment)) return kExitFailed;
     return outcome.AllIo() ? kExitOk : kExitFailed;
 }
 
@@ -120,6 +122,12 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     request.profileSelection = -1;
 
     StoppableProbes probes(environment.probes, environment.stop);
+    // The interface the search goes out on, to tell afterwards whether its
+    // link stayed up.
+    const std::string linkAddress = command.command == CliCommand::Scan
+                                        ? command.first
+                                        : (command.base ? *command.base : firstOwnAddress);
+    const LinkState linkBefore = environment.probes.GetLinkState(linkAddress);
     if (command.command == CliCommand::Scan) {
         request.pcAddress = firstOwnAddress;
         ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
@@ -142,16 +150,24 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
 
+    const bool linkLost = LinkLostDuring(linkBefore, environment.probes.GetLinkState(linkAddress));
+
     request.time = environment.clock ? environment.clock() : LocalProtocolTime();
     if (command.outputPath) {
-        if (!WriteFileBytes(*command.outputPath, ProtocolFileBytes(state, request))) {
+        std::string error;
+        if (!WriteOutputFile(*command.outputPath, ProtocolFileBytes(state, request), error)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
-                            << " konnte nicht geschrieben werden.\n";
+                            << " konnte nicht geschrieben werden: " << error << "\n";
             return kExitFailed;
         }
-        return kExitOk;
+    } else {
+        environment.out << ProtocolText(state, request);
+        if (!OutputDelivered(environment)) return kExitFailed;
     }
-    environment.out << ProtocolText(state, request) << std::flush;
+    if (linkLost) {
+        environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

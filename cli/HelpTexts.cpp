@@ -102,7 +102,7 @@ std::string HelpText(CliCommand command) {
 std::string VersionText() { return std::string("qamo-ip ") + QAMO_IP_VERSION + "\n"; }
 
 std::string UsageHint(CliCommand command) {
-    if (command == CliCommand::None) return "Hilfe: qamo-ip --help";
+    if (command == CliCommand::None) return "Aufruf: qamo-ip [BEFEHL [OPTIONEN]]   Hilfe: qamo-ip --help";
     return std::string("Hilfe: qamo-ip ") + CommandName(command) + " --help";
 }
 

@@ -76,6 +76,11 @@ std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity ident
     return packet;
 }
 
+bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType) {
+    return icmpType == kIcmpDestinationUnreachable || icmpType == kIcmpTimeExceeded ||
+           icmpType == kIcmpParameterProblem;
+}
+
 EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
                               std::uint32_t source, const EchoMatch& match) {
     if (match.withIpHeader) {

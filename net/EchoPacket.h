@@ -37,6 +37,12 @@ std::uint16_t InternetChecksum(const unsigned char* data, std::size_t length);
 // An echo request without data, checksum filled in.
 std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity identity);
 
+// Whether an ICMP error of this type (as the datagram socket's error queue
+// reports it) ends an echo request: destination unreachable, time exceeded
+// and parameter problem do. A redirect or a source quench does not: the
+// reply may still follow.
+bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType);
+
 // Classifies one received message. source is the sender's address (network
 // order); for a raw socket it is also in the IPv4 header.
 EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,

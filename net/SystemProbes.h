@@ -24,6 +24,7 @@ public:
     std::string GetLocalHostName() override;
     std::string GetLocalIPv4Addresses() override;
     bool CanSendEchoRequests() override;
+    LinkState GetLinkState(const std::string& address) override;
 
 private:
     NetTools m_netTools;

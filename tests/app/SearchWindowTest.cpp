@@ -132,28 +132,48 @@ TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
-TEST(SearchWindow, NeitherAnotherCommandNorClosingGetsInWhileASearchRuns) {
+TEST(SearchWindow, NoOtherCommandGetsInWhileASearchRuns) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     bool pressed = false;
+    std::vector<bool> commandButtonsEnabled;
     open.probes->onCall = [&](const std::string& call) {
         if (pressed || call != "Ping 192.168.1.2 500") return;
         pressed = true;
         // Presses that do not come through user input (an accessibility
-        // tool, a script) must wait their turn too.
+        // tool, a script) are turned away too; the buttons look disabled.
         RunOnUiAndWait(open.window.get(), [&] {
+            for (int id : {1007, 1022, 1025, 1030, 1059}) commandButtonsEnabled.push_back(open.Control(id)->isEnabled());
             open.Control<QPushButton>(1007)->click();
             open.Control<QPushButton>(1059)->click();
-            open.Control<QPushButton>(2)->click();
-            open.window->close();
         });
     };
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     EXPECT_TRUE(pressed);
+    EXPECT_EQ(commandButtonsEnabled, std::vector<bool>(5, false));
+    EXPECT_TRUE(open.Control(2)->isEnabled()) << "Beenden stays usable";
     EXPECT_TRUE(open.window->isVisible());
     EXPECT_TRUE(open.probes->CallsStartingWith("TestTcpPort").empty()) << "no server test started";
     EXPECT_EQ(open.window->State().m_hosts.size(), 3u);
-    open.Control<QPushButton>(2)->click();
-    EXPECT_FALSE(open.window->isVisible()) << "closes once the search is over";
+    for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
+}
+
+TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "eth0";
+    up.carrier = true;
+    LinkState bounced = up;
+    bounced.carrierChanges = 2;
+    open.probes->linkStates = {up, bounced};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(),
+              QString::fromUtf8("Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+
+    open.probes->linkStates = {up, up};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3");
 }
 
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {

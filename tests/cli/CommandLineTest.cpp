@@ -154,6 +154,13 @@ TEST(CommandLineTest, WindowOrCommandLine) {
         {{"qamo-ip", "--help"}, true},
         {{"qamo-ip", "-h"}, true},
         {{"qamo-ip", "--version"}, true},
+        // Only Qt's own window options open the window; anything else is the
+        // command line's usage error, which needs no display.
+        {{"qamo-ip", "--bogus"}, true},
+        {{"qamo-ip", "-style", "fusion", "-reverse"}, false},
+        {{"qamo-ip", "-style", "fusion", "--bogus"}, true},
+        {{"qamo-ip", "-platform"}, true},  // its value is missing
+        {{"qamo-ip", "-"}, true},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv;

@@ -52,7 +52,11 @@
 #                  Download host silently dropped (echo times out)
 #          Prot194 host silently dropped; Prot178 host silently dropped
 #        198.51.100.0/24 is an "unreachable" route: echo gets ICMP destination
-#        unreachable at once. Every other address outside the LAN gets
+#        unreachable at once. 100.64.7.0/24 is routed on to r2 over the LAN,
+#        so the router answers the PC's first packet there with an ICMP
+#        redirect before it forwards it.
+#   r2   192.168.1.254, MAC 02:10:00:00:02:54, a second router on the LAN that
+#        carries 100.64.7.10 (answers echo, no name). Every other address outside the LAN gets
 #        ICMP network unreachable from the router (it has no other link).
 #   Every other address of 192.168.1.2-254 is silent (no ARP answer), e.g.
 #   192.168.1.60-70.
@@ -288,6 +292,7 @@ export QAMO_LAB_SERVICE_HOST=192.168.1.40
 export QAMO_LAB_NO_ECHO_HOST=192.168.1.50
 export QAMO_LAB_SILENT=192.168.1.60
 export QAMO_LAB_UNREACHABLE=198.51.100.7
+export QAMO_LAB_REDIRECTED=100.64.7.10
 export QAMO_LAB_SERVICE_PORT=$SERVICE_PORT
 export QAMO_LAB_ECHO_MODE=$ECHO_MODE
 export QAMO_LAB_DEMO=$DEMO
@@ -306,6 +311,10 @@ build_router() {
     source "$REPO_DIR/scan/server_addresses.env"
     attach "$NS_RT" p1 02:10:00:00:00:01 192.168.1.1/24
     set_sysctl "$NS_RT" net.ipv4.ip_forward=1
+    local r2
+    r2=$(ns_name "$LAB_ID" r2)
+    attach "$r2" p254 02:10:00:00:02:54 192.168.1.254/24
+    ip -n "$r2" addr add 100.64.7.10/32 dev lo
     local address
     # Answering server hosts live on the router's loopback device.
     for address in $(printf '%s\n' "$PUBLIC_VARNO_ADDRESS" "$PUBLIC_OSTRUM_ADDRESS" \
@@ -318,6 +327,10 @@ build_router() {
         ip -n "$NS_RT" route add blackhole "$address/32"
     done
     ip -n "$NS_RT" route add unreachable 198.51.100.0/24
+    # Reached through r2 on the same LAN: the router redirects the PC there.
+    ip -n "$NS_RT" route add 100.64.7.0/24 via 192.168.1.254
+    set_sysctl "$NS_RT" net.ipv4.conf.all.send_redirects=1
+    set_sysctl "$NS_RT" net.ipv4.conf.eth0.send_redirects=1
     listen "$NS_RT" "$PUBLIC_VARNO_ADDRESS:$PORT_VARNO_PUBLIC" \
         "$PUBLIC_DOWNLOAD_ADDRESS:$PORT_DOWNLOAD" "$PRIV192_VARNO_ADDRESS:$PORT_VARNO_PRIV192"
 }
@@ -416,7 +429,7 @@ lab_up() {
         exit $SKIP_STATUS
     fi
     local ns
-    for ns in pc rt h10 h30 h31 h40 h50; do
+    for ns in pc rt r2 h10 h30 h31 h40 h50; do
         ip netns add "$(ns_name "$LAB_ID" $ns)"
     done
     for ns in $(lab_namespaces "$LAB_ID"); do

@@ -52,6 +52,18 @@ public:
     bool echoAllowed = true;
     bool CanSendEchoRequests() override { return echoAllowed; }
 
+    // The link state each GetLinkState call returns, in turn (the last one
+    // repeats); empty: not known.
+    std::vector<LinkState> linkStates;
+    LinkState GetLinkState(const std::string& address) override {
+        Record("GetLinkState " + address, {});
+        std::lock_guard lock(m_mutex);
+        if (linkStates.empty()) return {};
+        const LinkState state = linkStates.front();
+        if (linkStates.size() > 1) linkStates.erase(linkStates.begin());
+        return state;
+    }
+
     // Runs inside every probe call, after it was logged, with the log line.
     std::function<void(const std::string& call)> onCall;
 
