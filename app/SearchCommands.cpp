@@ -17,7 +17,7 @@
 using qamo::FindControl;
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
+    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027), .parallel = IsChecked(1038)};
 }
 
 bool CQAMO_IPDlg::EchoRequestsAllowed() {

@@ -32,6 +32,9 @@ public:
     }
     std::string GetLocalHostName() override { return m_probes.GetLocalHostName(); }
     std::string GetLocalIPv4Addresses() override { return m_probes.GetLocalIPv4Addresses(); }
+    // The sweep takes the stop token itself (and the wrapped probes' cancel
+    // descriptor), so it is handed through as it is.
+    EchoSweep* EchoSweeper() override { return m_probes.EchoSweeper(); }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

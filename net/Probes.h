@@ -9,6 +9,8 @@
 
 namespace qamo {
 
+class EchoSweep;
+
 class Probes {
 public:
     virtual ~Probes() = default;
@@ -30,6 +32,11 @@ public:
     // ICMP datagram socket nor a raw socket is allowed): a search would then
     // report every address as free.
     virtual bool CanSendEchoRequests() { return true; }
+    // The engine that sends many echo requests at once (net/EchoSweep.h),
+    // for the parallel searches; none when this Probes has no engine of its
+    // own (the searches then ping one address after the other). Must not be
+    // used by two searches at the same time.
+    virtual EchoSweep* EchoSweeper() { return nullptr; }
 };
 
 }  // namespace qamo

@@ -4,8 +4,11 @@
 // gives its one a cancel descriptor that Ctrl-C makes readable.
 #pragma once
 
+#include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/Probes.h"
+
+#include <memory>
 
 namespace qamo {
 
@@ -13,7 +16,8 @@ class SystemProbes final : public Probes {
 public:
     // cancelFd (borrowed, must outlive this object): once readable, a probe
     // under way ends at once with "no answer"; only a name lookup runs on.
-    explicit SystemProbes(int cancelFd = kNoCancelFd) : m_netTools(cancelFd), m_cancelFd(cancelFd) {}
+    explicit SystemProbes(int cancelFd = kNoCancelFd)
+        : m_netTools(cancelFd), m_cancelFd(cancelFd), m_echoSweep(MakeEchoSweep(cancelFd)) {}
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -22,10 +26,12 @@ public:
     std::string GetLocalHostName() override;
     std::string GetLocalIPv4Addresses() override;
     bool CanSendEchoRequests() override;
+    EchoSweep* EchoSweeper() override { return m_echoSweep.get(); }
 
 private:
     NetTools m_netTools;
     int m_cancelFd;
+    std::unique_ptr<EchoSweep> m_echoSweep;
 };
 
 }  // namespace qamo
