@@ -36,6 +36,7 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
         EXPECT_EQ(r.command->last, "10.0.0.9");
         EXPECT_TRUE(r.command->options.lookUpNames);
         EXPECT_FALSE(r.command->options.testService);
+        EXPECT_FALSE(r.command->options.parallel);
         EXPECT_FALSE(r.command->filter.reachable);
         EXPECT_FALSE(r.command->filter.free);
         EXPECT_TRUE(r.command->filter.devicesOnly);
@@ -43,8 +44,9 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
     }
     {
         // Options before the positionals; default filter reachable,free.
-        const ParseResult r = ParseCommandLine({"free", "--service", "--base", "192.168.1.77", "12"});
+        const ParseResult r = ParseCommandLine({"free", "--service", "--base", "192.168.1.77", "12", "--parallel"});
         ASSERT_TRUE(r.command) << r.error;
+        EXPECT_TRUE(r.command->options.parallel);
         EXPECT_EQ(r.command->command, CliCommand::Free);
         EXPECT_EQ(r.command->countText, "12");
         EXPECT_EQ(r.command->base, "192.168.1.77");
@@ -154,6 +156,8 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"servers", "--profile"}, "braucht einen Wert"},
         {{"servers", "extra"}, "Unerwartetes Argument"},
         {{"servers", "--names"}, "Unbekannte Option für servers"},
+        {{"servers", "--parallel"}, "Unbekannte Option für servers"},
+        {{"scan", "10.0.0.1", "10.0.0.2", "--parallel=ja"}, "nimmt keinen Wert"},
         {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
     };
     for (const Case& c : cases) {
