@@ -43,8 +43,11 @@ struct SweepPace {
     std::size_t maxInFlight = 256;
     // Neighbour entries our sweeps may hold at one time: gc_thresh3 (1024,
     // the kernel's default, which a network namespace cannot even read) less
-    // 128 for the entries of everything else on this machine. In the lab the
-    // table overflowed (answering hosts lost) above about 1000 of our own.
+    // 128 for the entries of everything else on the machine (its own LAN,
+    // containers, other namespaces). With the hold times below this is a
+    // bound the kernel cannot break; the kernel drops failed entries on
+    // demand, so in the lab budgets of 1024 and 1152 lost no host either,
+    // but nothing guarantees that.
     std::size_t neighbourBudget = 896;
     // How long a request to a silent address holds its entry: three ARP
     // requests one second apart, then the entry fails and may be dropped;
