@@ -20,7 +20,9 @@ using qamo::FindControl;
 using namespace qamo::ids;
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck), .testService = IsChecked(kIdTestServiceCheck)};
+    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck),
+            .testService = IsChecked(kIdTestServiceCheck),
+            .parallel = IsChecked(kIdParallelCheck)};
 }
 
 bool CQAMO_IPDlg::EchoRequestsAllowed() {

@@ -68,10 +68,11 @@ std::vector<OptionSpec> OptionsOf(CliCommand command) {
     case CliCommand::Servers:
         return {{"--profile", true}};
     case CliCommand::Scan:
-        return {{"--names", false}, {"--service", false}, {"--show", true}, {"--output", true}};
-    case CliCommand::Free:
-        return {{"--base", true},   {"--names", false}, {"--service", false},
+        return {{"--names", false}, {"--service", false}, {"--parallel", false},
                 {"--show", true},   {"--output", true}};
+    case CliCommand::Free:
+        return {{"--base", true},     {"--names", false}, {"--service", false},
+                {"--parallel", false}, {"--show", true},  {"--output", true}};
     case CliCommand::Addresses:
     case CliCommand::None:
         break;
@@ -85,6 +86,8 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         parsed.options.lookUpNames = true;
     } else if (name == "--service") {
         parsed.options.testService = true;
+    } else if (name == "--parallel") {
+        parsed.options.parallel = true;
     } else if (name == "--show") {
         const auto filter = ParseShowList(value);
         if (!filter)

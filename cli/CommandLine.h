@@ -40,7 +40,7 @@ struct ParsedCommand {
     std::optional<std::string> base;
 
     // scan and free
-    ScanOptions options;                         // --names, --service
+    ScanOptions options;                         // --names, --service, --parallel
     ListFilter filter{true, true, false};        // --show (default: reachable,free)
     std::optional<std::string> outputPath;       // --output FILE
 

@@ -50,7 +50,7 @@ constexpr const char kServersHelp[] =
     "Exit-Status 0, wenn alle drei Dienste IO melden, sonst 1.\n";
 
 constexpr const char kScanHelp[] =
-    "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service]\n"
+    "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service] [--parallel]\n"
     "                     [--show reachable,free,devices] [--output DATEI]\n"
     "\n"
     "Durchsucht jede nutzbare Adresse von ERSTE bis LETZTE (höchstens 65.536):\n"
@@ -58,6 +58,9 @@ constexpr const char kScanHelp[] =
     "\n"
     "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
     "  --service        Zelto-Service-Port testen\n"
+    "  --parallel       alle Adressen zugleich testen (ein /24 in etwa einer\n"
+    "                   halben Sekunde) statt eine nach der anderen; dieselben\n"
+    "                   Ergebnisse\n"
     "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free):\n"
     "                   reachable = erreichbare, free = derzeit freie,\n"
     "                   devices = nur erreichbare Qamo-Geräte\n"
@@ -70,7 +73,7 @@ constexpr const char kScanHelp[] =
     "dann wird kein (unvollständiges) Protokoll ausgegeben.\n";
 
 constexpr const char kFreeHelp[] =
-    "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service]\n"
+    "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service] [--parallel]\n"
     "                    [--show reachable,free,devices] [--output DATEI]\n"
     "\n"
     "Sucht ANZAHL (1 bis 254) freie Adressen im /24-Netz der ersten Adresse dieses\n"
@@ -80,6 +83,8 @@ constexpr const char kFreeHelp[] =
     "  --base ADRESSE   von dieser Adresse aus suchen\n"
     "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
     "  --service        Zelto-Service-Port testen\n"
+    "  --parallel       die Kandidaten in Gruppen zugleich testen statt einzeln;\n"
+    "                   dieselben freien Adressen\n"
     "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free)\n"
     "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
     "                   statt es auf die Standardausgabe zu geben\n"

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace qamo {
 
@@ -47,5 +48,21 @@ bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType);
 // order); for a raw socket it is also in the IPv4 header.
 EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
                               std::uint32_t source, const EchoMatch& match);
+
+// A received message that answers some echo request, with the fields that
+// say which one: for a reply its sender, for an ICMP error the destination
+// and identity of the request it quotes. The parallel sweep has many
+// requests out on one socket and looks each answer up by these fields.
+struct EchoAnswerFields {
+    EchoAnswer kind = EchoAnswer::NotOurs;  // Reply or Error
+    std::uint32_t target = 0;               // the request's destination, network order
+    EchoIdentity identity;                  // the request's id and sequence
+};
+
+// Reads an echo reply or an ICMP error (unreachable, time exceeded,
+// parameter problem) that quotes an echo request; nothing for any other
+// message. source is the sender's address (network order).
+std::optional<EchoAnswerFields> ReadEchoAnswerFields(const unsigned char* data, std::size_t length,
+                                                     std::uint32_t source, bool withIpHeader);
 
 }  // namespace qamo

@@ -18,6 +18,7 @@ struct LinkState {
     bool carrier = false;
     std::uint32_t carrierChanges = 0;  // counts every loss and return of the carrier
 };
+class EchoSweep;
 
 class Probes {
 public:
@@ -45,6 +46,11 @@ public:
         (void)address;
         return {};
     }
+    // The engine that sends many echo requests at once (net/EchoSweep.h),
+    // for the parallel searches; none when this Probes has no engine of its
+    // own (the searches then ping one address after the other). Must not be
+    // used by two searches at the same time.
+    virtual EchoSweep* EchoSweeper() { return nullptr; }
 };
 
 }  // namespace qamo

@@ -35,6 +35,9 @@ public:
     std::string GetLocalIPv4Addresses() override { return m_probes.GetLocalIPv4Addresses(); }
     bool CanSendEchoRequests() override { return m_probes.CanSendEchoRequests(); }
     LinkState GetLinkState(const std::string& address) override { return m_probes.GetLinkState(address); }
+    // The sweep takes the stop token itself (and the wrapped probes' cancel
+    // descriptor), so it is handed through as it is.
+    EchoSweep* EchoSweeper() override { return m_probes.EchoSweeper(); }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

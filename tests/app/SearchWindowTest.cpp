@@ -8,6 +8,7 @@
 #include "widgets/CListCtrlEx.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -81,6 +82,37 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(plain->GetItemText(1, 4), "buero-pc.lab.invalid");
     EXPECT_EQ(plain->model()->headerData(3, Qt::Horizontal).toString(), "MAC");
     EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
+}
+
+TEST(SearchWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    auto* parallel = open.Control<QCheckBox>(1038);
+    ASSERT_NE(parallel, nullptr);
+    EXPECT_EQ(parallel->text(), "Parallel suchen (schnell)");
+    EXPECT_FALSE(parallel->isChecked()) << "unticked at every start";
+    for (int id : {1024, 1027, 1032, 1033}) Check(open, id, true);
+
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    const std::vector<Row> oneAtATime = Rows(open);
+    EXPECT_TRUE(open.probes->sweep.Sweeps().empty());
+
+    Check(open, 1038, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    EXPECT_EQ(Rows(open), oneAtATime);
+    ASSERT_EQ(open.probes->sweep.Sweeps().size(), 1u) << "all six addresses in one sweep";
+    EXPECT_EQ(open.probes->sweep.Sweeps()[0].size(), 6u);
+    // The worker's last texts may still be on their way to the window.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("6 Adressen in "));
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().endsWith(" s: 4 erreichbar"));
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
+
+    // The free search follows the box too.
+    open.Control<QLineEdit>(1017)->setText(QStringLiteral("2"));
+    open.Control<QPushButton>(1022)->click();
+    EXPECT_EQ(open.probes->sweep.Sweeps().size(), 2u);
+    EXPECT_EQ(open.window->State().m_hosts.size(), 2u);
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
 }
 
 TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {

@@ -82,6 +82,23 @@ TEST_F(SearchCommandTest, ScanPrintsTheProtocolOfTheSameScan) {
     }
 }
 
+TEST_F(SearchCommandTest, ParallelPrintsTheLinesOfTheOneAtATimeSearch) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"scan", "10.0.0.1", "10.0.0.12", "--names", "--service"},
+        {"free", "3", "--names", "--base", "10.0.0.1"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        ASSERT_EQ(Run(command), 0) << err.str();
+        const std::string oneAtATime = out.str();
+        std::vector<std::string> parallel = command;
+        parallel.push_back("--parallel");
+        ASSERT_EQ(Run(parallel), 0) << err.str();
+        EXPECT_EQ(out.str(), oneAtATime) << command[0];
+        EXPECT_FALSE(probes.sweep.Sweeps().empty()) << command[0] << ": went through the sweep engine";
+        EXPECT_EQ(err.str(), "");  // no progress: standard error is no terminal here
+    }
+}
+
 TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--names", "--service"}), 0);
     EXPECT_EQ(out.str(),

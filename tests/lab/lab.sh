@@ -27,6 +27,12 @@
 #                          without it echo requests go out on raw sockets
 #   --demo                 add the demo hosts below to the LAN (for trying the
 #                          tool, trainings and screenshots; tools/demo.sh)
+#   --many-hosts COUNT     a second subnet on the LAN, 10.20.0.0/19: the PC gets
+#                          10.20.31.20/19, and one more host namespace "hm"
+#                          (MAC 02:10:00:00:aa:01) answers on COUNT addresses
+#                          on its one interface, every fourth usable address
+#                          from 10.20.0.1 on (10.20.0.1, .5, .9, ...; .0 and
+#                          .255 skipped); for scans of large ranges
 #
 # Exit status 77 from "up": not root, or network namespaces are unavailable.
 #
@@ -274,6 +280,26 @@ EOF
     printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$dir/resolv.conf"
 }
 
+# many_address INDEX: the INDEX-th usable address of 10.20.0.0/19 (from 0).
+many_address() {
+    echo "10.20.$(($1 / 254)).$(($1 % 254 + 1))"
+}
+
+# The "hm" host of --many-hosts: COUNT addresses on one interface.
+build_many_hosts() {
+    local count=$1 i batch=""
+    local ns
+    ns=$(ns_name "$LAB_ID" hm)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" phm 02:10:00:00:aa:01 "$(many_address 0)/19"
+    for ((i = 1; i < count; i++)); do
+        batch+="addr add $(many_address $((4 * i)))/19 dev eth0"$'\n'
+    done
+    [[ -z $batch ]] || ip -n "$ns" -batch - <<<"$batch"
+    ip -n "$NS_PC" addr add 10.20.31.20/19 dev eth0
+}
+
 write_env() {
     cat >"$STATE_DIR/env" <<EOF
 export QAMO_LAB_ID=$LAB_ID
@@ -297,6 +323,14 @@ export QAMO_LAB_SERVICE_PORT=$SERVICE_PORT
 export QAMO_LAB_ECHO_MODE=$ECHO_MODE
 export QAMO_LAB_DEMO=$DEMO
 EOF
+    if ((MANY_HOSTS > 0)); then
+        cat >>"$STATE_DIR/env" <<EOF
+export QAMO_LAB_MANY_COUNT=$MANY_HOSTS
+export QAMO_LAB_MANY_FIRST=$(many_address 0)
+export QAMO_LAB_MANY_LAST=$(many_address $((4 * (MANY_HOSTS - 1))))
+export QAMO_LAB_MANY_MAC=02:10:00:00:aa:01
+EOF
+    fi
     if ((SECOND_INTERFACE)); then
         cat >>"$STATE_DIR/env" <<'EOF'
 export QAMO_LAB_SECOND_IF=eth1
@@ -383,6 +417,7 @@ lab_up() {
     LISTENER=""
     SECOND_INTERFACE=0
     DEMO=0
+    MANY_HOSTS=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -394,10 +429,12 @@ lab_up() {
         --pc-address) pc_addresses+=("$2"); shift 2 ;;
         --ping-group) ping_group=1; shift ;;
         --demo) DEMO=1; shift ;;
+        --many-hosts) MANY_HOSTS=$2; shift 2 ;;
         *) die "unknown option: $1" ;;
         esac
     done
     [[ $owner =~ ^[0-9]+$ ]] || die "--owner needs a process id"
+    [[ $MANY_HOSTS =~ ^[0-9]+$ ]] && ((MANY_HOSTS <= 2000)) || die "--many-hosts needs a count up to 2000"
 
     if [[ $(id -u) -ne 0 ]]; then
         echo "lab.sh: the lab needs root (network namespaces); skipped" >&2
@@ -461,6 +498,7 @@ lab_up() {
     listen "$(ns_name "$LAB_ID" h40)" "192.168.1.40:$SERVICE_PORT"
     build_router
     ((DEMO)) && build_demo_hosts
+    ((MANY_HOSTS > 0)) && build_many_hosts "$MANY_HOSTS"
     listeners_ready
 
     write_env
