@@ -2,6 +2,7 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
+#include "cli/ReportOutput.h"
 #include "cli/StoppableProbes.h"
 #include "scan/FreeSearch.h"
 #include "scan/LocalAddressTable.h"
@@ -62,12 +63,26 @@ bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes)
     return !file.fail();
 }
 
-int RunAddresses(CliEnvironment& environment) {
+ProtocolTime Now(const CliEnvironment& environment) {
+    return environment.clock ? environment.clock() : LocalProtocolTime();
+}
+
+int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
     LocalAddressTable table;
     BuildLocalAddressTable(environment.probes, table);
     if (table.empty()) {
         environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden.\n";
         return kExitFailed;
+    }
+    if (command.format != OutputFormat::Protocol) {
+        RunReport report;
+        report.kind = ReportKind::Addresses;
+        report.time = Now(environment);
+        report.pcAddress = table.front().ip;
+        report.hostName = table.front().hostName;
+        report.localAddresses = table;
+        environment.out << FormattedReport(report, command.format) << std::flush;
+        return kExitOk;
     }
     for (const LocalAddressRecord& record : table)
         environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
@@ -86,7 +101,18 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         RunServerTest(settings, probes, command.profileSelection, observer, sleep);
     observer.Finish();
     if (environment.stop.stop_requested()) return Interrupted(environment);
-    environment.out << outcome.Summary() << std::flush;
+    if (command.format != OutputFormat::Protocol) {
+        RunReport report;
+        report.kind = ReportKind::Servers;
+        report.time = Now(environment);
+        LocalAddressTable table;
+        BuildLocalAddressTable(environment.probes, table);
+        if (!table.empty()) report.pcAddress = table.front().ip;
+        report.serverTest = ReportServerTest{settings.ProfileForSelection(command.profileSelection), outcome};
+        environment.out << FormattedReport(report, command.format) << std::flush;
+    } else {
+        environment.out << outcome.Summary() << std::flush;
+    }
     return outcome.AllIo() ? kExitOk : kExitFailed;
 }
 
@@ -99,11 +125,53 @@ std::size_t FreeSearchCandidates(const std::string& base) {
     return (own == 0 || own == 255) ? 254 : 253;
 }
 
+// The run for the CSV and JSON formats: the records that pass --show.
+RunReport SearchReport(const ParsedCommand& command, const ToolState& state, const ProtocolRequest& request) {
+    RunReport report;
+    report.kind = command.command == CliCommand::Scan ? ReportKind::Scan : ReportKind::Free;
+    report.time = request.time;
+    report.pcAddress = request.pcAddress;
+    report.first = command.first;
+    report.last = command.last;
+    report.count = command.countText;
+    report.base = command.base;
+    report.options = command.options;
+    report.filter = command.filter;
+    report.workMode = state.m_workModeText;
+    for (std::size_t index : RowsPassingFilter(state.m_hosts, command.filter))
+        report.hosts.push_back(state.m_hosts[index]);
+    return report;
+}
+
+// One line per change after the result. A CSV or JSON document on standard
+// output stays one document: JSON carries the changes itself, and for CSV
+// the lines go to standard error.
+void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& changes,
+                  CliEnvironment& environment) {
+    if (changes.empty()) return;
+    const bool documentOnOut = !command.outputPath;
+    if (documentOnOut && command.format == OutputFormat::Json) return;
+    std::ostream& stream =
+        documentOnOut && command.format == OutputFormat::Csv ? environment.err : environment.out;
+    if (documentOnOut && command.format == OutputFormat::Protocol) stream << '\n';
+    for (const HostChange& change : changes) stream << HostChangeLine(change) << '\n';
+}
+
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
         const std::string problem = OutputPathProblem(*command.outputPath);
         if (!problem.empty()) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath << ": " << problem << "\n";
+            return kExitBadInput;
+        }
+    }
+    // The earlier result is checked before anything is sent.
+    std::optional<ScanFile> earlier;
+    if (command.comparePath) {
+        std::string problem;
+        earlier = LoadComparisonFile(*command.comparePath, command.first, command.last, problem);
+        if (!earlier) {
+            environment.err << "qamo-ip: " << problem << "\n";
             return kExitBadInput;
         }
     }
@@ -142,16 +210,29 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
 
-    request.time = environment.clock ? environment.clock() : LocalProtocolTime();
+    request.time = Now(environment);
+    std::vector<HostChange> changes;
+    if (earlier) changes = CompareScans(*earlier, state.m_hosts, command.options);
+
+    std::string document;  // the result in the chosen format
+    if (command.format == OutputFormat::Protocol) {
+        document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
+    } else {
+        RunReport report = SearchReport(command, state, request);
+        if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
+        document = FormattedReport(report, command.format);
+    }
     if (command.outputPath) {
-        if (!WriteFileBytes(*command.outputPath, ProtocolFileBytes(state, request))) {
+        if (!WriteFileBytes(*command.outputPath, document)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
                             << " konnte nicht geschrieben werden.\n";
             return kExitFailed;
         }
-        return kExitOk;
+    } else {
+        environment.out << document;
     }
-    environment.out << ProtocolText(state, request) << std::flush;
+    PrintChanges(command, changes, environment);
+    environment.out.flush();
     return kExitOk;
 }
 
@@ -170,7 +251,7 @@ std::string NoEchoPrivilegeText() {
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
     try {
         switch (command.command) {
-        case CliCommand::Addresses: return RunAddresses(environment);
+        case CliCommand::Addresses: return RunAddresses(command, environment);
         case CliCommand::Servers: return RunServers(command, environment);
         case CliCommand::Scan:
         case CliCommand::Free: return RunSearch(command, environment);
