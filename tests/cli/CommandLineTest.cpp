@@ -155,6 +155,10 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"servers", "extra"}, "Unerwartetes Argument"},
         {{"servers", "--names"}, "Unbekannte Option für servers"},
         {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--format", "xml"}, "Unbekanntes Format: \"xml\""},
+        {{"addresses", "--format"}, "braucht einen Wert"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--compare", ""}, "--compare braucht"},
+        {{"free", "3", "--compare", "earlier.json"}, "Unbekannte Option für free"},
     };
     for (const Case& c : cases) {
         std::string shown;
