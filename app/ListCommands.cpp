@@ -6,6 +6,7 @@
 
 #include "app/DialogBuilder.h"
 #include "platform/WaitCursor.h"
+#include "scan/MacVendors.h"
 #include "scan/ResultRows.h"
 #include "widgets/CListCtrlEx.h"
 
@@ -61,7 +62,13 @@ void CQAMO_IPDlg::AddResultRow(const qamo::HostRecord& host, int row) {
     setCell(1, texts.s);
     setCell(2, texts.ip);
     if (texts.p == "1") {
-        if (host.Has(qamo::HOST_MAC_KNOWN)) setCell(3, texts.mac);
+        if (host.Has(qamo::HOST_MAC_KNOWN)) {
+            setCell(3, texts.mac);
+            // The vendor of the MAC as the cell's tooltip; no new column.
+            const QString vendor = QString::fromStdString(qamo::MacVendorName(host.mac));
+            plainRow->setToolTip(3, vendor);
+            m_colourList->SetItemToolTip(row, 3, vendor);
+        }
         if (host.Has(qamo::HOST_NAME_KNOWN)) setCell(4, texts.name);
     }
     for (qamo::RowColour colour : qamo::RowColourSteps(host.state))

@@ -7,6 +7,7 @@
 #include "app/DialogBuilder.h"
 #include "app/StatusLineObserver.h"
 #include "platform/RunWhileWaiting.h"
+#include "scan/MacVendors.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"
 #include "scan/RangeScan.h"
@@ -33,7 +34,12 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     QString failure;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, 1026));
-        qamo::RunWhileWaiting([&] { search(observer); });
+        qamo::RunWhileWaiting([&] {
+            search(observer);
+            // Loads the MAC vendor table here, off the user-interface thread,
+            // before the refill shows vendors as tooltips (once per run).
+            (void)qamo::SystemMacVendors();
+        });
     } catch (const std::exception& error) {
         failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {

@@ -22,6 +22,10 @@ int ReportListModel::columnCount(const QModelIndex& parent) const {
 QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || !IsRow(index.row())) return {};
     if (role == Qt::DisplayRole) return Text(index.row(), index.column());
+    if (role == Qt::ToolTipRole) {
+        const QString tip = ToolTip(index.row(), index.column());
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     if (role == Qt::TextAlignmentRole && index.column() < int(m_columns.size()))
         return int(ColumnAlignment(m_columns[std::size_t(index.column())].fmt) | Qt::AlignVCenter);
     return {};
@@ -77,6 +81,22 @@ QString ReportListModel::Text(int row, int column) const {
     return std::size_t(column) < texts.size() ? texts[std::size_t(column)] : QString();
 }
 
+bool ReportListModel::SetToolTip(int row, int column, const QString& text) {
+    if (!IsRow(row) || column < 0 || column >= std::max(1, int(m_columns.size()))) return false;
+    auto& tips = m_rows[std::size_t(row)].toolTips;
+    if (std::size_t(column) >= tips.size()) tips.resize(std::size_t(column) + 1);
+    tips[std::size_t(column)] = text;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::ToolTipRole});
+    return true;
+}
+
+QString ReportListModel::ToolTip(int row, int column) const {
+    if (!IsRow(row) || column < 0) return {};
+    const auto& tips = m_rows[std::size_t(row)].toolTips;
+    return std::size_t(column) < tips.size() ? tips[std::size_t(column)] : QString();
+}
+
 std::intptr_t ReportListModel::ItemData(int row) const {
     return IsRow(row) ? m_rows[std::size_t(row)].itemData : 0;
 }
@@ -98,8 +118,10 @@ int ReportListModel::InsertColumn(int index, const LvColumn& column) {
     const int at = std::clamp(index, 0, int(m_columns.size()));
     beginInsertColumns({}, at, at);
     m_columns.insert(m_columns.begin() + at, column);
-    for (Row& row : m_rows)
+    for (Row& row : m_rows) {
         if (std::size_t(at) < row.texts.size()) row.texts.insert(row.texts.begin() + at, QString());
+        if (std::size_t(at) < row.toolTips.size()) row.toolTips.insert(row.toolTips.begin() + at, QString());
+    }
     endInsertColumns();
     return at;
 }
@@ -108,8 +130,10 @@ bool ReportListModel::RemoveColumn(int index) {
     if (index < 0 || index >= int(m_columns.size())) return false;
     beginRemoveColumns({}, index, index);
     m_columns.erase(m_columns.begin() + index);
-    for (Row& row : m_rows)
+    for (Row& row : m_rows) {
         if (std::size_t(index) < row.texts.size()) row.texts.erase(row.texts.begin() + index);
+        if (std::size_t(index) < row.toolTips.size()) row.toolTips.erase(row.toolTips.begin() + index);
+    }
     endRemoveColumns();
     return true;
 }

@@ -36,6 +36,9 @@ public:
     void RemoveAllRows();
     bool SetText(int row, int column, const QString& text);
     QString Text(int row, int column) const;
+    // The tooltip of a cell (Qt::ToolTipRole); empty shows none.
+    bool SetToolTip(int row, int column, const QString& text);
+    QString ToolTip(int row, int column) const;
     std::intptr_t ItemData(int row) const;
     void SetItemData(int row, std::intptr_t itemData);
     // Hands the item data over to the caller: the row keeps 0, nothing is released.
@@ -49,6 +52,7 @@ public:
 private:
     struct Row {
         std::vector<QString> texts;
+        std::vector<QString> toolTips;
         std::intptr_t itemData = 0;
     };
     bool IsRow(int row) const { return row >= 0 && row < int(m_rows.size()); }
