@@ -103,12 +103,13 @@ void MacVendors::AddCompactTable(std::string_view table) {
 }
 
 void MacVendors::Sort() {
-    for (auto& entries : m_entries) {
-        // A prefix listed twice keeps the entry added last (stable sort, then
-        // the last of each run of equal prefixes wins in Lookup).
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](const Entry& a, const Entry& b) { return a.prefix < b.prefix; });
-    }
+    // By prefix, and a prefix listed twice (the registry has a few) by name,
+    // so that the answer does not depend on the order of the files; Lookup
+    // takes the last of equal prefixes. cmake/VendorTable.cmake sorts alike.
+    for (auto& entries : m_entries)
+        std::sort(entries.begin(), entries.end(), [this](const Entry& a, const Entry& b) {
+            return a.prefix != b.prefix ? a.prefix < b.prefix : m_names[a.nameIndex] < m_names[b.nameIndex];
+        });
 }
 
 std::string MacVendors::CompactTable() const {

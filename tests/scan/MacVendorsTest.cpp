@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 namespace qamo {
 namespace {
 
@@ -57,6 +60,14 @@ TEST(MacVendors, CompactTableGivesTheSameAnswers) {
     for (const char* mac : {"00:1A:2B:00:00:01", "70:B3:D5:12:34:56", "70:B3:D5:1F:00:00", "70:B3:D5:F0:00:00",
                             "00:50:C2:AB:C9:99", "F4:E2:C6:01:02:03"})
         EXPECT_EQ(compact.Lookup(mac), fromCsv.Lookup(mac)) << mac;
+}
+
+// The Windows program's table, made by cmake/VendorTable.cmake at build time.
+TEST(MacVendors, BuildTimeTableIsTheSameAsTheFiles) {
+    std::ifstream file(QAMO_TEST_GENERATED_VENDOR_TABLE, std::ios::binary);
+    ASSERT_TRUE(file) << QAMO_TEST_GENERATED_VENDOR_TABLE;
+    const std::string generated((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(generated, LoadMacVendors(kFixture).CompactTable());
 }
 
 }  // namespace
