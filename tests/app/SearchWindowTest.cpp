@@ -7,7 +7,10 @@
 #include "widgets/CIPAddressCtrl.h"
 #include "widgets/CListCtrlEx.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -106,6 +109,13 @@ TEST(SearchWindow, VendorIsTheTooltipOfTheMacCell) {
     EXPECT_FALSE(tip(0, 3).isValid());
     EXPECT_FALSE(tip(1, 3).isValid());
     EXPECT_EQ(open.Control<QTreeWidget>(1037)->topLevelItem(4)->toolTip(3), "Alpha Netz, GmbH");
+
+    // Resting the mouse on the cell shows it.
+    const QPoint centre = list->visualRect(model->index(4, 3)).center();
+    QHelpEvent help(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "Alpha Netz, GmbH");
+    QToolTip::hideText();
 }
 
 TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {
