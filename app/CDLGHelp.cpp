@@ -1,5 +1,6 @@
 #include "app/CDLGHelp.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "widgets/CColorStatic.h"
 
@@ -10,6 +11,8 @@
 #include <QShowEvent>
 
 namespace qamo {
+
+using namespace ids;
 
 namespace {
 
@@ -22,10 +25,10 @@ struct LegendField {
 };
 
 constexpr LegendField kLegend[] = {
-    {1039, "Derzeit freie oder\r\nnicht erreibare IP", &Palette::ColourFree},
-    {1041, "Derzeit besetzte IP", &Palette::ColourOccupied},
-    {1042, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &Palette::ColourDevice},
-    {1043, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst", &Palette::ColourDeviceService},
+    {kIdLegendFree, "Derzeit freie oder\r\nnicht erreibare IP", &Palette::ColourFree},
+    {kIdLegendOccupied, "Derzeit besetzte IP", &Palette::ColourOccupied},
+    {kIdLegendDevice, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &Palette::ColourDevice},
+    {kIdLegendDeviceService, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst", &Palette::ColourDeviceService},
 };
 
 }  // namespace
@@ -35,9 +38,9 @@ HelpWindow::HelpWindow(const Palette& palette, std::vector<ServerInfoRow> server
     // Caption and frame, no system menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BuildDialog(HelpDialogTemplate(), this);
-    m_profileSelector = FindControl<QComboBox>(this, 1058);
+    m_profileSelector = FindControl<QComboBox>(this, kIdHelpProfileCombo);
 
-    auto* close = FindControl<QPushButton>(this, 2);
+    auto* close = FindControl<QPushButton>(this, kIdCloseButton);
     close->setDefault(true);  // Enter closes the window, as Esc does
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_profileSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -75,8 +78,8 @@ void HelpWindow::OnProfileSelected() {
 
 void HelpWindow::ShowServerRow(const ServerInfoRow& row) {
     const std::pair<int, const std::string*> values[] = {
-        {1060, &row.varnoName},  {1054, &row.varnoAddress},  {1055, &row.varnoPort},
-        {1062, &row.ostrumName}, {1056, &row.ostrumAddress}, {1057, &row.ostrumPort},
+        {kIdVarnoNameText, &row.varnoName},  {kIdVarnoAddressText, &row.varnoAddress},  {kIdVarnoPortText, &row.varnoPort},
+        {kIdOstrumNameText, &row.ostrumName}, {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
     };
     for (const auto& [id, text] : values)
         FindControl<QLabel>(this, id)->setText(QString::fromStdString(*text));

@@ -1,6 +1,7 @@
 #include "app/CQAMO_IPDlg.h"
 
 #include "app/AppIcon.h"
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "scan/AddressText.h"
 #include "scan/LocalAddressTable.h"
@@ -22,6 +23,7 @@ using qamo::CIPAddressCtrl;
 using qamo::CListCtrlEx;
 using qamo::CYellowEdit;
 using qamo::FindControl;
+using namespace qamo::ids;
 
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
     : QDialog(parent), m_netTools(std::move(probes)), m_hIcon(qamo::MakeAppIcon()) {
@@ -31,11 +33,11 @@ CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
     setWindowIcon(m_hIcon);
 
     // The data exchange: bind the member controls to their dialog controls.
-    m_editVarno = FindControl<CYellowEdit>(this, 1008);
-    m_editOstrum = FindControl<CYellowEdit>(this, 1009);
-    m_editDownload = FindControl<CYellowEdit>(this, 1010);
-    m_plainList = FindControl<qamo::ReportListView>(this, 1037);
-    m_colourList = FindControl<CListCtrlEx>(this, 1015);
+    m_editVarno = FindControl<CYellowEdit>(this, kIdVarnoEdit);
+    m_editOstrum = FindControl<CYellowEdit>(this, kIdOstrumEdit);
+    m_editDownload = FindControl<CYellowEdit>(this, kIdDownloadEdit);
+    m_plainList = FindControl<qamo::ReportListView>(this, kIdPlainList);
+    m_colourList = FindControl<CListCtrlEx>(this, kIdColourList);
 
     ConnectMessageMap();
 }
@@ -44,16 +46,16 @@ CQAMO_IPDlg::~CQAMO_IPDlg() = default;
 
 void CQAMO_IPDlg::ConnectMessageMap() {
     // One connection per command, in the order of the window's message map.
-    connect(FindControl<QPushButton>(this, 2), &QPushButton::clicked, this, &QDialog::reject);
-    connect(FindControl<QPushButton>(this, 1007), &QPushButton::clicked, this, &CQAMO_IPDlg::OnTestServers);
-    connect(FindControl<QComboBox>(this, 1014), qOverload<int>(&QComboBox::activated), this,
+    connect(FindControl<QPushButton>(this, kIdCloseButton), &QPushButton::clicked, this, &QDialog::reject);
+    connect(FindControl<QPushButton>(this, kIdTestServersButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnTestServers);
+    connect(FindControl<QComboBox>(this, kIdAddressCombo), qOverload<int>(&QComboBox::activated), this,
             &CQAMO_IPDlg::OnAddressSelected);
-    connect(FindControl<QPushButton>(this, 1022), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSearchFree);
-    connect(FindControl<QPushButton>(this, 1025), &QPushButton::clicked, this, &CQAMO_IPDlg::OnScanRange);
-    connect(FindControl<QPushButton>(this, 1030), &QPushButton::clicked, this, &CQAMO_IPDlg::OnRefillLists);
+    connect(FindControl<QPushButton>(this, kIdSearchFreeButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSearchFree);
+    connect(FindControl<QPushButton>(this, kIdScanRangeButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnScanRange);
+    connect(FindControl<QPushButton>(this, kIdRefillButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnRefillLists);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
-    connect(FindControl<QPushButton>(this, 1059), &QPushButton::clicked, this, &CQAMO_IPDlg::OnWriteProtocol);
+    connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnWriteProtocol);
 }
 
 void CQAMO_IPDlg::showEvent(QShowEvent* event) {
@@ -89,14 +91,14 @@ void CQAMO_IPDlg::done(int result) {
 void CQAMO_IPDlg::OnShowWindow() {
     CreateFonts();
     m_palette = m_helpDialog.GetPalette();
-    m_workModeText.clear();
-    FindControl<QLabel>(this, 1001)->setFont(m_fontNormal);
-    FindControl<QComboBox>(this, 1014)->clear();
+    m_state.m_workModeText.clear();
+    FindControl<QLabel>(this, kIdAddressLabel)->setFont(m_fontNormal);
+    FindControl<QComboBox>(this, kIdAddressCombo)->clear();
 
-    auto* mac = FindControl<QLineEdit>(this, 1005);
+    auto* mac = FindControl<QLineEdit>(this, kIdMacEdit);
     mac->setFont(m_fontNormal);
     mac->setText(QStringLiteral("00:00:00:00:00:00"));
-    FindControl<QPushButton>(this, 1007)->setFont(m_fontNormal);
+    FindControl<QPushButton>(this, kIdTestServersButton)->setFont(m_fontNormal);
 
     const std::pair<CYellowEdit*, const char*> serverFields[] = {
         {m_editVarno, "Test Varno offen"},
@@ -112,36 +114,36 @@ void CQAMO_IPDlg::OnShowWindow() {
         field->repaint();
     }
 
-    FindControl<QLineEdit>(this, 1017)->setText(QStringLiteral("5"));
-    for (int id : {1020, 1021}) {
+    FindControl<QLineEdit>(this, kIdFreeCountEdit)->setText(QStringLiteral("5"));
+    for (int id : {kIdRangeStart, kIdRangeEnd}) {
         auto* range = FindControl<CIPAddressCtrl>(this, id);
         range->setFont(m_fontSmall);
         range->setText(QStringLiteral("192.168.192.0"));
     }
-    auto* status = FindControl<QLabel>(this, 1026);
+    auto* status = FindControl<QLabel>(this, kIdStatusLine);
     status->setText(QStringLiteral("Programminfo"));
     status->setFont(m_fontBold);
 
-    auto* profiles = FindControl<QComboBox>(this, 1031);
+    auto* profiles = FindControl<QComboBox>(this, kIdProfileCombo);
     profiles->clear();
     profiles->addItems({QStringLiteral("Public"), QStringLiteral("Priv192"), QStringLiteral("Prot194")});
     profiles->setEditText(QStringLiteral("Public"));
     profiles->setCurrentIndex(0);
     profiles->repaint();
 
-    InitServerSettings();
-    qamo::BuildLocalAddressTable(*m_netTools, m_localAddresses);
+    m_state.InitServerSettings();
+    qamo::BuildLocalAddressTable(*m_netTools, m_state.m_localAddresses);
     FillAddressSelector();
 
     std::string first, last;
-    if (qamo::DeriveScanRange(ControlText(1014).toStdString(), first, last)) SetRangeFields(first, last);
+    if (qamo::DeriveScanRange(ControlText(kIdAddressCombo).toStdString(), first, last)) SetRangeFields(first, last);
 
     ArrangeResultList();
-    FindControl<QPushButton>(this, 1007)->setFocus();
+    FindControl<QPushButton>(this, kIdTestServersButton)->setFocus();
 }
 
 void CQAMO_IPDlg::CreateFonts() {
-    const QFont dialogFont = FindControl<QPushButton>(this, 2)->font();
+    const QFont dialogFont = FindControl<QPushButton>(this, kIdCloseButton)->font();
     m_fontNormal = dialogFont;
     m_fontBold = dialogFont;
     m_fontBold.setWeight(QFont::Bold);
@@ -157,26 +159,26 @@ void CQAMO_IPDlg::CreateFonts() {
 }
 
 void CQAMO_IPDlg::FillAddressSelector() {
-    auto* addresses = FindControl<QComboBox>(this, 1014);
+    auto* addresses = FindControl<QComboBox>(this, kIdAddressCombo);
     addresses->clear();
-    if (m_localAddresses.empty()) return;
-    for (const qamo::LocalAddressRecord& record : m_localAddresses)
+    if (m_state.m_localAddresses.empty()) return;
+    for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
         addresses->addItem(QString::fromStdString(record.ip));
     addresses->setCurrentIndex(0);
-    FindControl<QLineEdit>(this, 1005)->setText(QString::fromStdString(m_localAddresses.front().mac));
+    FindControl<QLineEdit>(this, kIdMacEdit)->setText(QString::fromStdString(m_state.m_localAddresses.front().mac));
 }
 
 void CQAMO_IPDlg::OnAddressSelected(int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_localAddresses.size()) return;
-    const qamo::LocalAddressRecord& record = m_localAddresses[static_cast<std::size_t>(index)];
-    FindControl<QLineEdit>(this, 1005)->setText(QString::fromStdString(record.mac));
+    if (index < 0 || static_cast<std::size_t>(index) >= m_state.m_localAddresses.size()) return;
+    const qamo::LocalAddressRecord& record = m_state.m_localAddresses[static_cast<std::size_t>(index)];
+    FindControl<QLineEdit>(this, kIdMacEdit)->setText(QString::fromStdString(record.mac));
     std::string first, last;
     if (qamo::DeriveScanRange(record.ip, first, last)) SetRangeFields(first, last);
 }
 
 void CQAMO_IPDlg::SetRangeFields(const std::string& first, const std::string& last) {
-    FindControl<CIPAddressCtrl>(this, 1020)->setText(QString::fromStdString(first));
-    FindControl<CIPAddressCtrl>(this, 1021)->setText(QString::fromStdString(last));
+    FindControl<CIPAddressCtrl>(this, kIdRangeStart)->setText(QString::fromStdString(first));
+    FindControl<CIPAddressCtrl>(this, kIdRangeEnd)->setText(QString::fromStdString(last));
 }
 
 void CQAMO_IPDlg::ArrangeResultList() {
@@ -198,13 +200,13 @@ void CQAMO_IPDlg::OnHelpInfo() {
 }
 
 void CQAMO_IPDlg::SetStatusText(const QString& text) {
-    auto* status = FindControl<QLabel>(this, 1026);
+    auto* status = FindControl<QLabel>(this, kIdStatusLine);
     status->setText(text);
     status->repaint();
 }
 
 void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
-    for (int id : {1022, 1025, 1030}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
+    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
 }
 
 bool CQAMO_IPDlg::IsChecked(int id) const {
@@ -212,8 +214,9 @@ bool CQAMO_IPDlg::IsChecked(int id) const {
 }
 
 QString CQAMO_IPDlg::ControlText(int id) const {
-    if (auto* combo = FindControl<QComboBox>(this, id)) return combo->currentText();
-    if (auto* edit = FindControl<QLineEdit>(this, id)) return edit->text();
-    if (auto* address = FindControl<CIPAddressCtrl>(this, id)) return address->text();
+    QWidget* control = FindControl(this, id);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* address = qobject_cast<CIPAddressCtrl*>(control)) return address->text();
     return {};
 }

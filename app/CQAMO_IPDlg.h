@@ -1,8 +1,9 @@
 // The main window of QAMO-IP.
 //
 // How the parts fit together: the window is built from dialog template 102
-// (app/DialogTemplates.cpp) and owns all the state the tool has (a ToolState:
-// this PC's addresses, the hosts of the last search, the server settings).
+// (app/DialogTemplates.cpp) and owns all the state the tool has (m_state, a
+// ToolState: this PC's addresses, the hosts of the last search, the server
+// settings).
 // Its command handlers stay thin: they read their controls, hand the work to
 // the logic in scan/ (which probes through the Probes seam of net/), and show
 // the outcome. Long commands run their probing on a worker thread while the
@@ -36,14 +37,14 @@ class ReportListView;
 class ScanObserver;
 }  // namespace qamo
 
-class CQAMO_IPDlg : public QDialog, protected qamo::ToolState {
+class CQAMO_IPDlg : public QDialog {
     Q_OBJECT
 public:
     explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent = nullptr);
     ~CQAMO_IPDlg() override;
 
     // The tool's state, for the tests.
-    qamo::ToolState& State() { return *this; }
+    qamo::ToolState& State() { return m_state; }
     const qamo::Palette& GetPalette() const { return m_palette; }
 
     // Command handlers, one per button.
@@ -100,6 +101,10 @@ private:
     bool IsChecked(int id) const;
     QString ControlText(int id) const;
 
+    // What the tool knows. While a search or the server test runs, only its
+    // worker touches it (through the reference the handler hands over); the
+    // window reads it again once the worker has ended.
+    qamo::ToolState m_state;
     std::unique_ptr<qamo::Probes> m_netTools;
     CDLGHelp m_helpDialog;
     qamo::CListCtrlEx* m_colourList = nullptr;

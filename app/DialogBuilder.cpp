@@ -24,6 +24,10 @@ QStringList SubstituteFaces() {
 
 QString ControlName(int id) { return QString::number(id); }
 
+void ControlNotFound(const QWidget* dialog, int id, const char* className) {
+    qFatal("no control %d of class %s in dialog \"%s\"", id, className, qPrintable(dialog->windowTitle()));
+}
+
 namespace {
 
 QWidget* CreateControl(const ControlTemplate& control, QWidget* dialog) {

@@ -21,10 +21,17 @@ void BuildDialog(const DialogTemplate& dialogTemplate, QWidget* dialog);
 
 QString ControlName(int id);
 
-// The control with that id, or nullptr.
+// Stops the program with a message naming the id and the wanted class.
+[[noreturn]] void ControlNotFound(const QWidget* dialog, int id, const char* className);
+
+// The control with that id, which must be a Widget: a wrong id or class is a
+// programming error and ends the program at once, with a message, instead of
+// a null pointer that crashes later.
 template <class Widget = QWidget>
 Widget* FindControl(const QWidget* dialog, int id) {
-    return dialog->findChild<Widget*>(ControlName(id), Qt::FindDirectChildrenOnly);
+    auto* control = dialog->findChild<Widget*>(ControlName(id), Qt::FindDirectChildrenOnly);
+    if (control == nullptr) ControlNotFound(dialog, id, Widget::staticMetaObject.className());
+    return control;
 }
 
 }  // namespace qamo

@@ -4,6 +4,7 @@
 // scan/ResultRows; app/ResultLists puts them into the two list controls.
 #include "app/CQAMO_IPDlg.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "app/ResultLists.h"
 #include "platform/WaitCursor.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 
 using qamo::FindControl;
+using namespace qamo::ids;
 
 void CQAMO_IPDlg::OnRefillLists() {
     if (m_commandRunning) return;
@@ -22,9 +24,10 @@ void CQAMO_IPDlg::OnRefillLists() {
 void CQAMO_IPDlg::RefillLists() {
     SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
-    const qamo::ListFilter filter{IsChecked(1032), IsChecked(1033), IsChecked(1034)};
+    const qamo::ListFilter filter{IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck),
+                                  IsChecked(kIdDevicesOnlyCheck)};
     try {
-        qamo::FillResultLists(*m_plainList, *m_colourList, m_hosts, filter, m_palette);
+        qamo::FillResultLists(*m_plainList, *m_colourList, m_state.m_hosts, filter, m_palette);
     } catch (const std::exception& error) {
         // A row the list could not take (memory): the rows so far stay.
         SetStatusText(QStringLiteral("Liste unvollständig: %1").arg(QString::fromLocal8Bit(error.what())));
@@ -32,5 +35,5 @@ void CQAMO_IPDlg::RefillLists() {
 
     SetSearchButtonsEnabled(true);
     waitCursor.Restore();
-    FindControl<QCheckBox>(this, 1032)->setFocus();
+    FindControl<QCheckBox>(this, kIdShowReachableCheck)->setFocus();
 }

@@ -3,23 +3,25 @@
 // editor has been closed.
 #include "app/CQAMO_IPDlg.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "platform/ProtocolFile.h"
 #include "platform/TextEditor.h"
-#include "scan/ProtocolFile.h"
 
 #include <QComboBox>
 
 #include <filesystem>
 
 using qamo::FindControl;
+using namespace qamo::ids;
 
 void CQAMO_IPDlg::OnWriteProtocol() {
     if (m_commandRunning) return;
     CommandScope command(*this);
     qamo::ProtocolRequest request;
-    request.profileSelection = FindControl<QComboBox>(this, 1031)->currentIndex();
-    request.filter = {IsChecked(1032), IsChecked(1033), IsChecked(1034)};
-    request.pcAddress = ControlText(1014).toStdString();
+    request.profileSelection = FindControl<QComboBox>(this, kIdProfileCombo)->currentIndex();
+    request.filter = {IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck), IsChecked(kIdDevicesOnlyCheck)};
+    request.pcAddress = ControlText(kIdAddressCombo).toStdString();
     request.time = m_clock ? m_clock() : qamo::LocalProtocolTime();
 
     std::error_code error;
@@ -28,7 +30,7 @@ void CQAMO_IPDlg::OnWriteProtocol() {
     // The file is deleted when `file` goes out of scope: after the editor has
     // ended, or at once when no editor could be started.
     qamo::TemporaryProtocolFile file = qamo::TemporaryProtocolFile::Create(
-        directory, qamo::ProtocolFileName(request.filter), qamo::ProtocolFileBytes(*this, request), error);
+        directory, qamo::ProtocolFileName(request.filter), qamo::ProtocolFileBytes(m_state, request), error);
     if (!file.IsOpen()) return;
 
     qamo::OpenInTextEditor(QString::fromStdString(file.Path().string()), this);

@@ -4,6 +4,7 @@
 // window waits, and show the outcome.
 #include "app/CQAMO_IPDlg.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "app/StatusLineObserver.h"
 #include "platform/RunWhileWaiting.h"
@@ -16,9 +17,10 @@
 #include <QPushButton>
 
 using qamo::FindControl;
+using namespace qamo::ids;
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
+    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck), .testService = IsChecked(kIdTestServiceCheck)};
 }
 
 bool CQAMO_IPDlg::EchoRequestsAllowed() {
@@ -33,7 +35,7 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     qamo::WaitCursor waitCursor;
     QString failure;
     try {
-        qamo::StatusLineObserver observer(FindControl<QLabel>(this, 1026));
+        qamo::StatusLineObserver observer(FindControl<QLabel>(this, kIdStatusLine));
         qamo::RunWhileWaiting([&] {
             search(observer);
             // Loads the MAC vendor table here, off the user-interface thread,
@@ -55,14 +57,14 @@ void CQAMO_IPDlg::OnScanRange() {
     if (m_commandRunning || !EchoRequestsAllowed()) return;
     CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
-    m_hosts.clear();
+    m_state.m_hosts.clear();
     RefillLists();
     repaint();
 
-    const std::string start = ControlText(1020).toStdString();
-    const std::string end = ControlText(1021).toStdString();
+    const std::string start = ControlText(kIdRangeStart).toStdString();
+    const std::string end = ControlText(kIdRangeEnd).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::ScanRange(*this, *m_netTools, start, end, options, observer);
+        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer);
     });
 }
 
@@ -70,9 +72,9 @@ void CQAMO_IPDlg::OnSearchFree() {
     if (m_commandRunning || !EchoRequestsAllowed()) return;
     CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
-    const std::string count = ControlText(1017).toStdString();
-    const std::string base = ControlText(1014).toStdString();
+    const std::string count = ControlText(kIdFreeCountEdit).toStdString();
+    const std::string base = ControlText(kIdAddressCombo).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer);
+        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer);
     });
 }

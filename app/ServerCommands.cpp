@@ -3,6 +3,7 @@
 // window waits and shows each change in the three result fields at once.
 #include "app/CQAMO_IPDlg.h"
 
+#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "platform/RunWhileWaiting.h"
 #include "platform/WaitCursor.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 
 using qamo::FindControl;
+using namespace qamo::ids;
 
 namespace {
 
@@ -59,14 +61,14 @@ void CQAMO_IPDlg::OnTestServers() {
     if (m_commandRunning) return;
     CommandScope command(*this);
     qamo::WaitCursor waitCursor;
-    auto* button = FindControl<QPushButton>(this, 1007);
+    auto* button = FindControl<QPushButton>(this, kIdTestServersButton);
     button->setEnabled(false);
-    const int selection = FindControl<QComboBox>(this, 1031)->currentIndex();
+    const int selection = FindControl<QComboBox>(this, kIdProfileCombo)->currentIndex();
 
     ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
     try {
         qamo::RunWhileWaiting([&] {
-            qamo::RunServerTest(*this, *m_netTools, selection, observer, m_sleep);
+            qamo::RunServerTest(m_state, *m_netTools, selection, observer, m_sleep);
         });
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all

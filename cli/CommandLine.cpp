@@ -3,6 +3,9 @@
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
 
+#include <arpa/inet.h>
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -112,6 +115,70 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
     return {};
 }
 
+// getopt_long's code for OptionsOf(command)[i] is kFirstOptionCode + i.
+constexpr int kFirstOptionCode = 0x100;
+// In the option string below, "-" hands each positional back in place (code
+// 1), so options and positionals may be mixed whatever POSIXLY_CORRECT says;
+// ":" reports a missing value as ':' and getopt prints nothing itself.
+constexpr char kOptionString[] = "-:";
+constexpr int kPositional = 1;
+
+// Reads the options of parsed.command from args (args[0] is the command
+// word) with getopt_long, applies them and collects the positionals; "--"
+// ends the options. Returns an error text or "".
+std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& args,
+                        std::vector<std::string>& positionals) {
+    const std::vector<OptionSpec> specs = OptionsOf(parsed.command);
+    std::vector<std::string> names;  // without the leading "--"
+    names.reserve(specs.size());
+    for (const OptionSpec& spec : specs) names.emplace_back(spec.name.substr(2));
+    std::vector<option> longOptions;
+    longOptions.reserve(specs.size() + 1);
+    for (std::size_t i = 0; i < specs.size(); ++i)
+        longOptions.push_back({names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr,
+                               kFirstOptionCode + static_cast<int>(i)});
+    longOptions.push_back({});
+
+    // getopt_long wants writable C strings; the copies live until the end.
+    std::vector<std::string> words(args);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    const std::string commandName = CommandName(parsed.command);
+    const auto specOf = [&](int code) -> const OptionSpec* {
+        const int index = code - kFirstOptionCode;
+        return index >= 0 && index < static_cast<int>(specs.size()) ? &specs[static_cast<std::size_t>(index)]
+                                                                    : nullptr;
+    };
+    optind = 0;  // 0, not 1: glibc starts over completely
+    opterr = 0;
+    while (true) {
+        const int code = getopt_long(argc, argv.data(), kOptionString, longOptions.data(), nullptr);
+        if (code == -1) break;
+        if (code == kPositional) {
+            positionals.emplace_back(optarg);
+        } else if (code == ':') {
+            const OptionSpec* spec = specOf(optopt);
+            return "Option " + std::string(spec != nullptr ? spec->name : "") + " braucht einen Wert";
+        } else if (code == '?') {
+            if (const OptionSpec* spec = specOf(optopt))
+                return "Option " + std::string(spec->name) + " nimmt keinen Wert";
+            // An unknown long option is the element just passed; an unknown
+            // short one is its letter.
+            std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
+            name = name.substr(0, name.find('='));
+            return "Unbekannte Option für " + commandName + ": \"" + name + "\"";
+        } else if (const OptionSpec* spec = specOf(code)) {
+            std::string error = ApplyOption(parsed, spec->name, optarg != nullptr ? optarg : "");
+            if (!error.empty()) return error;
+        }
+    }
+    for (int i = optind; i < argc; ++i) positionals.emplace_back(words[static_cast<std::size_t>(i)]);
+    return {};
+}
+
 std::string InvalidAddressText(const std::string& what, const std::string& text) {
     return "Ungültige " + what + ": \"" + text + "\" (erwartet: vier Zahlen 0..255, z. B. 192.168.1.10)";
 }
@@ -169,24 +236,14 @@ const char* CommandName(CliCommand command) {
 }
 
 std::optional<Octets> ParseStrictIPv4(std::string_view text) {
-    Octets octets{};
-    std::size_t index = 0;
-    std::size_t begin = 0;
-    while (true) {
-        const std::size_t dot = text.find('.', begin);
-        const std::string_view segment =
-            text.substr(begin, dot == std::string_view::npos ? std::string_view::npos : dot - begin);
-        if (index >= 4 || !IsAllDigits(segment) || segment.size() > 3) return std::nullopt;
-        if (segment.size() > 1 && segment[0] == '0') return std::nullopt;
-        int value = 0;
-        for (char c : segment) value = value * 10 + (c - '0');
-        if (value > 255) return std::nullopt;
-        octets[index++] = value;
-        if (dot == std::string_view::npos) break;
-        begin = dot + 1;
-    }
-    if (index != 4) return std::nullopt;
-    return octets;
+    // inet_pton's IPv4 form is exactly this rule. It reads a C string, so a
+    // text with a NUL in it is refused first.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    in_addr address{};
+    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1) return std::nullopt;
+    const std::uint32_t value = ntohl(address.s_addr);
+    return Octets{static_cast<int>(value >> 24), static_cast<int>((value >> 16) & 0xFF),
+                  static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF)};
 }
 
 std::optional<int> ParseFreeCount(std::string_view text) {
@@ -243,41 +300,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
 
     ParsedCommand parsed;
     parsed.command = *command;
-    // --help anywhere after the command wins over everything else.
-    for (std::size_t i = 1; i < args.size(); ++i)
+    // --help anywhere after the command (up to "--") wins over everything else.
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
         if (IsHelpOption(args[i])) return Succeed(Request(CliAction::Help, *command));
 
-    const std::vector<OptionSpec> options = OptionsOf(*command);
     std::vector<std::string> positionals;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() < 2 || arg[0] != '-') {
-            positionals.push_back(arg);
-            continue;
-        }
-        // "--name=value" or "--name value"
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        const auto known = std::find_if(options.begin(), options.end(),
-                                        [&](const OptionSpec& option) { return option.name == name; });
-        if (known == options.end())
-            return Fail("Unbekannte Option für " + std::string(CommandName(*command)) + ": \"" + name + "\"",
-                        *command);
-        std::string value;
-        if (known->takesValue) {
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return Fail("Option " + name + " braucht einen Wert", *command);
-            }
-        } else if (equals != std::string::npos) {
-            return Fail("Option " + name + " nimmt keinen Wert", *command);
-        }
-        if (std::string error = ApplyOption(parsed, name, value); !error.empty())
-            return Fail(std::move(error), *command);
-    }
+    if (std::string error = ReadOptions(parsed, args, positionals); !error.empty())
+        return Fail(std::move(error), *command);
     if (std::string error = ApplyPositionals(parsed, positionals); !error.empty())
         return Fail(std::move(error), *command);
     return Succeed(std::move(parsed));

@@ -51,6 +51,8 @@ struct ParsedCommand {
 
     // servers: selection of the profile combo box (-1: none, that is Public)
     int profileSelection = -1;
+
+    bool operator==(const ParsedCommand&) const = default;
 };
 
 // Either a command or the message for standard error (German, one line).

@@ -13,7 +13,8 @@ std::string HelpText(CliCommand command);
 // "qamo-ip <version>\n"
 std::string VersionText();
 
-// "Aufruf: qamo-ip scan ... (mehr mit: qamo-ip scan --help)" for error messages.
+// The line under an error message that points to the help, for example
+// "Hilfe: qamo-ip scan --help".
 std::string UsageHint(CliCommand command);
 
 }  // namespace qamo

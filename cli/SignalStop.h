@@ -1,4 +1,5 @@
-// Turns SIGINT and SIGTERM into a stop request for a command-line run.
+// Turns SIGINT and SIGTERM into a stop request for a command-line run
+// (SignalStop_linux.cpp).
 // While a SignalStop lives, the two signals no longer end the process: the
 // handler only writes the signal number into a pipe (async-signal-safe), and
 // a watcher thread reads it and calls request_stop() on the run's
@@ -12,10 +13,9 @@
 #include "net/UniqueFd.h"
 
 #include <atomic>
+#include <memory>
 #include <stop_token>
 #include <thread>
-
-#include <signal.h>
 
 namespace qamo {
 
@@ -38,9 +38,8 @@ private:
     std::atomic<int> m_signal{0};
     UniqueFd m_readEnd;
     UniqueFd m_writeEnd;
-    struct sigaction m_oldInt {};
-    struct sigaction m_oldTerm {};
-    bool m_installed = false;
+    struct PreviousHandlers;  // the handlers to restore; empty if none were installed
+    std::unique_ptr<PreviousHandlers> m_previous;
     std::thread m_watcher;
 };
 

@@ -1,34 +1,16 @@
 #include "net/PortText.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 namespace qamo {
 
 int ReadLeadingDecimal(const std::string& text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && std::isspace(static_cast<unsigned char>(text[pos]))) {
-        ++pos;
-    }
-    bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
-    long long value = 0;
-    const long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))) {
-        value = value * 10 + (text[pos] - '0');
-        if (value > limit) {
-            value = limit;
-        }
-        ++pos;
-    }
-    if (negative) {
-        return static_cast<int>(-value);
-    }
-    return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                    : static_cast<int>(value);
+    // strtol reads exactly this rule and gives 0 without digits; it saturates
+    // at the long range, the clamp then at the int range.
+    const long value = std::strtol(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int ProbePortFromText(const std::string& text) {

@@ -12,7 +12,9 @@ namespace qamo {
 class SystemProbes final : public Probes {
 public:
     // cancelFd (borrowed, must outlive this object): once readable, a probe
-    // under way ends at once with "no answer"; only a name lookup runs on.
+    // under way ends at once as failed (Ping -1, never 0 "no answer", which a
+    // free search would take for a free address; the others false); only a
+    // name lookup runs on.
     explicit SystemProbes(int cancelFd = kNoCancelFd) : m_netTools(cancelFd), m_cancelFd(cancelFd) {}
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;

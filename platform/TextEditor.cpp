@@ -42,27 +42,26 @@ bool RunAndWait(const EditorCommand& editor, const QString& path) {
 
 }  // namespace
 
-EditorCommand ChooseTextEditor() {
+std::optional<EditorCommand> ChooseTextEditor() {
     const QString configured = qEnvironmentVariable("QAMO_IP_EDITOR").trimmed();
     if (!configured.isEmpty()) {
         QStringList words = QProcess::splitCommand(configured);
         if (!words.isEmpty()) {
             const QString program = words.takeFirst();
-            return {program, words};
+            return EditorCommand{program, words};
         }
     }
     if (qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY")) {
         for (const KnownEditor& editor : kDesktopEditors) {
             const QString found = QStandardPaths::findExecutable(QString::fromLatin1(editor.program));
-            if (!found.isEmpty()) return {found, {QString::fromLatin1(editor.blockingOption)}};
+            if (!found.isEmpty()) return EditorCommand{found, {QString::fromLatin1(editor.blockingOption)}};
         }
     }
-    return {};
+    return std::nullopt;
 }
 
 bool OpenInTextEditor(const QString& path, QWidget* parent) {
-    const EditorCommand editor = ChooseTextEditor();
-    if (!editor.program.isEmpty()) return RunAndWait(editor, path);
+    if (const std::optional<EditorCommand> editor = ChooseTextEditor()) return RunAndWait(*editor, path);
     TextViewer viewer(path, parent);
     viewer.exec();
     return true;

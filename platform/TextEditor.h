@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 class QWidget;
 
 namespace qamo {
@@ -20,9 +22,9 @@ struct EditorCommand {
     QStringList arguments;  // the file path is appended after these
 };
 
-// The external editor to use, or nullopt-like empty program when none is
-// configured or installed (then the built-in viewer is used).
-EditorCommand ChooseTextEditor();
+// The external editor to use; none when none is configured or installed
+// (then the built-in viewer is used).
+std::optional<EditorCommand> ChooseTextEditor();
 
 // Starts the editor on path and waits until it has ended. Returns false when
 // the editor could not be started.

@@ -1,6 +1,6 @@
 #include "platform/TextViewer.h"
 
-#include "scan/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "scan/Protocol.h"
 
-#include "scan/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <cstdio>
 #include <ctime>

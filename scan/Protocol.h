@@ -1,7 +1,7 @@
 // The protocol report behind button 1059 "Protokoll erzeugen": its file name
 // and its text. The text is made here as UTF-8 lines (the command line prints
 // it) and as the file's bytes (Windows-1252, CR LF). Writing the file safely
-// is ProtocolFile.h; starting the editor is the window's business.
+// is platform/ProtocolFile.h; starting the editor is the window's business.
 #pragma once
 
 #include "scan/ResultRows.h"

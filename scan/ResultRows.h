@@ -18,6 +18,8 @@ struct ListFilter {
     bool reachable = false;    // 1032 "Alle erreichbare IP Nummern"
     bool free = false;         // 1033 "Alle derzeit freien IP Nummern"
     bool devicesOnly = false;  // 1034 "Nur Qamo Geräte die erreichbar sind"
+
+    bool operator==(const ListFilter&) const = default;
 };
 
 // 1034 checked: devices only. Otherwise 1032 admits reachable records and 1033

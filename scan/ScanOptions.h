@@ -13,6 +13,8 @@ inline constexpr std::uint32_t kSearchEchoTimeoutMs = 500;
 struct ScanOptions {
     bool lookUpNames = false;  // reverse name lookup of answering hosts
     bool testService = false;  // TCP connection test to the device-service port
+
+    bool operator==(const ScanOptions&) const = default;
 };
 
 }  // namespace qamo

@@ -19,11 +19,12 @@ namespace qamo::test {
 namespace {
 
 QString Text(const OpenWindow& open, int id) {
-    if (auto* combo = FindControl<QComboBox>(open.window.get(), id)) return combo->currentText();
-    if (auto* edit = FindControl<QLineEdit>(open.window.get(), id)) return edit->text();
-    if (auto* address = FindControl<CIPAddressCtrl>(open.window.get(), id)) return address->text();
-    if (auto* label = FindControl<QLabel>(open.window.get(), id)) return label->text();
-    return QStringLiteral("<no control>");
+    QWidget* control = FindControl(open.window.get(), id);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text();
+    if (auto* address = qobject_cast<CIPAddressCtrl*>(control)) return address->text();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text();
+    return QStringLiteral("<no text control>");
 }
 
 TEST(MainWindow, StartsWithThisPcsSingleAddressItsMacAndRange) {

@@ -19,11 +19,10 @@ struct OpenWindow {
     FakeProbes* probes = nullptr;  // owned by the window
     std::unique_ptr<CQAMO_IPDlg> window;
 
+    // Ends the test program with a message on a wrong id or class.
     template <class Widget = QWidget>
     Widget* Control(int id) const {
-        Widget* widget = FindControl<Widget>(window.get(), id);
-        if (!widget) throw std::runtime_error("no control " + std::to_string(id));
-        return widget;
+        return FindControl<Widget>(window.get(), id);
     }
 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace qamo {
 namespace {
 
@@ -26,43 +28,92 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
     EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
 }
 
+}  // namespace
+
+// How a ParsedCommand shows in a failed expectation.
+void PrintTo(const ParsedCommand& c, std::ostream* os) {
+    *os << "{" << CommandName(c.command) << " action " << static_cast<int>(c.action) << " range " << c.first
+        << ".." << c.last << " (" << c.rangeSize << ") count " << c.countText << " base "
+        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService
+        << " show " << c.filter.reachable << c.filter.free << c.filter.devicesOnly << " output "
+        << c.outputPath.value_or("-") << " profile " << c.profileSelection << "}";
+}
+
+namespace {
+
+// The command a run of the given kind starts from, before options.
+ParsedCommand Command(CliCommand command) {
+    ParsedCommand parsed;
+    parsed.command = command;
+    return parsed;
+}
+
+ParsedCommand Scan(std::string first, std::string last, std::uint64_t size) {
+    ParsedCommand parsed = Command(CliCommand::Scan);
+    parsed.first = std::move(first);
+    parsed.last = std::move(last);
+    parsed.rangeSize = size;
+    return parsed;
+}
+
+ParsedCommand Free(std::string count) {
+    ParsedCommand parsed = Command(CliCommand::Free);
+    parsed.countText = std::move(count);
+    return parsed;
+}
+
+ParsedCommand Servers(int selection) {
+    ParsedCommand parsed = Command(CliCommand::Servers);
+    parsed.profileSelection = selection;
+    return parsed;
+}
+
 TEST(CommandLineTest, GoodInputBecomesACommand) {
+    struct Case {
+        std::vector<std::string> args;
+        ParsedCommand expected;
+    };
+    std::vector<Case> cases;
     {
-        const ParseResult r = ParseCommandLine({"scan", "10.0.0.1", "10.0.0.9", "--names", "--show",
-                                                "devices", "--output=x.txt"});
-        ASSERT_TRUE(r.command) << r.error;
-        EXPECT_EQ(r.command->command, CliCommand::Scan);
-        EXPECT_EQ(r.command->first, "10.0.0.1");
-        EXPECT_EQ(r.command->last, "10.0.0.9");
-        EXPECT_TRUE(r.command->options.lookUpNames);
-        EXPECT_FALSE(r.command->options.testService);
-        EXPECT_FALSE(r.command->filter.reachable);
-        EXPECT_FALSE(r.command->filter.free);
-        EXPECT_TRUE(r.command->filter.devicesOnly);
-        EXPECT_EQ(r.command->outputPath, "x.txt");
+        ParsedCommand c = Scan("10.0.0.1", "10.0.0.9", 9);
+        c.options.lookUpNames = true;
+        c.filter = {false, false, true};
+        c.outputPath = "x.txt";
+        cases.push_back({{"scan", "10.0.0.1", "10.0.0.9", "--names", "--show", "devices", "--output=x.txt"}, c});
+        // The same with the options first and between the positionals.
+        cases.push_back({{"scan", "--show=devices", "10.0.0.1", "--output", "x.txt", "--names", "10.0.0.9"}, c});
     }
     {
         // Options before the positionals; default filter reachable,free.
-        const ParseResult r = ParseCommandLine({"free", "--service", "--base", "192.168.1.77", "12"});
-        ASSERT_TRUE(r.command) << r.error;
-        EXPECT_EQ(r.command->command, CliCommand::Free);
-        EXPECT_EQ(r.command->countText, "12");
-        EXPECT_EQ(r.command->base, "192.168.1.77");
-        EXPECT_TRUE(r.command->options.testService);
-        EXPECT_TRUE(r.command->filter.reachable);
-        EXPECT_TRUE(r.command->filter.free);
-        EXPECT_FALSE(r.command->filter.devicesOnly);
-        EXPECT_FALSE(r.command->outputPath);
+        ParsedCommand c = Free("12");
+        c.options.testService = true;
+        c.base = "192.168.1.77";
+        cases.push_back({{"free", "--service", "--base", "192.168.1.77", "12"}, c});
     }
-    for (const auto& [name, selection] :
-         std::vector<std::pair<std::string, int>>{{"Public", 0}, {"Priv192", 1}, {"prot194", 2}}) {
-        const ParseResult r = ParseCommandLine({"servers", "--profile", name});
-        ASSERT_TRUE(r.command) << r.error;
-        EXPECT_EQ(r.command->profileSelection, selection) << name;
-    }
-    EXPECT_EQ(ParseCommandLine({"servers"}).command->profileSelection, -1);
+    cases.push_back({{"servers", "--profile", "Public"}, Servers(0)});
+    cases.push_back({{"servers", "--profile", "Priv192"}, Servers(1)});
+    cases.push_back({{"servers", "--profile=prot194"}, Servers(2)});
+    cases.push_back({{"servers"}, Servers(-1)});
+    cases.push_back({{"addresses"}, Command(CliCommand::Addresses)});
     // The largest range the window builds is still accepted.
-    EXPECT_TRUE(ParseCommandLine({"scan", "10.0.0.0", "10.1.1.1"}).command);
+    cases.push_back({{"scan", "10.0.0.0", "10.1.1.1"}, Scan("10.0.0.0", "10.1.1.1", 65025)});
+    // "--" ends the options: what follows is positional, even "--help" and "-3".
+    cases.push_back({{"scan", "--", "10.0.0.1", "10.0.0.2"}, Scan("10.0.0.1", "10.0.0.2", 2)});
+    cases.push_back({{"free", "--names", "--", "7"}, [] {
+                         ParsedCommand c = Free("7");
+                         c.options.lookUpNames = true;
+                         return c;
+                     }()});
+    // A long option may be shortened as long as it stays unambiguous.
+    cases.push_back({{"servers", "--prof", "Priv192"}, Servers(1)});
+
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += arg + " ";
+        const ParseResult r = ParseCommandLine(c.args);
+        ASSERT_TRUE(r.command) << shown << ": " << r.error;
+        EXPECT_EQ(*r.command, c.expected) << shown;
+    }
 }
 
 TEST(CommandLineTest, ShowListMapsToTheThreeCheckBoxes) {
@@ -159,6 +210,11 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"addresses", "--format"}, "braucht einen Wert"},
         {{"scan", "10.0.0.1", "10.0.0.9", "--compare", ""}, "--compare braucht"},
         {{"free", "3", "--compare", "earlier.json"}, "Unbekannte Option für free"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "-x"}, "Unbekannte Option für scan: \"-x\""},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--bogus=1"}, "Unbekannte Option für scan: \"--bogus\""},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--s", "x"}, "Unbekannte Option für scan: \"--s\""},  // --show or --service?
+        {{"free", "5", "--", "--names"}, "Unerwartetes Argument für free: \"--names\""},
+        {{"scan", "--", "10.0.0.1", "10.0.0.9", "--help"}, "Unerwartetes Argument für scan: \"--help\""},
     };
     for (const Case& c : cases) {
         std::string shown;

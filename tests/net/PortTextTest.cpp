@@ -32,6 +32,9 @@ const PortCase kPortCases[] = {
     {"0009553", 9553, 9553},
     {"99999999999999999999", INT_MAX, 0},
     {"-99999999999999999999", INT_MIN, 0},
+    {"2147483648", INT_MAX, 0},  // beyond int but not beyond long
+    {"-2147483649", INT_MIN, 0},
+    {"0x50", 0, 0},              // decimal only
 };
 
 TEST(PortText, ReadsLikeAtoiAndAcceptsOnly1To65500) {

@@ -1,5 +1,5 @@
 // The Windows-1252 encoder of the protocol file and its decoder for the viewer.
-#include "scan/Cp1252.h"
+#include "platform/Cp1252.h"
 
 #include <gtest/gtest.h>
 

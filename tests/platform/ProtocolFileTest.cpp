@@ -1,6 +1,6 @@
 // Creating the protocol file in a shared directory: exclusive, owner-only,
 // never through a symbolic link, and removed by its owner object.
-#include "scan/ProtocolFile.h"
+#include "platform/ProtocolFile.h"
 
 #include <gtest/gtest.h>
 

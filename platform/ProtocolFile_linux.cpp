@@ -1,4 +1,4 @@
-#include "scan/ProtocolFile.h"
+#include "platform/ProtocolFile.h"
 
 #include "net/UniqueFd.h"
 

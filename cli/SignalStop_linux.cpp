@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace qamo {
@@ -27,6 +28,11 @@ constexpr unsigned char kQuitWatcher = 0;
 
 }  // namespace
 
+struct SignalStop::PreviousHandlers {
+    struct sigaction interrupt {};
+    struct sigaction terminate {};
+};
+
 SignalStop::SignalStop() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;  // no pipe: signals keep their default effect
@@ -40,15 +46,15 @@ SignalStop::SignalStop() {
     action.sa_handler = ForwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGINT, &action, &m_oldInt);
-    ::sigaction(SIGTERM, &action, &m_oldTerm);
-    m_installed = true;
+    m_previous = std::make_unique<PreviousHandlers>();
+    ::sigaction(SIGINT, &action, &m_previous->interrupt);
+    ::sigaction(SIGTERM, &action, &m_previous->terminate);
 }
 
 SignalStop::~SignalStop() {
-    if (m_installed) {
-        ::sigaction(SIGINT, &m_oldInt, nullptr);
-        ::sigaction(SIGTERM, &m_oldTerm, nullptr);
+    if (m_previous) {
+        ::sigaction(SIGINT, &m_previous->interrupt, nullptr);
+        ::sigaction(SIGTERM, &m_previous->terminate, nullptr);
         g_signalPipe.store(-1);
     }
     if (m_watcher.joinable()) {
