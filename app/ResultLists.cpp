@@ -1,5 +1,6 @@
 #include "app/ResultLists.h"
 
+#include "scan/MacVendors.h"
 #include "widgets/CListCtrlEx.h"
 #include "widgets/ReportListView.h"
 
@@ -77,7 +78,13 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Host
     setCell(1, ShortText(texts.s));
     setCell(2, QString::fromStdString(texts.ip));
     if (texts.p == "1") {
-        if (host.Has(HOST_MAC_KNOWN)) setCell(3, QString::fromStdString(texts.mac));
+        if (host.Has(HOST_MAC_KNOWN)) {
+            setCell(3, QString::fromStdString(texts.mac));
+            // The vendor of the MAC is the cell's tooltip; the columns stay.
+            const QString vendor = QString::fromStdString(MacVendorName(host.mac));
+            plainList.SetItemToolTip(row, 3, vendor);
+            colourList.SetItemToolTip(row, 3, vendor);
+        }
         if (host.Has(HOST_NAME_KNOWN)) setCell(4, QString::fromStdString(texts.name));
     }
     // Each rule that applies sets the colour in turn; the last one stays. The

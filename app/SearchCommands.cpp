@@ -8,6 +8,7 @@
 #include "app/DialogBuilder.h"
 #include "app/StatusLineObserver.h"
 #include "platform/RunWhileWaiting.h"
+#include "scan/MacVendors.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
@@ -38,7 +39,12 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     QString failure;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, kIdStatusLine));
-        qamo::RunWhileWaiting([&] { search(observer); }, [this] { RequestStopAndClose(); });
+        qamo::RunWhileWaiting([&] {
+            search(observer);
+            // Loads the MAC vendor table here, off the user-interface thread,
+            // before the refill shows vendors as tooltips (once per run).
+            (void)qamo::SystemMacVendors();
+        }, [this] { RequestStopAndClose(); });
     } catch (const std::exception& error) {
         failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {

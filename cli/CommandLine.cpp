@@ -66,14 +66,15 @@ struct OptionSpec {
 std::vector<OptionSpec> OptionsOf(CliCommand command) {
     switch (command) {
     case CliCommand::Servers:
-        return {{"--profile", true}};
+        return {{"--profile", true}, {"--format", true}};
     case CliCommand::Scan:
-        return {{"--names", false}, {"--service", false}, {"--parallel", false},
-                {"--show", true},   {"--output", true}};
+        return {{"--names", false}, {"--service", false}, {"--parallel", false}, {"--show", true},
+                {"--output", true}, {"--format", true},   {"--compare", true}};
     case CliCommand::Free:
-        return {{"--base", true},     {"--names", false}, {"--service", false},
-                {"--parallel", false}, {"--show", true},  {"--output", true}};
+        return {{"--base", true},   {"--names", false}, {"--service", false}, {"--parallel", false},
+                {"--show", true},   {"--output", true}, {"--format", true}};
     case CliCommand::Addresses:
+        return {{"--format", true}};
     case CliCommand::None:
         break;
     }
@@ -105,6 +106,13 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         const auto selection = ProfileSelectionForName(value);
         if (!selection) return "Unbekanntes Profil: \"" + value + "\" (erlaubt: Public, Priv192, Prot194)";
         parsed.profileSelection = *selection;
+    } else if (name == "--format") {
+        const auto format = ParseOutputFormat(value);
+        if (!format) return "Unbekanntes Format: \"" + value + "\" (erlaubt: protocol, csv, json)";
+        parsed.format = *format;
+    } else if (name == "--compare") {
+        if (value.empty()) return "--compare braucht eine JSON-Datei eines früheren Scans";
+        parsed.comparePath = value;
     }
     return {};
 }

@@ -4,6 +4,7 @@
 // bad input never sends a packet. The tests drive it with tables of inputs.
 #pragma once
 
+#include "cli/ReportOutput.h"
 #include "scan/AddressText.h"
 #include "scan/ResultRows.h"
 #include "scan/ScanOptions.h"
@@ -43,6 +44,10 @@ struct ParsedCommand {
     ScanOptions options;                         // --names, --service, --parallel
     ListFilter filter{true, true, false};        // --show (default: reachable,free)
     std::optional<std::string> outputPath;       // --output FILE
+    OutputFormat format = OutputFormat::Protocol;  // --format (also servers, addresses)
+
+    // scan: the earlier JSON result to compare with (--compare FILE)
+    std::optional<std::string> comparePath;
 
     // servers: selection of the profile combo box (-1: none, that is Public)
     int profileSelection = -1;

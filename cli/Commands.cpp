@@ -3,6 +3,7 @@
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
 #include "cli/OutputFile.h"
+#include "cli/ReportOutput.h"
 #include "scan/StoppableProbes.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
@@ -64,12 +65,26 @@ bool OutputDelivered(CliEnvironment& environment) {
     return false;
 }
 
-int RunAddresses(CliEnvironment& environment) {
+ProtocolTime Now(const CliEnvironment& environment) {
+    return environment.clock ? environment.clock() : LocalProtocolTime();
+}
+
+int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
     LocalAddressTable table;
     BuildLocalAddressTable(environment.probes, table);
     if (table.empty()) {
         environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden.\n";
         return kExitFailed;
+    }
+    if (command.format != OutputFormat::Protocol) {
+        RunReport report;
+        report.kind = ReportKind::Addresses;
+        report.time = Now(environment);
+        report.pcAddress = table.front().ip;
+        report.hostName = table.front().hostName;
+        report.localAddresses = table;
+        environment.out << FormattedReport(report, command.format);
+        return OutputDelivered(environment) ? kExitOk : kExitFailed;
     }
     for (const LocalAddressRecord& record : table)
         environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
@@ -87,7 +102,18 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         RunServerTest(settings, probes, command.profileSelection, observer, sleep);
     observer.Finish();
     if (environment.stop.stop_requested()) return Interrupted(environment);
-    environment.out << outcome.Summary();
+    if (command.format != OutputFormat::Protocol) {
+        RunReport report;
+        report.kind = ReportKind::Servers;
+        report.time = Now(environment);
+        LocalAddressTable table;
+        BuildLocalAddressTable(environment.probes, table);
+        if (!table.empty()) report.pcAddress = table.front().ip;
+        report.serverTest = ReportServerTest{settings.ProfileForSelection(command.profileSelection), outcome};
+        environment.out << FormattedReport(report, command.format);
+    } else {
+        environment.out << outcome.Summary();
+    }
     if (!OutputDelivered(environment)) return kExitFailed;
     return outcome.AllIo() ? kExitOk : kExitFailed;
 }
@@ -101,11 +127,53 @@ std::size_t FreeSearchCandidates(const std::string& base) {
     return (own == 0 || own == 255) ? 254 : 253;
 }
 
+// The run for the CSV and JSON formats: the records that pass --show.
+RunReport SearchReport(const ParsedCommand& command, const ToolState& state, const ProtocolRequest& request) {
+    RunReport report;
+    report.kind = command.command == CliCommand::Scan ? ReportKind::Scan : ReportKind::Free;
+    report.time = request.time;
+    report.pcAddress = request.pcAddress;
+    report.first = command.first;
+    report.last = command.last;
+    report.count = command.countText;
+    report.base = command.base;
+    report.options = command.options;
+    report.filter = command.filter;
+    report.workMode = state.m_workModeText;
+    for (std::size_t index : RowsPassingFilter(state.m_hosts, command.filter))
+        report.hosts.push_back(state.m_hosts[index]);
+    return report;
+}
+
+// One line per change after the result. A CSV or JSON document on standard
+// output stays one document: JSON carries the changes itself, and for CSV
+// the lines go to standard error.
+void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& changes,
+                  CliEnvironment& environment) {
+    if (changes.empty()) return;
+    const bool documentOnOut = !command.outputPath;
+    if (documentOnOut && command.format == OutputFormat::Json) return;
+    std::ostream& stream =
+        documentOnOut && command.format == OutputFormat::Csv ? environment.err : environment.out;
+    if (documentOnOut && command.format == OutputFormat::Protocol) stream << '\n';
+    for (const HostChange& change : changes) stream << HostChangeLine(change) << '\n';
+}
+
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
         const std::string problem = OutputPathProblem(*command.outputPath);
         if (!problem.empty()) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath << ": " << problem << "\n";
+            return kExitBadInput;
+        }
+    }
+    // The earlier result is checked before anything is sent.
+    std::optional<ScanFile> earlier;
+    if (command.comparePath) {
+        std::string problem;
+        earlier = LoadComparisonFile(*command.comparePath, command.first, command.last, problem);
+        if (!earlier) {
+            environment.err << "qamo-ip: " << problem << "\n";
             return kExitBadInput;
         }
     }
@@ -152,18 +220,30 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
 
     const bool linkLost = LinkLostDuring(linkBefore, environment.probes.GetLinkState(linkAddress));
 
-    request.time = environment.clock ? environment.clock() : LocalProtocolTime();
+    request.time = Now(environment);
+    std::vector<HostChange> changes;
+    if (earlier) changes = CompareScans(*earlier, state.m_hosts, command.options);
+
+    std::string document;  // the result in the chosen format
+    if (command.format == OutputFormat::Protocol) {
+        document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
+    } else {
+        RunReport report = SearchReport(command, state, request);
+        if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
+        document = FormattedReport(report, command.format);
+    }
     if (command.outputPath) {
         std::string error;
-        if (!WriteOutputFile(*command.outputPath, ProtocolFileBytes(state, request), error)) {
+        if (!WriteOutputFile(*command.outputPath, document, error)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
                             << " konnte nicht geschrieben werden: " << error << "\n";
             return kExitFailed;
         }
     } else {
-        environment.out << ProtocolText(state, request);
-        if (!OutputDelivered(environment)) return kExitFailed;
+        environment.out << document;
     }
+    PrintChanges(command, changes, environment);
+    if (!OutputDelivered(environment)) return kExitFailed;
     if (linkLost) {
         environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
         return kExitFailed;
@@ -186,7 +266,7 @@ std::string NoEchoPrivilegeText() {
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
     try {
         switch (command.command) {
-        case CliCommand::Addresses: return RunAddresses(environment);
+        case CliCommand::Addresses: return RunAddresses(command, environment);
         case CliCommand::Servers: return RunServers(command, environment);
         case CliCommand::Scan:
         case CliCommand::Free: return RunSearch(command, environment);

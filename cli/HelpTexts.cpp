@@ -34,24 +34,26 @@ constexpr const char kGeneralHelp[] =
     "dann sofort.\n";
 
 constexpr const char kAddressesHelp[] =
-    "Aufruf: qamo-ip addresses\n"
+    "Aufruf: qamo-ip addresses [--format protocol|csv|json]\n"
     "\n"
     "Gibt die IPv4-Adressen dieses PCs aus, eine je Zeile, durch Tabulatoren getrennt:\n"
-    "Adresse, MAC-Adresse des Adapters (leer, wenn unbekannt), Rechnername.\n";
+    "Adresse, MAC-Adresse des Adapters (leer, wenn unbekannt), Rechnername.\n"
+    "Mit --format csv oder json maschinenlesbar, mit dem Hersteller der MAC-Adresse.\n";
 
 constexpr const char kServersHelp[] =
-    "Aufruf: qamo-ip servers [--profile Public|Priv192|Prot194]\n"
+    "Aufruf: qamo-ip servers [--profile Public|Priv192|Prot194] [--format protocol|csv|json]\n"
     "\n"
     "Testet den Varno-, den Ostrum- und den Download-Dienst des Profils (ohne\n"
     "--profile: Public) mit je einer Echo-Anfrage und einer TCP-Verbindung zum Port.\n"
     "Eine Zeile je Dienst mit den Texten des Fensters, z. B. \"Varno Port 9553 IO\"\n"
-    "oder \"Ostrum ERROR\".\n"
+    "oder \"Ostrum ERROR\". --format csv oder json: maschinenlesbar (siehe README).\n"
     "\n"
     "Exit-Status 0, wenn alle drei Dienste IO melden, sonst 1.\n";
 
 constexpr const char kScanHelp[] =
     "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service] [--parallel]\n"
     "                     [--show reachable,free,devices] [--output DATEI]\n"
+    "                     [--format protocol|csv|json] [--compare FRUEHER.json]\n"
     "\n"
     "Durchsucht jede nutzbare Adresse von ERSTE bis LETZTE (höchstens 65.536):\n"
     "Echo-Anfrage, MAC-Adresse, Erkennung der Qamo-Geräte.\n"
@@ -66,6 +68,14 @@ constexpr const char kScanHelp[] =
     "                   devices = nur erreichbare Qamo-Geräte\n"
     "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
     "                   statt es auf die Standardausgabe zu geben\n"
+    "  --format FORMAT  protocol (Vorgabe), csv (RFC 4180, UTF-8) oder json\n"
+    "                   (UTF-8), mit dem Hersteller jeder MAC-Adresse; gilt auch\n"
+    "                   für --output\n"
+    "  --compare DATEI  mit einem früheren Ergebnis (--format json) eines\n"
+    "                   überlappenden Bereichs vergleichen: nach dem Ergebnis eine\n"
+    "                   Zeile je Host, der neu, weg oder geändert ist (MAC, Name,\n"
+    "                   Service); bei json stehen sie unter \"comparison\", bei csv\n"
+    "                   auf der Standardfehlerausgabe\n"
     "\n"
     "Ausgabe: der Protokolltext (UTF-8, LF) auf die Standardausgabe. Fortschritt\n"
     "(\"Teste IP: ...\") nur auf der Standardfehlerausgabe, wenn sie ein Terminal ist.\n"
@@ -75,6 +85,7 @@ constexpr const char kScanHelp[] =
 constexpr const char kFreeHelp[] =
     "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service] [--parallel]\n"
     "                    [--show reachable,free,devices] [--output DATEI]\n"
+    "                    [--format protocol|csv|json]\n"
     "\n"
     "Sucht ANZAHL (1 bis 254) freie Adressen im /24-Netz der ersten Adresse dieses\n"
     "PCs oder der mit --base angegebenen: erst aufwärts bis .254, dann abwärts bis .1;\n"
@@ -88,6 +99,7 @@ constexpr const char kFreeHelp[] =
     "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free)\n"
     "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
     "                   statt es auf die Standardausgabe zu geben\n"
+    "  --format FORMAT  protocol (Vorgabe), csv oder json, wie bei scan\n"
     "\n"
     "Ausgabe wie bei scan: der Protokolltext auf die Standardausgabe.\n";
 

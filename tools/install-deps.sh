@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
+  nlohmann-json3-dev ieee-data
   libgtest-dev libgmock-dev googletest
   iproute2 procps libcap2-bin libcap-dev
   qt6-base-private-dev

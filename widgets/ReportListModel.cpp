@@ -48,6 +48,10 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     case SelectionFillRole:
         if (const auto fill = SelectionFill(row)) return ToQColor(*fill);
         return {};
+    case Qt::ToolTipRole: {
+        const QString tip = ToolTip(row, index.column());
+        return tip.isEmpty() ? QVariant() : QVariant(tip);
+    }
     default:
         return {};
     }
@@ -93,7 +97,7 @@ int ReportListModel::InsertRow(int index, const QString& text, std::intptr_t ite
     if (!heldBack) AnnouncePendingRows();
 
     if (!heldBack) beginInsertRows({}, at, at);
-    m_rows.insert(m_rows.begin() + at, Row{std::move(record), itemData});
+    m_rows.insert(m_rows.begin() + at, Row{std::move(record), itemData, {}});
     const std::size_t first = std::size_t(at) * TextColumns();
     m_texts.insert(m_texts.begin() + std::ptrdiff_t(first), TextColumns(), QString());
     m_texts[first] = text;
@@ -127,6 +131,24 @@ bool ReportListModel::SetText(int row, int column, const QString& text) {
 QString ReportListModel::Text(int row, int column) const {
     if (!IsRow(row) || column < 0 || std::size_t(column) >= TextColumns()) return {};
     return m_texts[std::size_t(row) * TextColumns() + std::size_t(column)];
+}
+
+bool ReportListModel::SetToolTip(int row, int column, const QString& text) {
+    if (!IsRow(row) || column < 0 || std::size_t(column) >= TextColumns()) return false;
+    auto& tips = m_rows[std::size_t(row)].toolTips;
+    if (std::size_t(column) >= tips.size()) tips.resize(std::size_t(column) + 1);
+    tips[std::size_t(column)] = text;
+    if (IsShownRow(row) && column < columnCount()) {
+        const QModelIndex cell = index(row, column);
+        emit dataChanged(cell, cell, {Qt::ToolTipRole});
+    }
+    return true;
+}
+
+QString ReportListModel::ToolTip(int row, int column) const {
+    if (!IsRow(row) || column < 0) return {};
+    const auto& tips = m_rows[std::size_t(row)].toolTips;
+    return std::size_t(column) < tips.size() ? tips[std::size_t(column)] : QString();
 }
 
 std::intptr_t ReportListModel::ItemData(int row) const {
@@ -188,6 +210,9 @@ int ReportListModel::InsertColumn(int index, const LvColumn& column) {
             texts[row * newColumns + to] = std::move(m_texts[row * oldStride + from]);
         }
     m_texts.swap(texts);
+    for (Row& row : m_rows)
+        if (hadColumns && std::size_t(at) < row.toolTips.size())
+            row.toolTips.insert(row.toolTips.begin() + at, QString());
     m_columns.insert(m_columns.begin() + at, column);
     endInsertColumns();
     return at;
@@ -206,6 +231,8 @@ bool ReportListModel::RemoveColumn(int index) {
             if (to < newStride) texts[row * newStride + to] = std::move(m_texts[row * oldStride + from]);
         }
     m_texts.swap(texts);
+    for (Row& row : m_rows)
+        if (std::size_t(index) < row.toolTips.size()) row.toolTips.erase(row.toolTips.begin() + index);
     m_columns.erase(m_columns.begin() + index);
     endRemoveColumns();
     return true;

@@ -3,7 +3,8 @@
 // record of every row and the column-level records. The model owns all of
 // them. It answers the views with the texts (Qt::DisplayRole), the row colour
 // a record gives (Qt::BackgroundRole), a text colour that stays readable on it
-// (Qt::ForegroundRole) and the fill of the marked row (SelectionFillRole).
+// (Qt::ForegroundRole), the fill of the marked row (SelectionFillRole) and a
+// cell's tooltip (Qt::ToolTipRole; the result list's MAC vendor).
 //
 // Rows appended while appends are held back are stored at once but announced
 // to the views only when holding ends, all in one insertion: a list filled row
@@ -56,6 +57,9 @@ public:
     void RemoveAllRows();
     bool SetText(int row, int column, const QString& text);
     QString Text(int row, int column) const;
+    // The tooltip of a cell; empty shows none.
+    bool SetToolTip(int row, int column, const QString& text);
+    QString ToolTip(int row, int column) const;
     // The row's item data as the caller sees it: for a row with a record, the
     // record's address; else what the caller stored.
     std::intptr_t ItemData(int row) const;
@@ -86,6 +90,7 @@ private:
     struct Row {
         std::unique_ptr<iLS_item> record;
         std::intptr_t itemData = 0;
+        std::vector<QString> toolTips;  // by column; empty for most rows
     };
     // Texts sit in one array, TextColumns() per row; a list without columns
     // still keeps the text of column 0.

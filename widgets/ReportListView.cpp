@@ -77,6 +77,13 @@ bool ReportListView::SetItemText(int row, int column, const QString& text) {
 
 QString ReportListView::GetItemText(int row, int column) const { return m_model->Text(row, column); }
 
+bool ReportListView::SetItemToolTip(int row, int column, const QString& text) {
+    if (column > 0 && column >= GetHeaderItemCount()) return false;
+    return m_model->SetToolTip(row, column, text);
+}
+
+QString ReportListView::GetItemToolTip(int row, int column) const { return m_model->ToolTip(row, column); }
+
 bool ReportListView::DeleteAllItems() {
     m_model->RemoveAllRows();
     m_selectionMark = -1;

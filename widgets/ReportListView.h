@@ -28,6 +28,9 @@ public:
     bool GetItem(LvItem& item) const;  // fills text / lParam / state by item.mask
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
+    // A cell's tooltip (the result list shows a MAC's vendor this way).
+    bool SetItemToolTip(int row, int column, const QString& text);
+    QString GetItemToolTip(int row, int column) const;
     bool DeleteAllItems();
     // Every row, also those added while the redraw is off.
     int GetItemCount() const;

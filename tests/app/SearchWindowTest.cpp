@@ -7,12 +7,15 @@
 #include "widgets/CIPAddressCtrl.h"
 #include "widgets/CListCtrlEx.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -113,6 +116,38 @@ TEST(SearchWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
     EXPECT_EQ(open.probes->sweep.Sweeps().size(), 2u);
     EXPECT_EQ(open.window->State().m_hosts.size(), 2u);
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
+}
+
+// The vendor of a MAC is the tooltip of its cell, as the view asks for it;
+// the registry fixture is set in main().
+TEST(SearchWindow, VendorIsTheTooltipOfTheMacCell) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        ScriptLan(probes);
+        probes.Answering("192.168.1.7", "00:1a:2b:00:00:07", "alpha.lab.invalid");
+        probes.Answering("192.168.1.8", "70:B3:D5:1F:00:08");
+    });
+    for (int id : {1024, 1032}) Check(open, id, true);
+    ScanRange(open, "192.168.1.2", "192.168.1.8");
+
+    auto* list = open.Control<CListCtrlEx>(1015);
+    const QAbstractItemModel* model = list->model();
+    const auto tip = [&](int row, int column) { return model->index(row, column).data(Qt::ToolTipRole); };
+    ASSERT_EQ(list->GetItemText(4, 2), "192.168.1.7");
+    EXPECT_EQ(tip(4, 3).toString(), "Alpha Netz, GmbH");
+    EXPECT_EQ(tip(5, 3).toString(), "Mittel Block AG");
+    EXPECT_FALSE(tip(4, 2).isValid());
+    EXPECT_FALSE(tip(4, 4).isValid());
+    // The maker's devices and the lab hosts have locally administered MACs.
+    EXPECT_FALSE(tip(0, 3).isValid());
+    EXPECT_FALSE(tip(1, 3).isValid());
+    EXPECT_EQ(open.Control<ReportListView>(1037)->GetItemToolTip(4, 3), "Alpha Netz, GmbH");
+
+    // Resting the mouse on the cell shows it.
+    const QPoint centre = list->visualRect(model->index(4, 3)).center();
+    QHelpEvent help(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(list->viewport(), &help);
+    EXPECT_EQ(QToolTip::text(), "Alpha Netz, GmbH");
+    QToolTip::hideText();
 }
 
 TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {

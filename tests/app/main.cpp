@@ -6,6 +6,10 @@
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+#ifdef QAMO_TEST_IEEE_DATA
+    // MAC vendors from the small registry fixture, whatever is installed.
+    qputenv("QAMO_IP_IEEE_DATA", QAMO_TEST_IEEE_DATA);
+#endif
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +18,8 @@ namespace qamo {
 class CliTest : public ::testing::Test {
 protected:
     CliTest() {
+        // Vendor names from the small registry fixture, whatever is installed.
+        ::setenv("QAMO_IP_IEEE_DATA", QAMO_TEST_IEEE_DATA, 1);
         probes.SetLocalHostName("techniker-pc");
         probes.SetLocalAddresses("10.0.0.7|192.168.5.9");
         probes.Host("10.0.0.7").mac = "AA:BB:CC:00:00:07";

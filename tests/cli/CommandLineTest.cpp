@@ -216,6 +216,10 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"servers", "--parallel"}, "Unbekannte Option für servers"},
         {{"scan", "10.0.0.1", "10.0.0.2", "--parallel=ja"}, "nimmt keinen Wert"},
         {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--format", "xml"}, "Unbekanntes Format: \"xml\""},
+        {{"addresses", "--format"}, "braucht einen Wert"},
+        {{"scan", "10.0.0.1", "10.0.0.9", "--compare", ""}, "--compare braucht"},
+        {{"free", "3", "--compare", "earlier.json"}, "Unbekannte Option für free"},
         {{"scan", "10.0.0.1", "10.0.0.9", "-x"}, "Unbekannte Option für scan: \"-x\""},
         {{"scan", "10.0.0.1", "10.0.0.9", "--bogus=1"}, "Unbekannte Option für scan: \"--bogus\""},
         {{"scan", "10.0.0.1", "10.0.0.9", "--s", "x"}, "Unbekannte Option für scan: \"--s\""},  // --show or --service?

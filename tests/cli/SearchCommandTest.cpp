@@ -2,6 +2,7 @@
 // (same lines, UTF-8, LF), --show picks the rows, --output writes the
 // protocol file's own bytes, and without the echo privilege nothing is probed.
 #include "CliFixture.h"
+#include "TemporaryDirectory.h"
 #include "scan/FreeSearch.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"
@@ -160,23 +161,6 @@ TEST_F(SearchCommandTest, FreeWithoutAnyAddressOfThisPcAsksForABase) {
     EXPECT_TRUE(probes.CallsStartingWith("Ping ").empty());
     EXPECT_EQ(out.str(), "");
 }
-
-// A directory of its own per test, removed also when the test fails.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "qamo-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        if (!m_path.empty()) fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string ReadBytes(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

@@ -7,6 +7,9 @@
 #   lab.sh up [OPTIONS]        build a lab, print its id
 #   lab.sh env ID              print the lab's QAMO_LAB_* variables (export lines)
 #   lab.sh exec ID -- CMD...   run CMD in the lab's PC namespace
+#   lab.sh host-link ID OCTET up|down
+#                              take the link of host 192.168.1.OCTET down (it
+#                              vanishes from the LAN) or bring it back
 #   lab.sh down ID             remove the lab (processes, namespaces, /etc/netns dirs)
 #   lab.sh list                ids of the labs that exist now
 #   lab.sh sweep               remove labs whose owner process has gone
@@ -517,6 +520,27 @@ lab_exec() {
     exec ip netns exec "$QAMO_LAB_PC_NS" "$@"
 }
 
+# The namespace of the LAN host 192.168.1.OCTET: the router, a standard host
+# or a demo host.
+host_namespace() {
+    local id=$1 octet=$2
+    case $octet in
+    1) ns_name "$id" rt ;;
+    10 | 30 | 31 | 40 | 50) ns_name "$id" "h$octet" ;;
+    *) ns_name "$id" "d$octet" ;;
+    esac
+}
+
+lab_host_link() {
+    local id=$1 octet=$2 state=$3 ns
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    [[ $octet =~ ^[0-9]+$ ]] || die "host-link: the host's last octet, e.g. 13"
+    [[ $state == up || $state == down ]] || die "host-link: up or down"
+    ns=$(host_namespace "$id" "$octet")
+    lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
+    ip -n "$ns" link set eth0 "$state"
+}
+
 main() {
     local command=${1:-}
     (($#)) && shift
@@ -525,6 +549,7 @@ main() {
     down) lab_down "${1:?lab id}" ;;
     env) cat "$STATE_ROOT/${1:?lab id}/env" ;;
     exec) lab_exec "${1:?lab id}" "${@:2}" ;;
+    host-link) lab_host_link "${1:?lab id}" "${2:?host octet}" "${3:?up or down}" ;;
     list) lab_ids ;;
     sweep) lab_sweep ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;

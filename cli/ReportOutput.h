@@ -1,0 +1,31 @@
+// The command line's machine-readable output and its comparison with an
+// earlier scan: which format the user chose (--format), the text of a run in
+// that format, and the earlier JSON result of --compare, read and checked
+// before anything is sent.
+#pragma once
+
+#include "scan/ReportFormats.h"
+#include "scan/RunReport.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qamo {
+
+enum class OutputFormat { Protocol, Csv, Json };
+
+// "protocol", "csv", "json" (letters compared without case).
+std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
+
+// The run as CSV or JSON, vendors from the system's registry table. The
+// protocol format is the caller's own text; this gives "" for it.
+std::string FormattedReport(const RunReport& report, OutputFormat format);
+
+// Reads the earlier scan of --compare and checks it against the range
+// first..last; nothing and a German message (with the file name) when it
+// cannot be read, is no scan result of this tool or shares no address.
+std::optional<ScanFile> LoadComparisonFile(const std::string& path, const std::string& first,
+                                           const std::string& last, std::string& error);
+
+}  // namespace qamo

@@ -1,0 +1,273 @@
+#include "scan/ReportFormats.h"
+
+#include "scan/CsvText.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+
+namespace qamo {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const char* Bit(bool value) { return value ? "1" : "0"; }
+
+std::string IsoTime(const ProtocolTime& t) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%04i-%02i-%02iT%02i:%02i", t.year, t.month, t.day, t.hour, t.minute);
+    return buffer;
+}
+
+// The vendor of a record's MAC, only when the flag says the MAC was learnt.
+std::string HostVendor(const HostRecord& host, const MacVendors& vendors) {
+    return host.Has(HOST_MAC_KNOWN) ? vendors.Lookup(host.mac) : std::string();
+}
+
+std::vector<std::string> ShowWords(const ListFilter& filter) {
+    std::vector<std::string> words;
+    if (filter.reachable) words.emplace_back("reachable");
+    if (filter.free) words.emplace_back("free");
+    if (filter.devicesOnly) words.emplace_back("devices");
+    return words;
+}
+
+const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t index) {
+    return index == 0 ? profile.varno : index == 1 ? profile.ostrum : profile.download;
+}
+
+// ------------------------------------------------------------------ CSV
+
+std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
+    std::string csv = CsvRecord(
+        {"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device", "mac", "vendor", "name"});
+    for (const HostRecord& host : report.hosts)
+        csv += CsvRecord({host.ip, Bit(host.Has(HOST_REACHABLE)), Bit(host.Has(HOST_MAC_KNOWN)),
+                          Bit(host.Has(HOST_NAME_KNOWN)), Bit(host.Has(HOST_SERVICE_OPEN)),
+                          Bit(host.Has(HOST_QAMO_DEVICE)), host.mac, HostVendor(host, vendors), host.name});
+    return csv;
+}
+
+std::string ServersCsv(const RunReport& report) {
+    std::string csv = CsvRecord({"service", "address", "port", "reachable", "port_open", "text"});
+    if (!report.serverTest) return csv;
+    const auto& services = report.serverTest->outcome.services;
+    for (std::size_t i = 0; i < services.size(); ++i) {
+        const ServiceEndpoint& endpoint = EndpointOf(report.serverTest->profile, i);
+        csv += CsvRecord({services[i].label, endpoint.address, endpoint.port, Bit(services[i].reachable),
+                          Bit(services[i].portOpen), services[i].text});
+    }
+    return csv;
+}
+
+std::string AddressesCsv(const RunReport& report, const MacVendors& vendors) {
+    std::string csv = CsvRecord({"ip", "mac", "vendor", "host_name"});
+    for (const LocalAddressRecord& address : report.localAddresses)
+        csv += CsvRecord({address.ip, address.mac, vendors.Lookup(address.mac), address.hostName});
+    return csv;
+}
+
+// ------------------------------------------------------------------ JSON
+
+Json ParametersJson(const RunReport& report) {
+    Json parameters = Json::object();
+    switch (report.kind) {
+    case ReportKind::Scan:
+        parameters["first"] = report.first;
+        parameters["last"] = report.last;
+        break;
+    case ReportKind::Free:
+        parameters["count"] = report.count;
+        parameters["base"] = report.base ? Json(*report.base) : Json(nullptr);
+        break;
+    case ReportKind::Servers:
+        parameters["profile"] = report.serverTest ? Json(report.serverTest->profile.name) : Json(nullptr);
+        return parameters;
+    case ReportKind::Addresses:
+        return parameters;
+    }
+    parameters["names"] = report.options.lookUpNames;
+    parameters["service"] = report.options.testService;
+    parameters["show"] = ShowWords(report.filter);
+    return parameters;
+}
+
+Json ServerTestJson(const RunReport& report) {
+    if (!report.serverTest) return nullptr;
+    Json services = Json::array();
+    const auto& outcomes = report.serverTest->outcome.services;
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        const ServiceEndpoint& endpoint = EndpointOf(report.serverTest->profile, i);
+        services.push_back({{"service", outcomes[i].label},
+                            {"address", endpoint.address},
+                            {"port", endpoint.port},
+                            {"reachable", outcomes[i].reachable},
+                            {"portOpen", outcomes[i].portOpen},
+                            {"text", outcomes[i].text}});
+    }
+    return {{"profile", report.serverTest->profile.name}, {"services", services}};
+}
+
+Json HostJson(const HostRecord& host, const MacVendors& vendors) {
+    return {{"ip", host.ip},
+            {"reachable", host.Has(HOST_REACHABLE)},
+            {"macKnown", host.Has(HOST_MAC_KNOWN)},
+            {"nameKnown", host.Has(HOST_NAME_KNOWN)},
+            {"serviceOpen", host.Has(HOST_SERVICE_OPEN)},
+            {"qamoDevice", host.Has(HOST_QAMO_DEVICE)},
+            {"mac", host.mac},
+            {"vendor", HostVendor(host, vendors)},
+            {"name", host.name}};
+}
+
+// Member name of object as a text, or nothing when it is missing or no text.
+std::optional<std::string> TextMember(const Json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_string()) return std::nullopt;
+    return found->get<std::string>();
+}
+
+std::optional<bool> BoolMember(const Json& object, const char* name) {
+    const auto found = object.find(name);
+    if (found == object.end() || !found->is_boolean()) return std::nullopt;
+    return found->get<bool>();
+}
+
+std::optional<HostRecord> HostFromJson(const Json& host) {
+    if (!host.is_object()) return std::nullopt;
+    const auto ip = TextMember(host, "ip");
+    const auto mac = TextMember(host, "mac");
+    const auto name = TextMember(host, "name");
+    if (!ip || !mac || !name) return std::nullopt;
+    HostRecord record;
+    record.ip = *ip;
+    record.mac = *mac;
+    record.name = *name;
+    const std::pair<const char*, std::int32_t> flags[] = {{"reachable", HOST_REACHABLE},
+                                                          {"macKnown", HOST_MAC_KNOWN},
+                                                          {"nameKnown", HOST_NAME_KNOWN},
+                                                          {"serviceOpen", HOST_SERVICE_OPEN},
+                                                          {"qamoDevice", HOST_QAMO_DEVICE}};
+    for (const auto& [member, flag] : flags) {
+        const auto value = BoolMember(host, member);
+        if (!value) return std::nullopt;
+        if (*value) record.state |= flag;
+    }
+    return record;
+}
+
+}  // namespace
+
+const char* ReportKindName(ReportKind kind) {
+    switch (kind) {
+    case ReportKind::Scan: return "scan";
+    case ReportKind::Free: return "free";
+    case ReportKind::Servers: return "servers";
+    case ReportKind::Addresses: return "addresses";
+    }
+    return "";
+}
+
+std::string ReportCsv(const RunReport& report, const MacVendors& vendors) {
+    switch (report.kind) {
+    case ReportKind::Scan:
+    case ReportKind::Free: return HostsCsv(report, vendors);
+    case ReportKind::Servers: return ServersCsv(report);
+    case ReportKind::Addresses: return AddressesCsv(report, vendors);
+    }
+    return {};
+}
+
+std::string ReportJson(const RunReport& report, const MacVendors& vendors) {
+    Json document;
+    document["tool"] = "qamo-ip";
+    document["formatVersion"] = kReportFormatVersion;
+    document["command"] = ReportKindName(report.kind);
+    document["parameters"] = ParametersJson(report);
+    document["time"] = IsoTime(report.time);
+    document["pcAddress"] = report.pcAddress;
+    document["serverTest"] = ServerTestJson(report);
+    if (report.kind == ReportKind::Scan || report.kind == ReportKind::Free) {
+        document["workMode"] = report.workMode;
+        Json hosts = Json::array();
+        for (const HostRecord& host : report.hosts) hosts.push_back(HostJson(host, vendors));
+        document["hosts"] = std::move(hosts);
+    }
+    if (report.comparison) {
+        Json changes = Json::array();
+        for (const HostChange& change : report.comparison->changes)
+            changes.push_back(
+                {{"ip", change.ip}, {"change", HostChangeWord(change.kind)}, {"details", change.details}});
+        document["comparison"] = {{"file", report.comparison->file},
+                                  {"earlierTime", report.comparison->earlierTime},
+                                  {"changes", std::move(changes)}};
+    }
+    if (report.kind == ReportKind::Addresses) {
+        document["hostName"] = report.hostName;
+        Json addresses = Json::array();
+        for (const LocalAddressRecord& address : report.localAddresses)
+            addresses.push_back({{"ip", address.ip}, {"mac", address.mac}, {"vendor", vendors.Lookup(address.mac)}});
+        document["addresses"] = std::move(addresses);
+    }
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) {
+    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (document.is_discarded()) {
+        error = "ist kein JSON";
+        return std::nullopt;
+    }
+    if (!document.is_object() || TextMember(document, "tool") != "qamo-ip") {
+        error = "ist kein Ergebnis von qamo-ip";
+        return std::nullopt;
+    }
+    const auto version = document.find("formatVersion");
+    if (version == document.end() || !version->is_number_integer() ||
+        version->get<long long>() != kReportFormatVersion) {
+        error = "hat ein unbekanntes Format (erwartet: formatVersion " + std::to_string(kReportFormatVersion) + ")";
+        return std::nullopt;
+    }
+    const auto command = TextMember(document, "command");
+    if (command != "scan") {
+        error = "ist kein Ergebnis von \"qamo-ip scan\" (sondern von \"" + command.value_or("?") + "\")";
+        return std::nullopt;
+    }
+    const auto parameters = document.find("parameters");
+    const auto hosts = document.find("hosts");
+    if (parameters == document.end() || !parameters->is_object() || hosts == document.end() || !hosts->is_array()) {
+        error = "ist unvollständig (parameters oder hosts fehlt)";
+        return std::nullopt;
+    }
+    ScanFile file;
+    const auto first = TextMember(*parameters, "first");
+    const auto last = TextMember(*parameters, "last");
+    const auto names = BoolMember(*parameters, "names");
+    const auto service = BoolMember(*parameters, "service");
+    const auto show = parameters->find("show");
+    if (!first || !last || !names || !service || show == parameters->end() || !show->is_array()) {
+        error = "ist unvollständig (Parameter des Scans fehlen)";
+        return std::nullopt;
+    }
+    file.first = *first;
+    file.last = *last;
+    file.options = {*names, *service};
+    for (const Json& word : *show) {
+        if (word == "reachable") file.filter.reachable = true;
+        else if (word == "free") file.filter.free = true;
+        else if (word == "devices") file.filter.devicesOnly = true;
+    }
+    file.time = TextMember(document, "time").value_or("");
+    for (const Json& host : *hosts) {
+        auto record = HostFromJson(host);
+        if (!record) {
+            error = "enthält einen unvollständigen Host-Eintrag";
+            return std::nullopt;
+        }
+        file.hosts.push_back(std::move(*record));
+    }
+    return file;
+}
+
+}  // namespace qamo

@@ -1,0 +1,42 @@
+// The machine-readable forms of a run (RunReport.h): CSV after RFC 4180 (a
+// header row, CR LF line ends) and one JSON object per run. Both carry the
+// MAC vendor, looked up in the table the caller passes. The JSON form is a
+// public interface described in the README; kReportFormatVersion changes
+// when a member changes meaning or goes away.
+#pragma once
+
+#include "scan/MacVendors.h"
+#include "scan/RunReport.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qamo {
+
+inline constexpr int kReportFormatVersion = 1;
+
+// The CSV document: for scan and free one row per host, for servers one row
+// per service, for addresses one row per address.
+std::string ReportCsv(const RunReport& report, const MacVendors& vendors);
+
+// The JSON document, indented, ending with a line feed. Texts that are not
+// valid UTF-8 (a reverse name from a foreign name server) get U+FFFD for the
+// bad bytes instead of breaking the document.
+std::string ReportJson(const RunReport& report, const MacVendors& vendors);
+
+// What a scan's JSON document says about its range and hosts.
+struct ScanFile {
+    std::string first, last;
+    ListFilter filter;
+    ScanOptions options;
+    std::string time;  // as written, "2012-03-05T09:04"
+    HostTable hosts;
+};
+
+// Reads a JSON document written by ReportJson for a scan. Nothing when it is
+// no JSON, not from this tool, of another command, or of an unknown format
+// version; error then says which, in German, for the user.
+std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error);
+
+}  // namespace qamo
