@@ -1,6 +1,7 @@
 #include "net/LocalHost.h"
 
 #include "net/NeighbourTable.h"
+#include "net/WideText.h"
 #include "net/WinsockSession.h"
 
 #include <winsock2.h>
@@ -81,11 +82,11 @@ std::string GetLocalHostName() {
     if (!winsock.IsStarted()) {
         return {};
     }
-    char name[260] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) {
+    wchar_t name[260] = {};
+    if (::GetHostNameW(name, 259) != 0) {
         return {};
     }
-    return name;
+    return Utf8FromWide(name);
 }
 
 std::string GetLocalIPv4Addresses() {

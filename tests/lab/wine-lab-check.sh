@@ -38,7 +38,7 @@ fi
 
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine-lab.XXXXXX")
 out=$(mktemp -d)
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 server_pid=""
 cleanup() {
