@@ -100,6 +100,8 @@ std::string GetLocalIPv4Addresses() {
     return result;
 }
 
+// SendARP cannot be cut short, so a cancel has nothing to end here; it is
+// asked only for hosts that have just answered an echo request.
 bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle) {
     const IPAddr target = inet_addr(address.c_str());
     if (target == INADDR_NONE || target == INADDR_ANY) {

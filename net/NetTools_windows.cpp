@@ -97,8 +97,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     // 40 here.
     std::vector<unsigned char> replies(sizeof(ICMP_ECHO_REPLY) + 8);
     // An echo request cannot be cut short; it ends with its time-out.
-    static char noData[1];
-    const DWORD count = ::IcmpSendEcho(icmp.Get(), target, noData, 0, nullptr, replies.data(),
+    char noData = 0;
+    const DWORD count = ::IcmpSendEcho(icmp.Get(), target, &noData, 0, nullptr, replies.data(),
                                        static_cast<DWORD>(replies.size()), timeoutMs);
     if (count == 0) {
         // No answer within the time-out is IP_REQ_TIMED_OUT here, as is

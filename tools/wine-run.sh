@@ -38,6 +38,8 @@ if [[ $1 == --shell ]]; then
 fi
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Inside the namespace: loopback up, the prefix made (quietly: about 6 s),
 # the program run, and wineserver ended before the prefix goes.
