@@ -17,4 +17,4 @@ cmake -S . -B build-windows -DQAMO_LINUX_BUILD_DIR="$PWD/build" >/dev/null
 cmake --build build-windows --parallel "$(nproc)"
 # Each test waits mostly for its own Wine prefix to be made: run them side by side.
 cd build-windows
-ctest --output-on-failure --timeout 600 --parallel 4 "$@"
+ctest --output-on-failure --timeout 600 --parallel 6 "$@"
