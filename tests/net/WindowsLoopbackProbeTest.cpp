@@ -64,6 +64,8 @@ TEST(WindowsPing, LoopbackAnswersAndTextsThatAreNoAddressFail) {
     EXPECT_EQ(tools.Ping("127.0.0.1", 1000), 1);  // a fresh handle each time
     EXPECT_EQ(tools.Ping("255.255.255.255", 500), -1);
     EXPECT_EQ(tools.Ping("keine-adresse", 500), -1);
+    // No route but loopback: the request fails at once, which is no time-out.
+    EXPECT_EQ(tools.Ping("192.0.2.1", 500), -1);
 }
 
 TEST(WindowsLocalHost, LoopbackIsNoAddressOfThisPc) {
