@@ -1,5 +1,6 @@
 // The Windows probes (IP Helper, Winsock) against 127.0.0.1 only, under
 // Wine in a namespace that holds nothing but loopback (tools/wine-run.sh).
+#include "net/CancelEvent.h"
 #include "net/LocalHost.h"
 #include "net/NetTools.h"
 #include "net/WinsockSession.h"
@@ -56,6 +57,18 @@ TEST(WindowsTcpPort, ListeningPortAcceptsRefusedPortAndBadTextsDoNot) {
     for (const char* port : {"0", "65501", "abc", "", "-1"}) {
         EXPECT_FALSE(tools.TestTcpPort("127.0.0.1", port)) << "port text \"" << port << "\"";
     }
+}
+
+TEST(WindowsTcpPort, ARaisedCancelEndsTheConnectWaitWithFalse) {
+    const LoopbackPort listening(true);
+    ASSERT_TRUE(listening.IsReady());
+    CancelEvent cancel;
+    NetTools tools(cancel.Handle());
+    EXPECT_TRUE(tools.TestTcpPort("127.0.0.1", listening.PortText()));
+    // A non-blocking connect always waits for the handshake; the raised
+    // event is looked at first and wins.
+    cancel.Raise();
+    EXPECT_FALSE(tools.TestTcpPort("127.0.0.1", listening.PortText()));
 }
 
 TEST(WindowsPing, LoopbackAnswersAndTextsThatAreNoAddressFail) {
