@@ -52,6 +52,10 @@ trap cleanup EXIT
 # is ours to check; everything Wine starts for the prefix connects to it.
 "$wineserver" --foreground --persistent &
 server_pid=$!
+if [[ $(stat -L -c %i "/proc/$server_pid/ns/net" 2>/dev/null) != "$lab_ns_inode" ]]; then
+    echo "wine-lab-check.sh: wineserver $server_pid is outside the lab; nothing started" >&2
+    exit 1
+fi
 "$wine" wineboot --init >/dev/null 2>&1
 
 # Every process of the prefix (wineserver, services, the device process
