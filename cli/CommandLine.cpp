@@ -3,7 +3,6 @@
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
 
-#include <arpa/inet.h>
 #include <getopt.h>
 
 #include <algorithm>
@@ -238,14 +237,27 @@ const char* CommandName(CliCommand command) {
 }
 
 std::optional<Octets> ParseStrictIPv4(std::string_view text) {
-    // inet_pton's IPv4 form is exactly this rule. It reads a C string, so a
-    // text with a NUL in it is refused first.
-    if (text.find('\0') != std::string_view::npos) return std::nullopt;
-    in_addr address{};
-    if (::inet_pton(AF_INET, std::string(text).c_str(), &address) != 1) return std::nullopt;
-    const std::uint32_t value = ntohl(address.s_addr);
-    return Octets{static_cast<int>(value >> 24), static_cast<int>((value >> 16) & 0xFF),
-                  static_cast<int>((value >> 8) & 0xFF), static_cast<int>(value & 0xFF)};
+    // The form inet_pton takes on every platform: four decimal numbers
+    // 0..255 split by dots, no sign, no leading zero, nothing else around.
+    Octets octets{};
+    std::size_t part = 0;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t start = at;
+        int value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 4) {
+            value = value * 10 + (text[at] - '0');
+            ++at;
+        }
+        const std::size_t digits = at - start;
+        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[start] == '0')) return std::nullopt;
+        octets[part] = value;
+        if (++part == 4) break;
+        if (at >= text.size() || text[at] != '.') return std::nullopt;
+        ++at;
+    }
+    if (at != text.size()) return std::nullopt;
+    return octets;
 }
 
 std::optional<int> ParseFreeCount(std::string_view text) {

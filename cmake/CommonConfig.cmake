@@ -18,6 +18,11 @@ target_compile_options(qamo_core_warnings INTERFACE -Wconversion)
 # narrows what a signal carries. Linked PRIVATE by the Qt libraries and programs.
 add_library(qamo_qt_strict INTERFACE)
 target_compile_definitions(qamo_qt_strict INTERFACE QT_NO_CAST_FROM_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+if(WIN32)
+  # Windows 10 and later: GetIpNetTable2, console control sequences.
+  target_compile_definitions(qamo_common INTERFACE _WIN32_WINNT=0x0A00 WINVER=0x0A00
+                             WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()
 
 find_package(Threads REQUIRED)
 

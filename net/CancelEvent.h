@@ -1,28 +1,45 @@
-// A one-way "stop now" flag that poll can watch: a descriptor that becomes
-// readable on Raise() and stays readable (an eventfd on Linux,
-// CancelEvent_linux.cpp). The command line raises one on Ctrl-C and hands its
-// Fd() to SystemProbes, so a probe under way ends at once instead of running
-// to its time-out.
+// A one-way "stop now" flag that the probes' waits watch: an eventfd that
+// becomes readable on Raise() (Linux, CancelEvent_linux.cpp), a manual-reset
+// event that becomes signalled (Windows, CancelEvent_windows.cpp); either
+// stays so. The command line raises one on Ctrl-C and hands its Handle() to
+// SystemProbes, so a probe under way ends at once instead of running to its
+// time-out.
 #pragma once
 
+#include "net/CancelHandle.h"
+
+#ifndef _WIN32
 #include "net/UniqueFd.h"
+#endif
 
 namespace qamo {
 
 class CancelEvent {
 public:
-    // Throws std::system_error when no descriptor can be had.
+    // Throws std::system_error when the system gives no event.
     CancelEvent();
+    ~CancelEvent();
+    CancelEvent(const CancelEvent&) = delete;
+    CancelEvent& operator=(const CancelEvent&) = delete;
 
-    // Thread-safe and async-signal-safe; raising twice is harmless. The
-    // counter is never read, so the descriptor stays readable.
+    // Thread-safe (and async-signal-safe on Linux); raising twice is
+    // harmless. The flag is never reset, so it stays raised.
     void Raise() const;
 
+#ifdef _WIN32
+    // For NetTools, SystemProbes and LookupMacAddress; owned by this object.
+    CancelHandle Handle() const { return m_handle; }
+
+private:
+    CancelHandle m_handle = kNoCancel;
+#else
     // For NetTools, SystemProbes and WaitForSocket; owned by this object.
+    CancelHandle Handle() const { return m_fd.Get(); }
     int Fd() const { return m_fd.Get(); }
 
 private:
     UniqueFd m_fd;
+#endif
 };
 
 }  // namespace qamo

@@ -15,6 +15,8 @@ CancelEvent::CancelEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
     }
 }
 
+CancelEvent::~CancelEvent() = default;
+
 void CancelEvent::Raise() const {
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(m_fd.Get(), &one, sizeof one);

@@ -10,7 +10,7 @@
 // stands in where a Probes has none; the tests script a fake.
 #pragma once
 
-#include "net/DeadlineWait.h"
+#include "net/CancelHandle.h"
 #include "net/SweepSchedule.h"
 
 #include <cstddef>
@@ -49,10 +49,10 @@ public:
                        const SweepResultHandler& onResult, std::stop_token stop) = 0;
 };
 
-// The platform's engine. cancelFd (borrowed, may be kNoCancelFd): once
-// readable, a sweep under way ends at once, as stop does. pace: the limits
+// The platform's engine. cancel (borrowed, may be kNoCancel): once raised, a
+// sweep under way ends at once, as stop does. pace: the limits
 // of net/SweepSchedule.h (the benchmarks try others).
-std::unique_ptr<EchoSweep> MakeEchoSweep(int cancelFd = kNoCancelFd, const SweepPace& pace = {});
+std::unique_ptr<EchoSweep> MakeEchoSweep(CancelHandle cancel = kNoCancel, const SweepPace& pace = {});
 
 // A sweep made of Probes::Ping calls, one address after the other: the same
 // outcomes, no speed. For a Probes that has no engine of its own.

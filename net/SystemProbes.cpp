@@ -18,7 +18,7 @@ bool SystemProbes::TestTcpPort(const std::string& address, const std::string& po
 }
 
 bool SystemProbes::LookupMacAddress(const std::string& address, std::string& mac) {
-    return qamo::LookupMacAddress(address, mac, m_cancelFd);
+    return qamo::LookupMacAddress(address, mac, m_cancel);
 }
 
 std::string SystemProbes::GetLocalHostName() {
@@ -30,7 +30,11 @@ std::string SystemProbes::GetLocalIPv4Addresses() {
 }
 
 LinkState SystemProbes::GetLinkState(const std::string& address) {
+#ifdef _WIN32
+    return Probes::GetLinkState(address);  // no carrier check there: not known
+#else
     return ReadLinkState(address);
+#endif
 }
 
 bool SystemProbes::CanSendEchoRequests() {

@@ -1,7 +1,7 @@
 // The real probes behind the Probes seam: echo, name and port probes through
 // one NetTools, the MAC and local host facts from LocalHost. The main window
 // hands one SystemProbes to the searches and the server test; the command line
-// gives its one a cancel descriptor that Ctrl-C makes readable.
+// gives its one a cancel handle that Ctrl-C raises.
 #pragma once
 
 #include "net/EchoSweep.h"
@@ -14,12 +14,12 @@ namespace qamo {
 
 class SystemProbes final : public Probes {
 public:
-    // cancelFd (borrowed, must outlive this object): once readable, a probe
+    // cancel (borrowed, must outlive this object): once raised, a probe
     // under way ends at once as failed (Ping -1, never 0 "no answer", which a
     // free search would take for a free address; the others false); only a
-    // name lookup runs on.
-    explicit SystemProbes(int cancelFd = kNoCancelFd)
-        : m_netTools(cancelFd), m_cancelFd(cancelFd), m_echoSweep(MakeEchoSweep(cancelFd)) {}
+    // name lookup runs on (see NetTools for the exceptions on Windows).
+    explicit SystemProbes(CancelHandle cancel = kNoCancel)
+        : m_netTools(cancel), m_cancel(cancel), m_echoSweep(MakeEchoSweep(cancel)) {}
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -33,7 +33,7 @@ public:
 
 private:
     NetTools m_netTools;
-    int m_cancelFd;
+    CancelHandle m_cancel;
     std::unique_ptr<EchoSweep> m_echoSweep;
 };
 

@@ -3,6 +3,9 @@
 # tests (network namespaces, real packets inside them only) when run as root.
 # Then a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer
 # runs the logic, command-line and window tests again; any report fails it.
+# Last the Windows build (MinGW-w64) and its tests under Wine: the logic and
+# command-line tests, and qamo-ip.exe against the Linux qamo-ip in the demo
+# LAN (root only).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +24,10 @@ if [[ ${QAMO_SKIP_SANITIZERS:-0} != 1 ]]; then
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
   (cd build-sanitize && ctest --output-on-failure --timeout 600 -LE 'lab|package')
 fi
+
+tools/build-windows.sh
+cmake -S . -B build-windows -DQAMO_LINUX_BUILD_DIR="$PWD/build" >/dev/null
+cmake --build build-windows --parallel "$(nproc)"
+# Each test waits mostly for its own Wine prefix to be made: run them side by side.
+cd build-windows
+ctest --output-on-failure --timeout 600 --parallel 6 "$@"

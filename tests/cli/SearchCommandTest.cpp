@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace qamo {
 namespace {
@@ -258,6 +259,15 @@ TEST_F(SearchCommandTest, ALinkLostDuringTheSearchMakesTheResultUnreliable) {
                             std::string::npos;
         EXPECT_EQ(warned, c.status == 1) << c.name << ": " << err.str();
     }
+}
+
+TEST_F(SearchCommandTest, OutputFileNameIsReadAsUtf8) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    // The command line hands over UTF-8 on every platform ("Büro").
+    const std::string name = (directory.Path() / "protokoll-").string() + "B\xC3\xBCro.txt";
+    ASSERT_EQ(Run({"free", "2", "--output", name}), 0) << err.str();
+    EXPECT_TRUE(fs::exists(directory.Path() / fs::path(u8"protokoll-B\u00FCro.txt")));
 }
 
 TEST_F(SearchCommandTest, UnwritableOutputIsRefusedBeforeAnyProbe) {

@@ -1,8 +1,8 @@
 // A directory of its own per test, removed also when the test fails.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -11,8 +11,15 @@ namespace qamo {
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qamo-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+        // create_directory fails on a name that exists: a fresh one is ours
+        // (mkdtemp is not there on every platform).
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const std::filesystem::path candidate =
+                std::filesystem::temp_directory_path() / ("qamo-cli-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) m_path = candidate;
+        }
     }
     ~TemporaryDirectory() {
         std::error_code ignored;

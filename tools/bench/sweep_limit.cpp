@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
         first = false;
         qamo::SweepPace pace;
         pace.neighbourBudget = budget;
-        const auto sweep = qamo::MakeEchoSweep(qamo::kNoCancelFd, pace);
+        const auto sweep = qamo::MakeEchoSweep(qamo::kNoCancel, pace);
         std::size_t found = 0, wrong = 0, failed = 0;
         const auto start = std::chrono::steady_clock::now();
         sweep->Sweep(addresses, 500, [&](std::size_t index, const qamo::SweepEcho& outcome) {
