@@ -13,7 +13,11 @@
 #include <fstream>
 #include <mutex>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace qamo {
 
@@ -40,6 +44,23 @@ int Interrupted(CliEnvironment& environment) {
     return environment.stopStatus ? environment.stopStatus() : kExitInterrupted;
 }
 
+// The path of a UTF-8 file name as typed (on Windows a std::string path
+// would be read in the ANSI code page).
+std::filesystem::path PathFromUtf8(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+#ifdef _WIN32
+// Windows knows no search permission on folders; write access is all there is.
+bool MayWrite(const std::filesystem::path& path) { return ::_waccess(path.c_str(), 2) == 0; }
+bool MayCreateIn(const std::filesystem::path& folder) { return MayWrite(folder); }
+#else
+bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
+bool MayCreateIn(const std::filesystem::path& folder) {
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+#endif
+
 // Whether FILE could be created or replaced, checked before the run so that a
 // long scan is not wasted on a path that cannot be written. Changes nothing.
 std::string OutputPathProblem(const std::filesystem::path& path) {
@@ -47,11 +68,11 @@ std::string OutputPathProblem(const std::filesystem::path& path) {
     const auto status = std::filesystem::status(path, error);
     if (std::filesystem::exists(status)) {
         if (std::filesystem::is_directory(status)) return "ist ein Verzeichnis";
-        return ::access(path.c_str(), W_OK) == 0 ? "" : "ist nicht beschreibbar";
+        return MayWrite(path) ? "" : "ist nicht beschreibbar";
     }
     const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
     if (!std::filesystem::is_directory(parent, error)) return "das Verzeichnis fehlt";
-    return ::access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "das Verzeichnis ist nicht beschreibbar";
+    return MayCreateIn(parent) ? "" : "das Verzeichnis ist nicht beschreibbar";
 }
 
 bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
@@ -101,7 +122,7 @@ std::size_t FreeSearchCandidates(const std::string& base) {
 
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
-        const std::string problem = OutputPathProblem(*command.outputPath);
+        const std::string problem = OutputPathProblem(PathFromUtf8(*command.outputPath));
         if (!problem.empty()) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath << ": " << problem << "\n";
             return kExitBadInput;
@@ -144,7 +165,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
 
     request.time = environment.clock ? environment.clock() : LocalProtocolTime();
     if (command.outputPath) {
-        if (!WriteFileBytes(*command.outputPath, ProtocolFileBytes(state, request))) {
+        if (!WriteFileBytes(PathFromUtf8(*command.outputPath), ProtocolFileBytes(state, request))) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
                             << " konnte nicht geschrieben werden.\n";
             return kExitFailed;

@@ -1,5 +1,6 @@
 #include "cli/RunCli.h"
 
+#include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpTexts.h"
 #include "cli/SignalStop.h"
@@ -7,8 +8,6 @@
 #include "net/SystemProbes.h"
 
 #include <exception>
-
-#include <unistd.h>
 
 namespace qamo {
 
@@ -44,10 +43,10 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
     // the probe under way. Declared after both, so it goes first.
     CancelEvent cancel;
     const std::stop_callback cancelProbes(signals.Token(), [&cancel] { cancel.Raise(); });
-    SystemProbes probes(cancel.Fd());
+    SystemProbes probes(cancel.Handle());
 
     CliEnvironment environment(probes, out, err);
-    environment.showProgress = ::isatty(STDERR_FILENO) == 1;
+    environment.showProgress = EnableProgressOnStandardError();
     environment.stop = signals.Token();
     environment.stopStatus = [&signals] {
         const int signal = signals.Signal();

@@ -1,21 +1,28 @@
-// Turns SIGINT and SIGTERM into a stop request for a command-line run.
-// While a SignalStop lives, the two signals no longer end the process: the
-// handler only writes the signal number into a pipe (async-signal-safe), and
-// a watcher thread reads it and calls request_stop() on the run's
-// stop_source. A second signal ends the process at once (_exit), for the
-// case that a probe that cannot be cut short (a reverse name lookup waiting
-// for a silent name server) holds the run up.
-// The destructor restores the previous handlers and ends the watcher.
-// Only one SignalStop may exist at a time (signal handlers are process-wide).
+// Turns Ctrl-C (and SIGTERM on Linux, Ctrl-Break on Windows) into a stop
+// request for a command-line run. While a SignalStop lives, these no longer
+// end the process; the first one calls request_stop() on the run's
+// stop_source, a second one ends the process at once with 128 + the signal,
+// for the case that a probe that cannot be cut short (a reverse name lookup
+// waiting for a silent name server) holds the run up.
+// Linux: the signal handler only writes the signal number into a pipe
+// (async-signal-safe), and a watcher thread reads it. Windows: the console
+// control handler runs on a thread of its own and requests the stop itself.
+// The destructor restores the previous handling (and ends the watcher).
+// Only one SignalStop may exist at a time (signal handling is process-wide).
 #pragma once
-
-#include "net/UniqueFd.h"
 
 #include <atomic>
 #include <stop_token>
-#include <thread>
+
+#ifdef _WIN32
+#include <csignal>
+#else
+#include "net/UniqueFd.h"
 
 #include <signal.h>
+
+#include <thread>
+#endif
 
 namespace qamo {
 
@@ -28,20 +35,31 @@ public:
 
     std::stop_token Token() const { return m_source.get_token(); }
 
-    // The signal that requested the stop, 0 if none.
+    // The signal that requested the stop, 0 if none (Windows: SIGINT for
+    // Ctrl-C and Ctrl-Break).
     int Signal() const { return m_signal.load(); }
 
-private:
-    void Watch();
+#ifdef _WIN32
+    // What the console control handler does with a signal; true when it was
+    // taken (the tests call it directly).
+    bool OnSignal(int signal);
+#endif
 
+private:
     std::stop_source m_source;
     std::atomic<int> m_signal{0};
+#ifdef _WIN32
+    bool m_installed = false;
+#else
+    void Watch();
+
     UniqueFd m_readEnd;
     UniqueFd m_writeEnd;
     struct sigaction m_oldInt {};
     struct sigaction m_oldTerm {};
     bool m_installed = false;
     std::thread m_watcher;
+#endif
 };
 
 }  // namespace qamo

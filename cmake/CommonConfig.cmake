@@ -8,5 +8,10 @@ add_library(qamo_common INTERFACE)
 target_compile_features(qamo_common INTERFACE cxx_std_20)
 target_compile_options(qamo_common INTERFACE -Wall -Wextra -Wpedantic)
 target_include_directories(qamo_common INTERFACE ${PROJECT_SOURCE_DIR})
+if(WIN32)
+  # Windows 10 and later: GetIpNetTable2, console control sequences.
+  target_compile_definitions(qamo_common INTERFACE _WIN32_WINNT=0x0A00 WINVER=0x0A00
+                             WIN32_LEAN_AND_MEAN NOMINMAX)
+endif()
 
 find_package(Threads REQUIRED)

@@ -1,40 +1,34 @@
-// A one-way "stop now" flag that poll can watch: an eventfd that becomes
-// readable on Raise() and stays readable. The command line raises one on
-// Ctrl-C and hands its Fd() to SystemProbes, so a probe under way ends at
+// A one-way "stop now" flag that the probes' waits watch: an eventfd that
+// becomes readable on Raise() (Linux), a manual-reset event that becomes
+// signalled (Windows); either stays so. The command line raises one on
+// Ctrl-C and hands its Handle() to SystemProbes, so a probe under way ends at
 // once instead of running to its time-out.
 #pragma once
 
-#include "net/UniqueFd.h"
-
-#include <sys/eventfd.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdint>
-#include <system_error>
+#include "net/CancelHandle.h"
 
 namespace qamo {
 
 class CancelEvent {
 public:
-    CancelEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-        if (!m_fd) {
-            throw std::system_error(errno, std::generic_category(), "eventfd");
-        }
-    }
+    // Throws std::system_error when the system gives no event.
+    CancelEvent();
+    ~CancelEvent();
+    CancelEvent(const CancelEvent&) = delete;
+    CancelEvent& operator=(const CancelEvent&) = delete;
 
-    // Thread-safe and async-signal-safe; raising twice is harmless. The
-    // counter is never read, so the descriptor stays readable.
-    void Raise() const {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(m_fd.Get(), &one, sizeof one);
-    }
+    // Thread-safe (and async-signal-safe on Linux); raising twice is harmless.
+    void Raise() const;
 
-    // For NetTools, SystemProbes and WaitForSocket; owned by this object.
-    int Fd() const { return m_fd.Get(); }
+    // For NetTools and SystemProbes; owned by this object.
+    CancelHandle Handle() const { return m_handle; }
+#ifndef _WIN32
+    // The descriptor for WaitForSocket.
+    int Fd() const { return m_handle; }
+#endif
 
 private:
-    UniqueFd m_fd;
+    CancelHandle m_handle = kNoCancel;
 };
 
 }  // namespace qamo

@@ -1,18 +1,24 @@
-// The socket an ICMP echo request goes out on. NetTools::Ping opens a fresh
-// one per request; the window asks ProbeEchoSocketMode to tell the user when
-// this PC may not send echo requests at all.
+// How this process sends ICMP echo requests, and whether it may at all. On
+// Linux NetTools::Ping opens a fresh socket per request (OpenEchoSocket); on
+// Windows IP Helper's echo needs no privilege. The window and the command
+// line ask ProbeEchoSocketMode to tell the user when this PC may not send
+// echo requests at all.
 #pragma once
 
+#ifndef _WIN32
 #include "net/UniqueFd.h"
+#endif
 
 namespace qamo {
 
 enum class EchoSocketMode {
     Datagram,  // unprivileged ICMP socket (net.ipv4.ping_group_range allows our group)
     Raw,       // raw ICMP socket (needs CAP_NET_RAW)
+    IpHelper,  // Windows: IcmpSendEcho, open to every user
     None,      // neither is allowed: every echo request fails
 };
 
+#ifndef _WIN32
 struct EchoSocket {
     UniqueFd fd;
     EchoSocketMode mode = EchoSocketMode::None;
@@ -21,11 +27,12 @@ struct EchoSocket {
 // Opens an ICMP datagram socket, else a raw ICMP socket; mode None and no fd
 // when neither can be had.
 EchoSocket OpenEchoSocket();
+#endif
 
 // Which kind of socket echo requests would use right now.
 EchoSocketMode ProbeEchoSocketMode();
 
-// "datagram", "raw" or "none", for messages and benchmark output.
+// "datagram", "raw", "iphelper" or "none", for messages and benchmark output.
 const char* EchoSocketModeName(EchoSocketMode mode);
 
 }  // namespace qamo

@@ -43,16 +43,4 @@ EchoSocketMode ProbeEchoSocketMode() {
     return OpenEchoSocket().mode;
 }
 
-const char* EchoSocketModeName(EchoSocketMode mode) {
-    switch (mode) {
-    case EchoSocketMode::Datagram:
-        return "datagram";
-    case EchoSocketMode::Raw:
-        return "raw";
-    case EchoSocketMode::None:
-        break;
-    }
-    return "none";
-}
-
 }  // namespace qamo

@@ -3,14 +3,15 @@
 // at start-up; the searches use LookupMacAddress as their ARP probe.
 #pragma once
 
-#include "net/DeadlineWait.h"
+#include "net/CancelHandle.h"
 #include "net/MacAddress.h"
 
 #include <string>
 
 namespace qamo {
 
-// How long LookupMacAddress waits for the answer to its own ARP request.
+// How long LookupMacAddress waits for the answer to its own ARP request
+// (Linux; SendARP waits as long as Windows lets it).
 inline constexpr int kArpReplyWaitMs = 400;
 
 // This PC's host name, or empty.
@@ -23,9 +24,11 @@ std::string GetLocalIPv4Addresses();
 
 // MAC address of the dotted address in the form of FormatMacAddress. For one
 // of this PC's addresses the owning interface's hardware address; for another
-// host the kernel's neighbour entry, else the answer to one ARP request on the
-// interface whose subnet holds the address. mac is left alone on failure.
-// A readable cancelFd ends the wait for that answer at once with false.
-bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd = kNoCancelFd);
+// host on Linux the kernel's neighbour entry, else the answer to one ARP
+// request on the interface whose subnet holds the address; on Windows
+// SendARP, else the neighbour table (which the echo request before has
+// filled). mac is left alone on failure. A raised cancel ends the wait for an
+// ARP answer at once with false.
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel = kNoCancel);
 
 }  // namespace qamo

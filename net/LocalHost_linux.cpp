@@ -45,7 +45,7 @@ std::string GetLocalIPv4Addresses() {
     return result;
 }
 
-bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd) {
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel) {
     const std::uint32_t target = inet_addr(address.c_str());
     // Not an address (or the broadcast address it converts to): nobody to ask.
     if (target == INADDR_NONE || target == INADDR_ANY) {
@@ -75,7 +75,7 @@ bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd
             sender.interfaceIndex = entry.interfaceIndex;
             sender.address = entry.address;
             std::copy(std::begin(entry.mac), std::end(entry.mac), sender.mac);
-            if (!RequestMacByArp(sender, target, kArpReplyWaitMs, bytes, cancelFd)) {
+            if (!RequestMacByArp(sender, target, kArpReplyWaitMs, bytes, cancel)) {
                 return false;
             }
             mac = FormatMacAddress(bytes);

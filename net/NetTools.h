@@ -2,12 +2,17 @@
 // request, a reverse name lookup and a TCP connection test. The main window
 // owns one NetTools (through SystemProbes); the searches and the server test
 // call it one host at a time. Every probe blocks until it has an outcome, or
-// until the cancel descriptor it was given becomes readable (the command
-// line's Ctrl-C); a reverse name lookup cannot be cut short and always runs
-// to its end.
+// until the cancel handle it was given is raised (the command line's
+// Ctrl-C); a reverse name lookup cannot be cut short and always runs to its
+// end, and on Windows neither can an echo request (it ends with its
+// time-out, at most a second in this tool).
 #pragma once
 
-#include "net/DeadlineWait.h"
+#include "net/CancelHandle.h"
+
+#ifdef _WIN32
+#include "net/WinsockSession.h"
+#endif
 
 #include <cstdint>
 #include <string>
@@ -21,10 +26,10 @@ inline constexpr int kTcpConnectTimeoutMs = 21000;
 
 class NetTools {
 public:
-    // cancelFd: readable means "stop": the echo and connect waits then end at
-    // once (borrowed; must outlive this object). tcpConnectTimeoutMs: how
-    // long TestTcpPort waits for an answer.
-    explicit NetTools(int cancelFd = kNoCancelFd, int tcpConnectTimeoutMs = kTcpConnectTimeoutMs);
+    // cancel: once raised, the waits for an answer end at once (borrowed;
+    // must outlive this object). tcpConnectTimeoutMs: how long TestTcpPort
+    // waits for an answer.
+    explicit NetTools(CancelHandle cancel = kNoCancel, int tcpConnectTimeoutMs = kTcpConnectTimeoutMs);
 
     // One echo request without data to the dotted address: 1 answered, 0 no
     // answer within timeoutMs, -1 any other outcome (ICMP error, no route,
@@ -43,10 +48,16 @@ public:
     bool TestTcpPort(const std::string& address, const std::string& port);
 
 private:
-    int m_cancelFd;
+    CancelHandle m_cancel;
     int m_tcpConnectTimeoutMs;
+#ifdef _WIN32
+    // Winsock is started for as long as this object lives (the process
+    // starts it too; the calls count).
+    WinsockSession m_winsock;
+#else
     std::uint16_t m_echoId;
     std::uint16_t m_echoSequence;
+#endif
 };
 
 }  // namespace qamo

@@ -1,5 +1,6 @@
 #include "net/NetTools.h"
 
+#include "net/DeadlineWait.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
 #include "net/PortText.h"
@@ -33,8 +34,8 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
 
 }  // namespace
 
-NetTools::NetTools(int cancelFd, int tcpConnectTimeoutMs)
-    : m_cancelFd(cancelFd), m_tcpConnectTimeoutMs(tcpConnectTimeoutMs) {
+NetTools::NetTools(CancelHandle cancel, int tcpConnectTimeoutMs)
+    : m_cancel(cancel), m_tcpConnectTimeoutMs(tcpConnectTimeoutMs) {
     // Raw sockets see every echo reply of the host: start from a random
     // identity so that two tools (or two NetTools) do not take each other's.
     std::random_device random;
@@ -70,7 +71,7 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
 
     unsigned char buffer[1500];
     for (;;) {
-        const WaitResult wait = WaitForSocket(echo.fd.Get(), POLLIN, deadline, m_cancelFd);
+        const WaitResult wait = WaitForSocket(echo.fd.Get(), POLLIN, deadline, m_cancel);
         if (wait.outcome == WaitOutcome::TimedOut) {
             return 0;
         }
@@ -135,7 +136,7 @@ bool NetTools::TestTcpPort(const std::string& address, const std::string& port) 
     if (errno != EINPROGRESS) {
         return false;
     }
-    if (WaitForSocket(fd.Get(), POLLOUT, deadline, m_cancelFd).outcome != WaitOutcome::Ready) {
+    if (WaitForSocket(fd.Get(), POLLOUT, deadline, m_cancel).outcome != WaitOutcome::Ready) {
         return false;
     }
     int error = 0;

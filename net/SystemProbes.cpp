@@ -18,7 +18,7 @@ bool SystemProbes::TestTcpPort(const std::string& address, const std::string& po
 }
 
 bool SystemProbes::LookupMacAddress(const std::string& address, std::string& mac) {
-    return qamo::LookupMacAddress(address, mac, m_cancelFd);
+    return qamo::LookupMacAddress(address, mac, m_cancel);
 }
 
 std::string SystemProbes::GetLocalHostName() {

@@ -1,7 +1,7 @@
 // The real probes behind the Probes seam: echo, name and port probes through
 // one NetTools, the MAC and local host facts from LocalHost. The main window
 // hands one SystemProbes to the searches and the server test; the command line
-// gives its one a cancel descriptor that Ctrl-C makes readable.
+// gives its one a cancel handle that Ctrl-C raises.
 #pragma once
 
 #include "net/NetTools.h"
@@ -11,9 +11,9 @@ namespace qamo {
 
 class SystemProbes final : public Probes {
 public:
-    // cancelFd (borrowed, must outlive this object): once readable, a probe
-    // under way ends at once with "no answer"; only a name lookup runs on.
-    explicit SystemProbes(int cancelFd = kNoCancelFd) : m_netTools(cancelFd), m_cancelFd(cancelFd) {}
+    // cancel (borrowed, must outlive this object): once raised, a probe under
+    // way ends at once with "no answer" (see NetTools for the exceptions).
+    explicit SystemProbes(CancelHandle cancel = kNoCancel) : m_netTools(cancel), m_cancel(cancel) {}
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -25,7 +25,7 @@ public:
 
 private:
     NetTools m_netTools;
-    int m_cancelFd;
+    CancelHandle m_cancel;
 };
 
 }  // namespace qamo

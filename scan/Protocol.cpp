@@ -10,7 +10,11 @@ namespace qamo {
 ProtocolTime LocalProtocolTime() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
+#ifdef _WIN32
+    localtime_s(&local, &now);  // the same, with its arguments the other way round
+#else
     localtime_r(&now, &local);
+#endif
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900, local.tm_hour, local.tm_min};
 }
 

@@ -11,6 +11,8 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick
   dpkg-dev file
+  # The Windows build (tools/build-windows.sh) and its tests under Wine.
+  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
 )
 
 missing=()

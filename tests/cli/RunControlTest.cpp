@@ -85,6 +85,17 @@ TEST(ConsoleObserverTest, CountsAddressesAndKeepsErrorTextsOnTheSameNumber) {
     EXPECT_EQ(silent.str(), "");
 }
 
+#ifdef _WIN32
+TEST(SignalStopTest, CtrlCBecomesAStopRequest) {
+    // The console control handler's part; the console itself is not there
+    // under the test runner.
+    SignalStop stop;
+    ASSERT_FALSE(stop.Token().stop_requested());
+    EXPECT_TRUE(stop.OnSignal(SIGINT));
+    EXPECT_TRUE(stop.Token().stop_requested());
+    EXPECT_EQ(stop.Signal(), SIGINT);
+}
+#else
 TEST(SignalStopTest, SignalsBecomeAStopRequestAndHandlersAreRestored) {
     struct sigaction before {};
     ::sigaction(SIGINT, nullptr, &before);
@@ -102,6 +113,7 @@ TEST(SignalStopTest, SignalsBecomeAStopRequestAndHandlersAreRestored) {
     ::sigaction(SIGINT, nullptr, &after);
     EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
+#endif
 
 }  // namespace
 }  // namespace qamo

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace qamo {
 namespace {
@@ -148,8 +149,13 @@ TEST_F(SearchCommandTest, FreeWithoutAnyAddressOfThisPcAsksForABase) {
 class TemporaryDirectory {
 public:
     TemporaryDirectory() {
-        std::string pattern = (fs::temp_directory_path() / "qamo-cli-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
+        // create_directory fails on a name that exists: a fresh one is ours.
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+            const fs::path candidate = fs::temp_directory_path() / ("qamo-cli-" + std::to_string(random()));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) m_path = candidate;
+        }
     }
     ~TemporaryDirectory() {
         std::error_code ignored;
@@ -187,6 +193,15 @@ TEST_F(SearchCommandTest, OutputWritesTheProtocolFileInsteadOfPrinting) {
     EXPECT_NE(bytes.find("\tB\xFCro-PC\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("\xC3\xBC"), std::string::npos);
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST_F(SearchCommandTest, OutputFileNameIsReadAsUtf8) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    // The command line hands over UTF-8 on every platform ("Büro").
+    const std::string name = (directory.Path() / "protokoll-").string() + "B\xC3\xBCro.txt";
+    ASSERT_EQ(Run({"free", "2", "--output", name}), 0) << err.str();
+    EXPECT_TRUE(fs::exists(directory.Path() / fs::path(u8"protokoll-B\u00FCro.txt")));
 }
 
 TEST_F(SearchCommandTest, UnwritableOutputIsRefusedBeforeAnyProbe) {

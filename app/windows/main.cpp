@@ -1,0 +1,51 @@
+// qamo-ip.exe: the command line on Windows (addresses, servers, scan, free,
+// --help, --version). The arguments are taken as UTF-16 from Windows and
+// passed on as UTF-8, the texts of the whole core.
+#include "app/windows/Utf8Console.h"
+#include "cli/RunCli.h"
+#include "net/WinsockSession.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Utf8FromWide(const wchar_t* text) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return {};
+    std::string result(static_cast<std::size_t>(size - 1), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
+    return result;
+}
+
+// The program name and the arguments, as Windows split the command line.
+std::vector<std::string> Utf8Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return {"qamo-ip"};
+    for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+    ::LocalFree(wide);
+    return arguments;
+}
+
+}  // namespace
+
+int main() {
+    // The socket library is started once for the whole process, before any
+    // probe exists.
+    const qamo::WinsockSession winsock;
+    const qamo::Utf8Console console;
+
+    std::vector<std::string> arguments = Utf8Arguments();
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    // Without a command there is no window yet to open: the command line
+    // then says how it is used (exit status 2). Lets no exception out.
+    return qamo::RunCommandLine(static_cast<int>(arguments.size()), argv.data(), std::cout, std::cerr);
+}

@@ -1,0 +1,12 @@
+// What the command line needs to know about its terminal.
+#pragma once
+
+namespace qamo {
+
+// True when standard error is a terminal that can show the progress line
+// (a carriage return and "erase to end of line"). On Windows that is a
+// console, which this call switches to understand the control sequence;
+// pipes and files get no progress on either platform.
+bool EnableProgressOnStandardError();
+
+}  // namespace qamo

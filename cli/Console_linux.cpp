@@ -1,0 +1,9 @@
+#include "cli/Console.h"
+
+#include <unistd.h>
+
+namespace qamo {
+
+bool EnableProgressOnStandardError() { return ::isatty(STDERR_FILENO) == 1; }
+
+}  // namespace qamo

@@ -1,0 +1,47 @@
+#include "cli/SignalStop.h"
+
+#include <windows.h>
+
+namespace qamo {
+
+namespace {
+
+// The one piece of process-wide state: the console calls its control
+// handler with nothing but the event.
+std::atomic<SignalStop*> g_current{nullptr};
+
+BOOL WINAPI OnConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) {
+        return FALSE;  // closing the console, logging off: the system's way
+    }
+    SignalStop* const current = g_current.load();
+    return current != nullptr && current->OnSignal(SIGINT) ? TRUE : FALSE;
+}
+
+}  // namespace
+
+SignalStop::SignalStop() {
+    g_current.store(this);
+    m_installed = ::SetConsoleCtrlHandler(OnConsoleControl, TRUE) != FALSE;
+    if (!m_installed) g_current.store(nullptr);  // Ctrl-C keeps its default effect
+}
+
+SignalStop::~SignalStop() {
+    if (m_installed) {
+        g_current.store(nullptr);
+        ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
+    }
+}
+
+bool SignalStop::OnSignal(int signal) {
+    int expected = 0;
+    if (m_signal.compare_exchange_strong(expected, signal)) {
+        m_source.request_stop();
+        return true;
+    }
+    // Second Ctrl-C: the user does not want to wait for the probe under way.
+    ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + signal));
+    return true;
+}
+
+}  // namespace qamo

@@ -1,0 +1,26 @@
+#include "net/CancelEvent.h"
+
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <system_error>
+
+namespace qamo {
+
+CancelEvent::CancelEvent() : m_handle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_handle < 0) {
+        throw std::system_error(errno, std::generic_category(), "eventfd");
+    }
+}
+
+CancelEvent::~CancelEvent() { ::close(m_handle); }
+
+void CancelEvent::Raise() const {
+    // The counter is never read, so the descriptor stays readable.
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(m_handle, &one, sizeof one);
+}
+
+}  // namespace qamo

@@ -1,0 +1,136 @@
+#include "net/LocalHost.h"
+
+#include "net/NeighbourTable.h"
+#include "net/WinsockSession.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#include <windows.h>
+#include <iphlpapi.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace qamo {
+namespace {
+
+struct AdapterAddress {
+    std::uint32_t address = 0;  // network order
+    bool hasMac = false;
+    unsigned char mac[kMacAddressLength] = {};
+};
+
+// Skip what the address list does not need: anycast, multicast, DNS servers,
+// friendly names (0x2E).
+constexpr ULONG kAdapterFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
+                                GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
+
+// The IPv4 unicast addresses of every adapter but the loopback one, adapters
+// in the order the system lists them, each adapter's addresses in its own
+// order, adapters that are down included. Empty after three failed tries.
+std::vector<AdapterAddress> ListAdapterAddresses() {
+    std::vector<AdapterAddress> result;
+    ULONG size = 16384;  // one try suffices on ordinary PCs
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
+        if (!buffer) {
+            continue;
+        }
+        auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.get());
+        // After ERROR_BUFFER_OVERFLOW, size holds what is needed.
+        if (::GetAdaptersAddresses(AF_UNSPEC, kAdapterFlags, nullptr, adapters, &size) != NO_ERROR) {
+            continue;
+        }
+        for (const IP_ADAPTER_ADDRESSES* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
+            if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
+                continue;
+            }
+            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
+                 unicast != nullptr; unicast = unicast->Next) {
+                const sockaddr* socketAddress = unicast->Address.lpSockaddr;
+                if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) {
+                    continue;
+                }
+                AdapterAddress entry;
+                entry.address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr.s_addr;
+                entry.hasMac = adapter->PhysicalAddressLength == kMacAddressLength;
+                if (entry.hasMac) {
+                    std::copy(adapter->PhysicalAddress, adapter->PhysicalAddress + kMacAddressLength,
+                              entry.mac);
+                }
+                result.push_back(entry);
+            }
+        }
+        return result;
+    }
+    return result;
+}
+
+std::string DottedText(std::uint32_t address) {
+    in_addr value{};
+    value.s_addr = address;
+    char text[INET_ADDRSTRLEN] = {};
+    return ::inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
+}
+
+}  // namespace
+
+std::string GetLocalHostName() {
+    const WinsockSession winsock;
+    if (!winsock.IsStarted()) {
+        return {};
+    }
+    char name[260] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) {
+        return {};
+    }
+    return name;
+}
+
+std::string GetLocalIPv4Addresses() {
+    std::string result;
+    for (const AdapterAddress& entry : ListAdapterAddresses()) {
+        if (!result.empty()) {
+            result += '|';
+        }
+        result += DottedText(entry.address);
+    }
+    return result;
+}
+
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle) {
+    const IPAddr target = inet_addr(address.c_str());
+    if (target == INADDR_NONE || target == INADDR_ANY) {
+        return false;
+    }
+    // One of this PC's addresses: its adapter's hardware address (what
+    // SendARP answers for it too, where SendARP is implemented).
+    for (const AdapterAddress& entry : ListAdapterAddresses()) {
+        if (entry.address == target) {
+            if (!entry.hasMac) {
+                return false;
+            }
+            mac = FormatMacAddress(entry.mac);
+            return true;
+        }
+    }
+    // SendARP asks the network and fills the neighbour table; where it is
+    // not supported (ERROR_NOT_SUPPORTED) or finds nothing, the table may
+    // still hold the entry that the echo request before made the system
+    // resolve.
+    ULONG bytes[2] = {};  // 8 bytes, of which 6 are used
+    ULONG length = kMacAddressLength;
+    if (::SendARP(target, 0, bytes, &length) == NO_ERROR && length >= kMacAddressLength) {
+        mac = FormatMacAddress(reinterpret_cast<const unsigned char*>(bytes));
+        return true;
+    }
+    unsigned char neighbour[kMacAddressLength] = {};
+    if (FindNeighbourMac(target, neighbour)) {
+        mac = FormatMacAddress(neighbour);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qamo

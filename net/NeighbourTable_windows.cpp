@@ -1,0 +1,48 @@
+#include "net/NeighbourTable.h"
+
+#include <winsock2.h>
+#include <ws2ipdef.h>
+#include <windows.h>
+#include <iphlpapi.h>
+#include <netioapi.h>
+
+#include <algorithm>
+
+namespace qamo {
+namespace {
+
+class NeighbourTableOwner {
+public:
+    ~NeighbourTableOwner() {
+        if (m_table != nullptr) ::FreeMibTable(m_table);
+    }
+    PMIB_IPNET_TABLE2* Out() { return &m_table; }
+    const MIB_IPNET_TABLE2* Get() const { return m_table; }
+
+private:
+    PMIB_IPNET_TABLE2 m_table = nullptr;
+};
+
+// Probe, delay, stale, reachable and permanent entries carry a hardware
+// address; incomplete and unreachable ones do not.
+bool IsUsable(NL_NEIGHBOR_STATE state) { return state >= NlnsProbe && state <= NlnsPermanent; }
+
+}  // namespace
+
+bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
+    NeighbourTableOwner table;
+    if (::GetIpNetTable2(AF_INET, table.Out()) != NO_ERROR || table.Get() == nullptr) {
+        return false;
+    }
+    for (ULONG i = 0; i < table.Get()->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table.Get()->Table[i];
+        if (row.Address.si_family == AF_INET && row.Address.Ipv4.sin_addr.s_addr == address &&
+            row.PhysicalAddressLength == 6 && IsUsable(row.State)) {
+            std::copy(row.PhysicalAddress, row.PhysicalAddress + 6, mac);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace qamo

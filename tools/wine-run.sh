@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine with a fresh Wine prefix of its own in
+# a temporary folder, inside a fresh network namespace that holds nothing but
+# loopback: the program, wineserver and Wine's device process are all
+# started in it, so nothing a Wine process does can reach a network. The
+# prefix is removed afterwards. For the Windows tests (CTest's emulator in
+# build-windows/) and for trying qamo-ip.exe --help by hand:
+#
+#   tools/wine-run.sh build-windows/app/windows/qamo-ip.exe --version
+#   tools/wine-run.sh --shell SCRIPT ARGS...   runs SCRIPT (not under Wine) in
+#       the namespace with the prefix made; it calls Wine as "$WINE" PROGRAM
+#
+# Exit status: the program's; 77 when Wine or the namespace is not available.
+# The lab runs Wine in its own namespaces instead (tests/lab/wine-lab-check.sh).
+set -uo pipefail
+
+if (($# < 1)); then
+    sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+    exit 2
+fi
+wine=$(command -v wine64 || true)
+[[ -n $wine ]] || wine=/usr/lib/wine/wine64
+if [[ ! -x $wine ]]; then
+    echo "wine-run.sh: wine64 is not installed (tools/install-deps.sh)" >&2
+    exit 77
+fi
+namespace=(unshare --net)
+((EUID == 0)) || namespace=(unshare --map-root-user --net)
+if ! "${namespace[@]}" true 2>/dev/null; then
+    echo "wine-run.sh: no network namespace can be made here" >&2
+    exit 77
+fi
+
+run_wine=1
+if [[ $1 == --shell ]]; then
+    run_wine=0
+    shift
+fi
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine.XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+
+# Inside the namespace: loopback up, the prefix made (quietly: about 6 s),
+# the program run, and wineserver ended before the prefix goes.
+"${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all \
+    WINEDLLOVERRIDES="mscoree,mshtml=" WINE="$wine" RUN_WINE=$run_wine bash -c '
+    ip link set lo up 2>/dev/null
+    "$WINE" wineboot --init >/dev/null 2>&1
+    if ((RUN_WINE)); then "$WINE" "$@"; else "$@"; fi
+    status=$?
+    "${WINE%/*}/wineserver64" -k 2>/dev/null || wineserver -k 2>/dev/null
+    exit $status' wine-run "$@"
