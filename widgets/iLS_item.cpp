@@ -1,7 +1,5 @@
 #include "widgets/iLS_item.h"
 
-#include "widgets/ListTypes.h"
-
 namespace qamo {
 
 iLS_item::~iLS_item() {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,12 @@ struct iLS_item {
     std::string progressFormat;  // empty = "%d%%"
     std::int32_t checkState = 0;
     bool enabled = true;
+};
+
+// A row or cell record could not be allocated.
+class ListOutOfMemory : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "list record allocation failed"; }
 };
 
 // Allocates a record with its initial values; ListOutOfMemory when that fails.
