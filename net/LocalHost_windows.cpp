@@ -1,6 +1,7 @@
 #include "net/LocalHost.h"
 
 #include "net/NeighbourTable.h"
+#include "net/WideText.h"
 #include "net/WinsockSession.h"
 
 #include <winsock2.h>
@@ -81,11 +82,11 @@ std::string GetLocalHostName() {
     if (!winsock.IsStarted()) {
         return {};
     }
-    char name[260] = {};
-    if (::gethostname(name, sizeof name - 1) != 0) {
+    wchar_t name[260] = {};
+    if (::GetHostNameW(name, 259) != 0) {
         return {};
     }
-    return name;
+    return Utf8FromWide(name);
 }
 
 std::string GetLocalIPv4Addresses() {
@@ -99,13 +100,31 @@ std::string GetLocalIPv4Addresses() {
     return result;
 }
 
+// SendARP cannot be cut short, so a cancel has nothing to end here; it is
+// asked only for hosts that have just answered an echo request.
 bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle) {
     const IPAddr target = inet_addr(address.c_str());
     if (target == INADDR_NONE || target == INADDR_ANY) {
         return false;
     }
-    // One of this PC's addresses: its adapter's hardware address (what
-    // SendARP answers for it too, where SendARP is implemented).
+    // SendARP asks the network and fills the neighbour table, and answers
+    // this PC's own addresses with their adapter's hardware address.
+    ULONG bytes[2] = {};  // 8 bytes, of which 6 are used
+    ULONG length = kMacAddressLength;
+    if (::SendARP(target, 0, bytes, &length) == NO_ERROR && length >= kMacAddressLength) {
+        mac = FormatMacAddress(reinterpret_cast<const unsigned char*>(bytes));
+        return true;
+    }
+    // Where it is not supported (ERROR_NOT_SUPPORTED) or finds nothing, the
+    // table may still hold the entry that the echo request before made the
+    // system resolve.
+    unsigned char neighbour[kMacAddressLength] = {};
+    if (FindNeighbourMac(target, neighbour)) {
+        mac = FormatMacAddress(neighbour);
+        return true;
+    }
+    // Never in that table: one of this PC's own addresses. Asked last, as
+    // listing the adapters costs more than the table.
     for (const AdapterAddress& entry : ListAdapterAddresses()) {
         if (entry.address == target) {
             if (!entry.hasMac) {
@@ -114,21 +133,6 @@ bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle
             mac = FormatMacAddress(entry.mac);
             return true;
         }
-    }
-    // SendARP asks the network and fills the neighbour table; where it is
-    // not supported (ERROR_NOT_SUPPORTED) or finds nothing, the table may
-    // still hold the entry that the echo request before made the system
-    // resolve.
-    ULONG bytes[2] = {};  // 8 bytes, of which 6 are used
-    ULONG length = kMacAddressLength;
-    if (::SendARP(target, 0, bytes, &length) == NO_ERROR && length >= kMacAddressLength) {
-        mac = FormatMacAddress(reinterpret_cast<const unsigned char*>(bytes));
-        return true;
-    }
-    unsigned char neighbour[kMacAddressLength] = {};
-    if (FindNeighbourMac(target, neighbour)) {
-        mac = FormatMacAddress(neighbour);
-        return true;
     }
     return false;
 }

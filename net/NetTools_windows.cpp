@@ -1,6 +1,7 @@
 #include "net/NetTools.h"
 
 #include "net/PortText.h"
+#include "net/WideText.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -96,8 +97,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     // 40 here.
     std::vector<unsigned char> replies(sizeof(ICMP_ECHO_REPLY) + 8);
     // An echo request cannot be cut short; it ends with its time-out.
-    static char noData[1];
-    const DWORD count = ::IcmpSendEcho(icmp.Get(), target, noData, 0, nullptr, replies.data(),
+    char noData = 0;
+    const DWORD count = ::IcmpSendEcho(icmp.Get(), target, &noData, 0, nullptr, replies.data(),
                                        static_cast<DWORD>(replies.size()), timeoutMs);
     if (count == 0) {
         // No answer within the time-out is IP_REQ_TIMED_OUT here, as is
@@ -110,14 +111,16 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
 bool NetTools::ResolveHostName(const std::string& address, std::string& name) {
     name.clear();
     const sockaddr_in socketAddress = Ipv4SocketAddress(address, 0);
-    char host[NI_MAXHOST] = {};
-    // Every failure (no name, no answering name server) means "no name".
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
-                      host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
+    // The wide form: a name is not cut down to the ANSI code page; the core
+    // takes it as UTF-8. Every failure (no name, no answering name server)
+    // means "no name".
+    wchar_t host[NI_MAXHOST] = {};
+    if (::GetNameInfoW(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
+                       host, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) != 0) {
         return false;
     }
-    name = host;
-    return true;
+    name = Utf8FromWide(host);
+    return !name.empty();
 }
 
 bool NetTools::TestTcpPort(const std::string& address, const std::string& port) {

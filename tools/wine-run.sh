@@ -38,10 +38,14 @@ if [[ $1 == --shell ]]; then
 fi
 prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine.XXXXXX")
 trap 'rm -rf "$prefix"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # Inside the namespace: loopback up, the prefix made (quietly: about 6 s),
 # the program run, and wineserver ended before the prefix goes.
-"${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$prefix" WINEDEBUG=-all \
+# Wine reads the program's arguments in the locale's character set: UTF-8,
+# so that an argument with an umlaut arrives whole.
+"${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree,mshtml=" WINE="$wine" RUN_WINE=$run_wine bash -c '
     ip link set lo up 2>/dev/null
     "$WINE" wineboot --init >/dev/null 2>&1

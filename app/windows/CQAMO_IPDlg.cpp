@@ -278,7 +278,7 @@ std::string CQAMO_IPDlg::ControlText(int id) const {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     ::GetWindowTextW(control, text.data(), length + 1);
     text.resize(static_cast<std::size_t>(length));
-    return qamo::Utf8FromWide(text);
+    return qamo::Utf8FromWide(text.c_str());
 }
 
 int CQAMO_IPDlg::ProfileSelection() const {

@@ -1,5 +1,8 @@
-// UTF-8 (the core's texts) to UTF-16 (the Windows API's texts) and back.
+// UTF-8 (the core's texts) to UTF-16 (the Windows API's texts); the way back
+// is net/WideText.h.
 #pragma once
+
+#include "net/WideText.h"
 
 #include <string>
 #include <string_view>
@@ -7,6 +10,5 @@
 namespace qamo {
 
 std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
 
 }  // namespace qamo

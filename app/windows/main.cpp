@@ -5,6 +5,7 @@
 #include "app/windows/CQAMO_IPApp.h"
 #include "app/windows/Utf8Console.h"
 #include "cli/RunCli.h"
+#include "net/WideText.h"
 #include "net/WinsockSession.h"
 
 #include <windows.h>
@@ -16,21 +17,13 @@
 
 namespace {
 
-std::string Utf8FromWide(const wchar_t* text) {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return {};
-    std::string result(static_cast<std::size_t>(size - 1), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, -1, result.data(), size, nullptr, nullptr);
-    return result;
-}
-
 // The program name and the arguments, as Windows split the command line.
 std::vector<std::string> Utf8Arguments() {
     std::vector<std::string> arguments;
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide == nullptr) return {"qamo-ip"};
-    for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromWide(wide[i]));
+    for (int i = 0; i < count; ++i) arguments.push_back(qamo::Utf8FromWide(wide[i]));
     ::LocalFree(wide);
     return arguments;
 }

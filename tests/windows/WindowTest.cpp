@@ -195,7 +195,7 @@ void ExpectLayoutOfTable(HWND dialog, const DialogTemplate& table, const std::ve
         const HWND found = ::GetDlgItem(dialog, control.id);
         ASSERT_NE(found, nullptr);
         const std::wstring expectedClass = ControlClassFor(control).className;
-        EXPECT_EQ(ClassOf(found), Utf8FromWide(expectedClass)) << "class";
+        EXPECT_EQ(ClassOf(found), Utf8FromWide(expectedClass.c_str())) << "class";
         if (std::find(moved.begin(), moved.end(), control.id) == moved.end()) {
             EXPECT_TRUE(SamePlace(control, ClientRectOf(dialog, found), TableRect(dialog, control)))
                 << "place " << Describe(ClientRectOf(dialog, found)) << " instead of " << Describe(TableRect(dialog, control));

@@ -43,6 +43,11 @@ check "bad input names what is missing" grep -q "braucht eine Start- und eine En
 run scan 10.0.0.1 10.0.0.256
 check "an octet above 255 is bad input" [ "$status" = 2 -a -z "$out" ]
 
+# An argument with an umlaut arrives whole and comes back as UTF-8.
+run scan 10.0.0.1 10.0.0.2 --output $'Z:\\fehlt\\b\xc3\xbcro.txt'
+check "an output file in a missing folder is refused" [ "$status" = 2 -a -z "$out" ]
+check "the file name keeps its umlaut" grep -q $'b\xc3\xbcro.txt: das Verzeichnis fehlt' <<<"$err"
+
 run lookup
 check "an unknown command is bad input" [ "$status" = 2 ]
 

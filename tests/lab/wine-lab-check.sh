@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# qamo-ip.exe under Wine in the demo LAN, against the Linux qamo-ip in the
+# same LAN: the scan, the free-address search and the server test of the
+# three profiles must print the same protocol lines, and "addresses" the
+# PC's address and MAC. Runs inside the demo LAN only:
+#
+#   tests/lab/with-lab.sh --demo -- tests/lab/wine-lab-check.sh \
+#       build-windows/app/windows/qamo-ip.exe build/app/qamo-ip
+#
+# Wine sends from wineserver and its device process, not from the program:
+# this script makes a Wine prefix of its own, starts wineserver itself here
+# in the lab's PC namespace, and checks the network namespace of every
+# process of that prefix before the first probe. The prefix is removed at
+# the end. Exit status 0 when everything matches, 1 otherwise (with a diff),
+# 2 outside the lab, 77 without Wine.
+set -uo pipefail
+
+exe=${1:?qamo-ip.exe}
+linux=${2:?the Linux qamo-ip}
+if [[ ${QAMO_LAB_DEMO:-0} != 1 ]]; then
+    echo "wine-lab-check.sh: runs only inside the demo LAN (with-lab.sh --demo)" >&2
+    exit 2
+fi
+lab_ns_inode=$(stat -L -c %i "/run/netns/${QAMO_LAB_PC_NS:-none}" 2>/dev/null)
+own_ns_inode=$(stat -L -c %i /proc/self/ns/net)
+if [[ -z $lab_ns_inode || $lab_ns_inode != "$own_ns_inode" ]]; then
+    echo "wine-lab-check.sh: not inside the demo LAN's PC namespace; nothing started" >&2
+    exit 2
+fi
+wine=$(command -v wine64 || true)
+[[ -n $wine ]] || wine=/usr/lib/wine/wine64
+wineserver=$(command -v wineserver64 || true)
+[[ -n $wineserver ]] || wineserver=/usr/lib/wine/wineserver64
+if [[ ! -x $wine || ! -x $wineserver ]]; then
+    echo "wine-lab-check.sh: wine64 is not installed" >&2
+    exit 77
+fi
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine-lab.XXXXXX")
+out=$(mktemp -d)
+export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+unset DISPLAY WAYLAND_DISPLAY
+server_pid=""
+cleanup() {
+    "$wineserver" -k 2>/dev/null
+    [[ -z $server_pid ]] || wait "$server_pid" 2>/dev/null
+    rm -rf "$prefix" "$out"
+}
+trap cleanup EXIT
+
+# wineserver first, in the foreground of a background job, so that its pid
+# is ours to check; everything Wine starts for the prefix connects to it.
+"$wineserver" --foreground --persistent &
+server_pid=$!
+"$wine" wineboot --init >/dev/null 2>&1
+
+# Every process of the prefix (wineserver, services, the device process
+# that sends the echo requests) must sit in the lab's namespace.
+stray=""
+for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/}
+    pid=${pid%/environ}
+    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
+    [[ $(stat -L -c %i "/proc/$pid/ns/net" 2>/dev/null) == "$lab_ns_inode" ]] || stray+=" $pid"
+done
+if [[ $(stat -L -c %i "/proc/$server_pid/ns/net" 2>/dev/null) != "$lab_ns_inode" || -n $stray ]]; then
+    echo "wine-lab-check.sh: a Wine process is outside the lab (wineserver $server_pid,${stray:- none else}); nothing sent" >&2
+    exit 1
+fi
+echo "wine-lab-check.sh: wineserver $server_pid and every process of the prefix are in the lab's namespace"
+
+# The protocol's time line may differ by a minute between the two runs.
+without_time() { tr -d '\r' | grep -v -E '^[^0-9]*[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}'; }
+
+status=0
+compare() {  # name, then the arguments
+    local name=$1
+    shift
+    "$linux" "$@" 2>/dev/null | without_time >"$out/$name.linux"
+    local linux_status=${PIPESTATUS[0]}
+    "$wine" "$exe" "$@" 2>"$out/$name.err" | without_time >"$out/$name.windows"
+    local windows_status=${PIPESTATUS[0]}
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s "$out/$name.linux" "$out/$name.windows"; then
+        echo "wine-lab-check.sh: $* differs (exit $linux_status on Linux, $windows_status under Wine):" >&2
+        diff "$out/$name.linux" "$out/$name.windows" >&2
+        cat "$out/$name.err" >&2
+        status=1
+    else
+        echo "wine-lab-check.sh: $* - $(grep -c . "$out/$name.windows") lines as on Linux, exit $windows_status"
+    fi
+}
+
+compare scan scan 192.168.1.1 192.168.1.40 --names --service
+compare free free 5
+for profile in Public Priv192 Prot194; do
+    compare "servers-$profile" servers --profile "$profile"
+done
+
+addresses=$("$wine" "$exe" addresses 2>&1 | tr -d '\r')
+if ! grep -q $'^192\\.168\\.1\\.20\t02:10:00:00:00:20\t' <<<"$addresses"; then
+    echo "wine-lab-check.sh: addresses lacks the PC's address and MAC:" >&2
+    echo "$addresses" >&2
+    status=1
+else
+    echo "wine-lab-check.sh: addresses: $(head -1 <<<"$addresses")"
+fi
+exit $status
