@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 using qamo::CIPAddressCtrl;
 using qamo::CListCtrlEx;
@@ -35,7 +34,7 @@ CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
     m_editVarno = FindControl<CYellowEdit>(this, 1008);
     m_editOstrum = FindControl<CYellowEdit>(this, 1009);
     m_editDownload = FindControl<CYellowEdit>(this, 1010);
-    m_plainList = FindControl<QTreeWidget>(this, 1037);
+    m_plainList = FindControl<qamo::ReportListView>(this, 1037);
     m_colourList = FindControl<CListCtrlEx>(this, 1015);
 
     ConnectMessageMap();

@@ -29,10 +29,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 namespace qamo {
 class CListCtrlEx;
 class CYellowEdit;
+class ReportListView;
 class ScanObserver;
 }  // namespace qamo
 
@@ -97,12 +97,6 @@ private:
     qamo::ScanOptions ReadScanOptions() const;
     // False, with a status text that says why, when no echo request can be sent.
     bool EchoRequestsAllowed();
-    void InitPlainList();
-    void InitColourList();
-    bool AppendColourRow(const QString& text);
-    // One host as row `row` of both lists, with its texts and colour.
-    void AddResultRow(const qamo::HostRecord& host, int row);
-    void SetColourRowBackground(int row, qamo::Colorref colour);
     bool IsChecked(int id) const;
     QString ControlText(int id) const;
 
@@ -110,7 +104,7 @@ private:
     CDLGHelp m_helpDialog;
     qamo::CListCtrlEx* m_colourList = nullptr;
     QIcon m_hIcon;
-    QTreeWidget* m_plainList = nullptr;
+    qamo::ReportListView* m_plainList = nullptr;
     QFont m_fontNormal, m_fontBold, m_fontSmall;
     qamo::CYellowEdit* m_editVarno = nullptr;
     qamo::CYellowEdit* m_editOstrum = nullptr;

@@ -8,12 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QTreeWidget>
 
 namespace qamo {
 
@@ -77,14 +75,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* dialog) {
         combo->setInsertPolicy(QComboBox::NoInsert);
         return combo;
     }
-    case ControlKind::ListView: {
-        auto* list = new QTreeWidget(dialog);
-        list->setRootIsDecorated(false);
-        list->setUniformRowHeights(true);
-        list->setColumnCount(0);
-        list->header()->setStretchLastSection(false);
-        return list;
-    }
+    case ControlKind::ListView:
+        return new ReportListView(dialog);
     case ControlKind::ColourListView:
         return new CListCtrlEx(dialog);
     case ControlKind::IpAddress:

@@ -73,8 +73,8 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
     lines.push_back("");
     lines.push_back(JoinFields({"Aktiv", "Service", "IP-Adresse", "Mac-Adresse", "PC Name"}));
 
-    for (const HostRecord& host : state.m_hosts) {
-        if (!PassesListFilter(host, request.filter)) continue;
+    for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter)) {
+        const HostRecord& host = state.m_hosts[index];
         // MAC and name as stored, whatever the flags say.
         lines.push_back(JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0",
                                     host.Has(HOST_SERVICE_OPEN) ? "1" : "0", host.ip, host.mac,

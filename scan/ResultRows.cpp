@@ -39,8 +39,6 @@ std::vector<RowColour> RowColourSteps(std::int32_t state) {
     return steps;
 }
 
-RowColour RowColourOf(std::int32_t state) { return RowColourSteps(state).back(); }
-
 Colorref ColourFor(RowColour colour, const Palette& palette) {
     switch (colour) {
         case RowColour::Free: return palette.ColourFree;

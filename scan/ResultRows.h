@@ -43,10 +43,9 @@ RowTexts RowTextsFor(const HostRecord& host);
 enum class RowColour { Free, Occupied, Device, DeviceService };
 
 // The colour rules that apply to state, in rule order: Occupied or Free, then
-// Device, then DeviceService. The window may apply them one after another;
-// the last one is the row's colour.
+// Device, then DeviceService. The window applies them one after another; the
+// last one is the row's colour.
 std::vector<RowColour> RowColourSteps(std::int32_t state);
-RowColour RowColourOf(std::int32_t state);
 
 Colorref ColourFor(RowColour colour, const Palette& palette);
 

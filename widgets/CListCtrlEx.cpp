@@ -1,5 +1,5 @@
-// Rows, columns and records of CListCtrlEx; the drawing and the mouse and key
-// handling are in CListCtrlExDraw.cpp.
+// Rows, columns and records of CListCtrlEx; what the painting needs and the
+// mouse and key handling are in CListCtrlExDraw.cpp.
 #include "widgets/CListCtrlEx.h"
 
 #include "widgets/ColorrefQt.h"
@@ -14,10 +14,10 @@ namespace qamo {
 CListCtrlEx::CListCtrlEx(QWidget* parent)
     : ReportListView(parent),
       m_highlightTextColor(FromQColor(palette().color(QPalette::HighlightedText))),
-      m_deleteEvent(NamedEvent::Open(kListDeleteEventName, true)) {
-    // The item data of a row is its record; the list owns it from insertion on.
-    Model().SetItemDataReleaser([](std::intptr_t itemData) { delete reinterpret_cast<iLS_item*>(itemData); });
-    setItemDelegate(new ListCellDelegate(this));
+      m_columnItems(Model().ColumnRecords()),
+      m_deleteEvent(NamedEvent::Open(kListDeleteEventName, true)),
+      m_delegate(new ListCellDelegate(m_deleteEvent, this)) {
+    setItemDelegate(m_delegate);
 }
 
 CListCtrlEx::~CListCtrlEx() {
@@ -37,18 +37,17 @@ void CListCtrlEx::Rebuild() {
 }
 
 int CListCtrlEx::InsertItem(const LvItem& item) {
-    LvItem copy = item;
     std::unique_ptr<iLS_item> record = NewListRecord();
     if (item.mask & LVIF_PARAM) {
         record->userData = item.lParam;
         record->hasUserData = true;
     }
-    copy.mask |= LVIF_PARAM;
-    copy.lParam = reinterpret_cast<std::intptr_t>(record.get());
-    for (int cell = 1; cell < GetHeaderItemCount(); ++cell) record->subItems.push_back(NewListRecord());
-    const int row = ReportListView::InsertItem(copy);
-    if (row != -1) record.release();  // now owned by the row
-    return row;
+    // One cell record for every further column; the row's item data is its record.
+    record->subItems.resize(std::size_t(std::max(GetHeaderItemCount() - 1, 0)));
+    LvItem copy = item;
+    copy.mask &= ~LVIF_PARAM;
+    copy.lParam = 0;
+    return InsertItemWithRecord(copy, std::move(record));
 }
 
 bool CListCtrlEx::SetItem(const LvItem& item) {
@@ -74,19 +73,18 @@ void CListCtrlEx::SetItemFormat(int row, std::uint32_t format) {
     record.format = format;
     record.styled = (format & ILSF_STYLE_MASK) != 0;
     record.ReleaseCachedObjects();
-    Update(row);
+    Model().RecordChanged(row);
 }
 
 void CListCtrlEx::SetItemBkColor(int row, Colorref color) {
     RowRecordOrThrow(row).color = color;
-    Update(row);
+    Model().RecordChanged(row);
 }
 
 bool CListCtrlEx::DeleteAllItems() {
     const int rows = GetItemCount();
     m_deleteEvent->Set();
-    for (int row = 0; row < rows; ++row)
-        delete reinterpret_cast<iLS_item*>(Model().TakeItemData(row));
+    for (int row = 0; row < rows; ++row) Model().FreeRecord(row);
     m_deleteEvent->Reset();
     return ReportListView::DeleteAllItems();
 }
@@ -99,9 +97,9 @@ int CListCtrlEx::InsertColumn(int index, const LvColumn& column) {
     m_columnItems.insert(m_columnItems.begin() + at, nullptr);
     const std::size_t cellAt = std::size_t(std::max(at - 1, 0));
     for (int row = 0; row < GetItemCount(); ++row) {
-        auto& cells = GetRowRecord(row)->subItems;
-        if (cells.size() < cellAt) cells.resize(cellAt);  // gaps stay empty
-        cells.insert(cells.begin() + std::ptrdiff_t(cellAt), NewListRecord());
+        CellRecords& cells = RowRecordOrThrow(row).subItems;
+        if (cells.size() < cellAt) cells.resize(cellAt);
+        cells.insert(cellAt);
     }
     return at;
 }
@@ -115,9 +113,9 @@ void CListCtrlEx::RemoveFirstColumn() {
             DeleteColumn(0);
             return;
         }
-        auto& cells = GetRowRecord(row)->subItems;
+        CellRecords& cells = RowRecordOrThrow(row).subItems;
         if (cells.empty()) throw ListInvalidArgument("RemoveFirstColumn: row without cell records");
-        cells.erase(cells.begin());
+        cells.erase(0);
     }
     DeleteColumn(0);
 }
@@ -126,9 +124,7 @@ void CListCtrlEx::SaveColumnWidths() {
     for (std::size_t i = 0; i < m_columns.size(); ++i) m_columns[i].cx = GetColumnWidth(int(i));
 }
 
-iLS_item* CListCtrlEx::GetRowRecord(int row) const {
-    return reinterpret_cast<iLS_item*>(Model().ItemData(row));
-}
+iLS_item* CListCtrlEx::GetRowRecord(int row) const { return Model().Record(row); }
 
 iLS_item* CListCtrlEx::GetCellRecord(int row, int column) const {
     CheckColumnSlot(column);

@@ -1,12 +1,15 @@
 // The result list: a report list whose every row carries an iLS_item record
-// (item data, format bits, background colour) and that paints its rows itself
-// from those records. It keeps its own column definitions and font settings
-// and re-creates columns and font from them in Rebuild. A process-wide named
-// event switches the own drawing off while rows are deleted.
+// (item data, format bits, background colour). It keeps its own column
+// definitions and font settings and re-creates columns and font from them in
+// Rebuild. The model (ReportListModel) owns the rows with their records and
+// answers the row colours; the cell delegate (ListCellDelegate) paints each
+// cell from what the model answers. This class is the thin layer of list
+// operations over them that the window calls. A process-wide named event
+// switches the own drawing off while rows are deleted.
 //
 // Record look-ups that get an index outside their table throw
 // ListInvalidArgument, a failed record allocation throws ListOutOfMemory;
-// painting and mouse handling catch both and fall back to plain drawing.
+// mouse handling catches both and leaves the list as the platform left it.
 #pragma once
 
 #include "platform/NamedEvent.h"
@@ -21,10 +24,9 @@
 #include <optional>
 #include <vector>
 
-class QPainter;
-class QStyleOptionViewItem;
-
 namespace qamo {
+
+class ListCellDelegate;
 
 inline constexpr char kListDeleteEventName[] = "CListCtrlEx-DeleteEvent";
 
@@ -51,22 +53,16 @@ public:
     // Copies the current column widths into m_columns.
     void SaveColumnWidths();
 
-    // The record of a row (its item data), null for no such row.
+    // The record of a row, null for no such row.
     iLS_item* GetRowRecord(int row) const;
     // The record of cell (row, column): the row record for column 0, else its
     // cell record column-1. Throws ListInvalidArgument outside the tables.
     iLS_item* GetCellRecord(int row, int column) const;
     // The column-level record of a column (normally empty).
     iLS_item* GetColumnRecord(int column) const;
-    // The row's background when not selected, and its fill when it is the mark.
+    // The row's fill when it is not the mark: its own colour, else the
+    // window colour of the palette.
     Colorref RowBackground(int row) const;
-    Colorref RowSelectionColour(int row) const;
-    // Text colour of a row's cells by selection and focus.
-    Colorref CellTextColour(int row) const;
-
-    // Paints one cell from the records; false leaves the cell to the plain
-    // drawing (delete event set, or a record look-up failed).
-    bool PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index);
 
     std::int32_t m_rowLines = 2;
     std::int32_t m_lastSelMark = -1;
@@ -75,10 +71,12 @@ public:
     QString m_fontName = QStringLiteral("Arial");
     std::vector<LvColumn> m_columns;
     Colorref m_highlightTextColor = 0;
-    std::vector<std::unique_ptr<iLS_item>> m_columnItems;
+    // The column-level records; the model keeps them with the rows.
+    std::vector<std::unique_ptr<iLS_item>>& m_columnItems;
     std::shared_ptr<NamedEvent> m_deleteEvent;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -90,8 +88,19 @@ private:
     iLS_item& RowRecordOrThrow(int row) const;
     void CheckColumnSlot(int column) const;
     void OnClick(QPoint position);
-    // The cell font: the list font scaled down until m_rowLines lines fit.
-    QFont CellFont(int cellHeight) const;
+    // The cell font: the list font scaled down until m_rowLines lines fit a
+    // row. Made again only when the font, the row height or m_rowLines change.
+    const QFont& CellFont();
+
+    ListCellDelegate* m_delegate;
+    struct CellFontKey {
+        QFont font;
+        int rowHeight = -1;
+        int lines = 0;
+        bool operator==(const CellFontKey&) const = default;
+    };
+    std::optional<CellFontKey> m_cellFontKey;
+    QFont m_cellFont;
 };
 
 }  // namespace qamo

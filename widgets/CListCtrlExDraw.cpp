@@ -1,97 +1,64 @@
-// How CListCtrlEx paints its rows from their records and answers clicks, keys
+// What CListCtrlEx's cells need to paint themselves (the mark, the focus, the
+// cell font, the column alignments), and how the list answers clicks, keys
 // and focus changes so that the marked row is repainted at once.
 #include "widgets/CListCtrlEx.h"
 
 #include "widgets/ColorrefQt.h"
+#include "widgets/ListCellDelegate.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QStyleOptionViewItem>
 
 #include <algorithm>
 #include <cstdlib>
 
 namespace qamo {
 
-namespace {
-
-bool HasBackground(const iLS_item* record) { return record && (record->format & ILSF_BKCOLOR); }
-
-// Cell texts start at the top of the cell; a column without a definition is
-// drawn left-aligned.
-Qt::Alignment CellAlignment(const std::vector<LvColumn>& columns, int column) {
-    const bool defined = column >= 0 && std::size_t(column) < columns.size();
-    return (defined ? ColumnAlignment(columns[std::size_t(column)].fmt) : Qt::AlignLeft) | Qt::AlignTop;
-}
-
-}  // namespace
-
 Colorref CListCtrlEx::RowBackground(int row) const {
-    const iLS_item* record = GetCellRecord(row, 0);
-    if (HasBackground(record)) return record->color;
-    if (HasBackground(record->rowStyle.get())) return record->rowStyle->color;
-    const iLS_item* column0 = GetColumnRecord(0);
-    if (HasBackground(column0)) return column0->color;
+    (void)GetCellRecord(row, 0);  // the same checks as every record look-up
+    if (const auto fill = Model().RowFill(row)) return *fill;
     return FromQColor(palette().color(QPalette::Base));
 }
 
-Colorref CListCtrlEx::RowSelectionColour(int row) const {
-    const iLS_item* record = GetCellRecord(row, 0);
-    if (HasBackground(record->selStyle.get())) return record->selStyle->color;
-    if (record->rowStyle && HasBackground(record->rowStyle->selStyle.get())) return record->rowStyle->selStyle->color;
-    const iLS_item* column0 = GetColumnRecord(0);
-    if (column0 && HasBackground(column0->selStyle.get())) return column0->selStyle->color;
-    return FromQColor(palette().color(QPalette::Highlight));
+void CListCtrlEx::paintEvent(QPaintEvent* event) {
+    // The cells paint themselves (ListCellDelegate); they are told once per
+    // pass what holds for all of them. m_lastSelMark follows the mark here,
+    // as far as rows are drawn by the list's own drawing.
+    if (!m_deleteEvent->IsSet() && GetItemCount() > 0 && GetSelectionMark() != m_lastSelMark)
+        m_lastSelMark = GetSelectionMark();
+    ListCellDelegate::PassState pass;
+    pass.markRow = GetSelectionMark();
+    pass.listHasFocus = hasFocus();
+    pass.fullRowSelect = (GetExtendedStyle() & LVS_EX_FULLROWSELECT) != 0;
+    pass.highlightText = ToQColor(m_highlightTextColor);
+    pass.cellFont = CellFont();
+    pass.alignments.reserve(m_columns.size());
+    for (const LvColumn& column : m_columns) pass.alignments.push_back(ColumnAlignment(column.fmt));
+    m_delegate->SetPassState(std::move(pass));
+    ReportListView::paintEvent(event);
 }
 
-Colorref CListCtrlEx::CellTextColour(int row) const {
-    const bool selected = GetItemState(row, LVIS_SELECTED) != 0;
-    // Without the focus a selected row keeps black text (no "show selection always").
-    if (selected && (GetExtendedStyle() & LVS_EX_FULLROWSELECT) && hasFocus()) return m_highlightTextColor;
-    return MakeRgb(0, 0, 0);
-}
+const QFont& CListCtrlEx::CellFont() {
+    CellFontKey key{font(), verticalHeader()->defaultSectionSize(), std::max(1, int(m_rowLines))};
+    if (m_cellFontKey == key) return m_cellFont;
 
-bool CListCtrlEx::PaintCell(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) {
-    // While rows are being deleted the records are not to be trusted.
-    if (m_deleteEvent->IsSet()) return false;
-    try {
-        const int row = index.row();
-        const int column = index.column();
-        const QRect cell = option.rect;
-        if (!cell.isValid()) return true;
-
-        const Colorref fill = GetSelectionMark() == row ? RowSelectionColour(row) : RowBackground(row);
-        if (GetSelectionMark() != m_lastSelMark) m_lastSelMark = GetSelectionMark();
-        (void)GetColumnRecord(column);  // special cell formats would come from here
-        const QString text = GetItemText(row, column).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        const QFont cellFont = CellFont(rowHeight(row));
-
-        painter->save();
-        painter->fillRect(cell, ToQColor(fill));
-        painter->setFont(cellFont);
-        painter->setPen(ToQColor(CellTextColour(row)));
-        painter->drawText(cell.adjusted(4, 0, -4, 0), int(CellAlignment(m_columns, column)), text);
-        painter->restore();
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-QFont CListCtrlEx::CellFont(int cellHeight) const {
-    const int lines = std::max(1, int(m_rowLines));
-    QFont cellFont = font();
-    int height = QFontInfo(cellFont).pixelSize() / lines;
-    const QString sample = lines == 1 ? QStringLiteral(" ") : QString(lines - 1, QLatin1Char('\n'));
+    // Scale the font to a line's share of the row, then shrink it one unit at
+    // a time until the lines fit the row or it cannot get smaller.
+    QFont cellFont = key.font;
+    int height = QFontInfo(cellFont).pixelSize() / key.lines;
+    const QString sample = key.lines == 1 ? QStringLiteral(" ") : QString(key.lines - 1, QLatin1Char('\n'));
     for (;;) {
         cellFont.setPixelSize(std::max(1, std::abs(height)));
         const int measured = QFontMetrics(cellFont).boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, sample).height();
-        if (measured <= cellHeight || std::abs(height) <= 1) return cellFont;
+        if (measured <= key.rowHeight || std::abs(height) <= 1) break;
         height -= height > 0 ? 1 : -1;
     }
+    m_cellFont = cellFont;
+    m_cellFontKey = std::move(key);
+    return m_cellFont;
 }
 
 void CListCtrlEx::mousePressEvent(QMouseEvent* event) {

@@ -4,8 +4,6 @@
 // CListCtrlEx and their callers.
 #pragma once
 
-#include "widgets/iLS_item.h"
-
 #include <QString>
 #include <QtCore/qnamespace.h>
 
@@ -72,6 +70,12 @@ inline Qt::Alignment ColumnAlignment(int fmt) {
 class ListInvalidArgument : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
+};
+
+// A row or cell record could not be allocated.
+class ListOutOfMemory : public std::bad_alloc {
+public:
+    const char* what() const noexcept override { return "list record allocation failed"; }
 };
 
 }  // namespace qamo

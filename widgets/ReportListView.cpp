@@ -41,11 +41,13 @@ ReportListView::ReportListView(QWidget* parent) : QTableView(parent), m_model(ne
     });
 }
 
-int ReportListView::InsertItem(const LvItem& item) {
+int ReportListView::InsertItem(const LvItem& item) { return InsertItemWithRecord(item, nullptr); }
+
+int ReportListView::InsertItemWithRecord(const LvItem& item, std::unique_ptr<iLS_item> record) {
     if (item.iSubItem != 0 || item.iItem < 0) return -1;
     const QString text = (item.mask & LVIF_TEXT) ? item.text : QString();
     const std::intptr_t itemData = (item.mask & LVIF_PARAM) ? item.lParam : 0;
-    const int row = m_model->InsertRow(item.iItem, text, itemData);
+    const int row = m_model->InsertRow(item.iItem, text, itemData, std::move(record));
     if (item.mask & LVIF_STATE) SetItemState(row, item.state, item.stateMask);
     return row;
 }
@@ -81,7 +83,14 @@ bool ReportListView::DeleteAllItems() {
     return true;
 }
 
-int ReportListView::GetItemCount() const { return m_model->rowCount(); }
+int ReportListView::GetItemCount() const { return m_model->StoredRows(); }
+
+void ReportListView::SetItemCount(int rows) { m_model->Reserve(rows); }
+
+void ReportListView::SetRedraw(bool redraw) {
+    m_model->HoldBackAppends(!redraw);
+    if (redraw) viewport()->update();
+}
 
 int ReportListView::InsertColumn(int index, const LvColumn& column) {
     if (index < 0) return -1;
@@ -111,7 +120,7 @@ int ReportListView::SetSelectionMark(int row) {
 }
 
 unsigned ReportListView::GetItemState(int row, unsigned mask) const {
-    if (!IsRow(row)) return 0;
+    if (!IsShownRow(row)) return 0;
     unsigned state = 0;
     if (selectionModel()->isRowSelected(row, QModelIndex())) state |= LVIS_SELECTED;
     if (currentIndex().isValid() && currentIndex().row() == row) state |= LVIS_FOCUSED;
@@ -119,7 +128,7 @@ unsigned ReportListView::GetItemState(int row, unsigned mask) const {
 }
 
 bool ReportListView::SetItemState(int row, unsigned state, unsigned mask) {
-    if (!IsRow(row)) return false;
+    if (!IsShownRow(row)) return false;
     const QModelIndex first = m_model->index(row, 0);
     if (mask & LVIS_SELECTED) {
         const auto how = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
@@ -138,7 +147,7 @@ void ReportListView::SetExtendedStyle(unsigned style) {
 }
 
 std::optional<QRect> ReportListView::GetItemRect(int row) const {
-    if (!IsRow(row)) return std::nullopt;
+    if (!IsShownRow(row)) return std::nullopt;
     const int columns = GetHeaderItemCount();
     int width = 0;
     for (int c = 0; c < columns; ++c) width += columnWidth(c);
@@ -147,7 +156,7 @@ std::optional<QRect> ReportListView::GetItemRect(int row) const {
 }
 
 std::optional<QRect> ReportListView::GetSubItemRect(int row, int column) const {
-    if (!IsRow(row) || column < 0 || column >= GetHeaderItemCount()) return std::nullopt;
+    if (!IsShownRow(row) || column < 0 || column >= GetHeaderItemCount()) return std::nullopt;
     return QRect(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column), rowHeight(row));
 }
 
@@ -162,7 +171,7 @@ int ReportListView::GetCountPerPage() const {
 }
 
 void ReportListView::Update(int row) {
-    if (!IsRow(row)) return;
+    if (!IsShownRow(row)) return;
     viewport()->update(QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row)));
 }
 

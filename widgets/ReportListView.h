@@ -1,7 +1,8 @@
 // A report-style list view with the operations of the platform's list control:
 // items and sub-items addressed by LvItem, columns by LvColumn, a selection
-// mark, item states, item and sub-item rectangles, extended styles. It serves
-// as the plain result list and as the base of CListCtrlEx. Rectangles are in
+// mark, item states, item and sub-item rectangles, extended styles, and the
+// bulk fill (SetItemCount, SetRedraw). It serves as the plain result list and
+// as the base of CListCtrlEx. Rows have one fixed height. Rectangles are in
 // viewport coordinates (the area below the header).
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <QRect>
 #include <QTableView>
 
+#include <memory>
 #include <optional>
 
 namespace qamo {
@@ -27,7 +29,16 @@ public:
     bool SetItemText(int row, int column, const QString& text);
     QString GetItemText(int row, int column) const;
     bool DeleteAllItems();
+    // Every row, also those added while the redraw is off.
     int GetItemCount() const;
+
+    // Bulk fill: SetItemCount makes room for that many rows; with the redraw
+    // off, rows appended at the end exist at once (texts, states of the
+    // records) but are laid out and painted only when the redraw is turned
+    // on again, all together. Rows not yet shown have neither a rectangle
+    // nor a selection state.
+    void SetItemCount(int rows);
+    void SetRedraw(bool redraw);
 
     // Columns. InsertColumn returns the new column's index or -1.
     int InsertColumn(int index, const LvColumn& column);
@@ -57,13 +68,16 @@ public:
 protected:
     ReportListModel& Model() { return *m_model; }
     const ReportListModel& Model() const { return *m_model; }
+    // InsertItem for a row that carries a record (CListCtrlEx).
+    int InsertItemWithRecord(const LvItem& item, std::unique_ptr<iLS_item> record);
 
     void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool IsRow(int row) const { return row >= 0 && row < GetItemCount(); }
+    bool IsRow(int row) const { return m_model->IsRow(row); }
+    bool IsShownRow(int row) const { return m_model->IsShownRow(row); }
     void ApplyRowHeight();
 
     ReportListModel* m_model;

@@ -38,7 +38,7 @@ void CListCtrlEx::DeleteAllItems() {
 }
 
 int CListCtrlEx::InsertItem(int row, const std::string& text) {
-    std::unique_ptr<iLS_item> record = NewListRecord();
+    auto record = std::make_unique<iLS_item>();
     std::wstring wide = WideFromUtf8(text);
     LVITEMW item{};
     item.mask = LVIF_TEXT;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "app/windows/NamedEventHandle.h"
-#include "widgets/iLS_item.h"
+#include "app/windows/iLS_item.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -12,7 +12,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -87,7 +86,7 @@ TEST(MainWindow, OpensNarrowerWithTheColourListInThePlaceOfThePlainList) {
     const DialogUnits units(open.window->font());
     EXPECT_EQ(open.window->width(), units.ToPixelsX(758) - (units.ToPixelsX(501) - units.ToPixelsX(244)));
     auto* colourList = open.Control<CListCtrlEx>(1015);
-    auto* plainList = open.Control<QTreeWidget>(1037);
+    auto* plainList = open.Control<ReportListView>(1037);
     EXPECT_TRUE(colourList->isVisible());
     EXPECT_FALSE(plainList->isVisible());
     EXPECT_EQ(colourList->geometry(), plainList->geometry());

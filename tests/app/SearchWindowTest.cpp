@@ -11,7 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <gtest/gtest.h>
@@ -76,10 +76,10 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6");
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
-    auto* plain = open.Control<QTreeWidget>(1037);
-    ASSERT_EQ(plain->topLevelItemCount(), 6);
-    EXPECT_EQ(plain->topLevelItem(1)->text(4), "buero-pc.lab.invalid");
-    EXPECT_EQ(plain->headerItem()->text(3), "MAC");
+    auto* plain = open.Control<ReportListView>(1037);
+    ASSERT_EQ(plain->GetItemCount(), 6);
+    EXPECT_EQ(plain->GetItemText(1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(plain->model()->headerData(3, Qt::Horizontal).toString(), "MAC");
     EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
 }
 
@@ -206,6 +206,25 @@ TEST(SearchWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
     EXPECT_EQ(ips, (std::vector<QString>{"192.168.1.21", "192.168.1.22", "192.168.1.23"}));
     EXPECT_EQ(open.window->State().m_workModeText, "Freie IPs Anz.:2");
     EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.23");
+}
+
+// The refill puts all rows into each list in one insertion; their colours
+// are set before the list shows them, so no row is repainted on its own.
+TEST(SearchWindow, RefillInsertsTheRowsOfEachListAtOnce) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    for (int id : {1032, 1033}) Check(open, id, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    for (QAbstractItemView* list : {static_cast<QAbstractItemView*>(open.Control<CListCtrlEx>(1015)),
+                                    static_cast<QAbstractItemView*>(open.Control<ReportListView>(1037))}) {
+        QSignalSpy inserted(list->model(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(list->model(), &QAbstractItemModel::dataChanged);
+        open.Control<QPushButton>(1030)->click();
+        ASSERT_EQ(inserted.count(), 1);
+        EXPECT_EQ(inserted[0][1].toInt(), 0);
+        EXPECT_EQ(inserted[0][2].toInt(), 5);
+        EXPECT_EQ(changed.count(), 0);
+    }
+    EXPECT_EQ(Rows(open).back().colour, Palette().ColourFree);
 }
 
 TEST(SearchWindow, RowColoursArePaintedAcrossTheRow) {

@@ -73,10 +73,7 @@ TEST(RowColour, LaterRulesReplaceEarlierOnes) {
         {0x1B, {C::Occupied, C::Device, C::DeviceService}},
         {0x0B, {C::Occupied, C::DeviceService}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(RowColourSteps(c.state), c.steps) << c.state;
-        EXPECT_EQ(RowColourOf(c.state), c.steps.back()) << c.state;
-    }
+    for (const Case& c : cases) EXPECT_EQ(RowColourSteps(c.state), c.steps) << c.state;
 }
 
 TEST(RowColour, PaletteColours) {

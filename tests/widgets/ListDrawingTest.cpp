@@ -117,6 +117,49 @@ TEST_F(ListDrawing, MarkedSelectedRowHasHighlightTextOnlyWithFocus) {
     EXPECT_TRUE(CellHasInk(unfocused, ipCell, Qt::black));
 }
 
+// With several rows selected only the mark row gets the highlight fill, so
+// only there the text takes the highlight-text colour; every other selected
+// row keeps the text colour of its own fill, in a light and in a dark palette.
+TEST_F(ListDrawing, EverySelectedRowStaysReadable) {
+    QPalette dark = m_list.palette();
+    dark.setColor(QPalette::Base, QColor(32, 32, 32));
+    dark.setColor(QPalette::Text, QColor(224, 224, 224));
+    dark.setColor(QPalette::Highlight, QColor(42, 95, 160));
+    const struct {
+        const char* name;
+        QPalette palette;
+        QColor plainRowInk;  // the uncoloured row: the palette's text colour
+    } cases[] = {{"light", m_list.palette(), m_list.palette().color(QPalette::Text)},
+                 {"dark", dark, QColor(224, 224, 224)}};
+    m_list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_list));
+    for (int row : {0, 1, 3}) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+    m_list.SetItemState(3, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    m_list.SetSelectionMark(3);
+    m_list.setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(m_list.hasFocus());
+    const QColor highlightText = ToQColor(m_list.m_highlightTextColor);
+    auto ipCell = [&](int row) {
+        QRect cell = *m_list.GetSubItemRect(row, 2);
+        cell.translate(ToWidget({0, 0}));
+        return cell;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_list.setPalette(c.palette);
+        QApplication::processEvents();
+        const QImage image = Grab();
+        EXPECT_EQ(image.pixelColor(InCell(0, 2)), ToQColor(kFree)) << "selected, not the mark: own fill";
+        EXPECT_TRUE(CellHasInk(image, ipCell(0), Qt::black));
+        EXPECT_FALSE(CellHasInk(image, ipCell(0), highlightText));
+        EXPECT_EQ(image.pixelColor(InCell(1, 2)), c.palette.color(QPalette::Base));
+        EXPECT_TRUE(CellHasInk(image, ipCell(1), c.plainRowInk));
+        EXPECT_EQ(image.pixelColor(InCell(3, 2)), c.palette.color(QPalette::Highlight)) << "the mark";
+        EXPECT_TRUE(CellHasInk(image, ipCell(3), highlightText));
+    }
+}
+
 // Bounds of the dark ink inside a rectangle of the image.
 QRect InkBounds(const QImage& image, const QRect& area) {
     QRect ink;
@@ -302,6 +345,8 @@ TEST_F(ListDrawing, RightButtonChangesNothing) {
 // A picture of the list to look at: saved only when QAMO_SCREENSHOT_DIR names
 // a directory for it.
 TEST_F(ListDrawing, SnapshotForTheEye) {
+    // Three rows selected; the occupied row 2 is the mark.
+    for (int row : {0, 3}) m_list.SetItemState(row, LVIS_SELECTED, LVIS_SELECTED);
     m_list.SetItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     m_list.SetSelectionMark(2);
     m_list.setFocus();

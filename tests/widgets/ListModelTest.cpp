@@ -3,6 +3,9 @@
 #include "ListTestSupport.h"
 
 #include <QFontInfo>
+#include <QSignalSpy>
+
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -261,6 +264,96 @@ TEST(ListFormat, BackgroundColourIsKeptInTheRowRecord) {
     EXPECT_EQ(list.GetItemFormat(row), ILSF_BKCOLOR);
     EXPECT_EQ(list.GetRowRecord(row)->color, MakeRgb(220, 255, 220));
     EXPECT_EQ(list.RowBackground(row), MakeRgb(220, 255, 220));
+}
+
+// What the model tells its views about a row: the texts, and the row's own
+// colour with a text colour readable on it only while ILSF_BKCOLOR is set.
+TEST(ListModelRoles, ColoursComeFromTheRecord) {
+    CListCtrlEx list;
+    test::SetUpResultColumns(list);
+    const struct {
+        std::uint32_t format;
+        Colorref colour;
+        bool coloured;
+        QColor text;
+    } cases[] = {
+        {0, 0, false, {}},
+        {0, MakeRgb(220, 255, 220), false, {}},  // a colour without the bit is no background
+        {ILSF_BKCOLOR, MakeRgb(220, 255, 220), true, Qt::black},
+        {ILSF_BKCOLOR | 0x01, MakeRgb(128, 255, 255), true, Qt::black},
+        {ILSF_BKCOLOR, MakeRgb(20, 20, 60), true, Qt::white},
+    };
+    for (const auto& c : cases) {
+        const int row = test::AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.1")});
+        list.SetItemFormat(row, c.format);
+        list.SetItemBkColor(row, c.colour);
+        SCOPED_TRACE(row);
+        const QModelIndex cell = list.model()->index(row, 2);
+        EXPECT_EQ(cell.data(Qt::DisplayRole).toString(), QStringLiteral("10.0.0.1"));
+        EXPECT_EQ(cell.data(Qt::BackgroundRole).isValid(), c.coloured);
+        EXPECT_EQ(cell.data(Qt::ForegroundRole).isValid(), c.coloured);
+        if (c.coloured) {
+            EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(int(RedOf(c.colour)), int(GreenOf(c.colour)),
+                                                                           int(BlueOf(c.colour))));
+            EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), c.text);
+        }
+        EXPECT_FALSE(cell.data(SelectionFillRole).isValid()) << "no selection style: the palette's highlight";
+    }
+}
+
+// With the redraw off, rows exist at once but reach the views only when the
+// redraw is on again, in one insertion, with everything set meanwhile.
+TEST(ListBatch, RowsAddedWithoutRedrawArriveInOneInsertion) {
+    CListCtrlEx list;
+    test::SetUpResultColumns(list);
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+    list.SetItemCount(3);
+    list.SetRedraw(false);
+    for (int i = 0; i < 3; ++i) {
+        const int row = test::AppendRow(list, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10.0.0.%1").arg(i)});
+        ASSERT_EQ(row, i);
+        test::ColourRow(list, row, MakeRgb(220, 255, 220));
+    }
+    EXPECT_EQ(list.GetItemCount(), 3);
+    EXPECT_EQ(list.model()->rowCount(), 0) << "not shown yet";
+    EXPECT_FALSE(list.GetItemRect(0).has_value());
+    EXPECT_EQ(list.GetItemText(2, 2), QStringLiteral("10.0.0.2"));
+    EXPECT_EQ(list.GetItemFormat(1), ILSF_BKCOLOR);
+
+    list.SetRedraw(true);
+    ASSERT_EQ(inserted.count(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 0);
+    EXPECT_EQ(inserted[0][2].toInt(), 2);
+    EXPECT_EQ(changed.count(), 0) << "nothing to repaint row by row";
+    EXPECT_EQ(list.model()->rowCount(), 3);
+    EXPECT_EQ(list.RowBackground(2), MakeRgb(220, 255, 220));
+
+    // With the redraw on, a row is shown at once.
+    test::AppendRow(list, {QStringLiteral("1")});
+    EXPECT_EQ(inserted.count(), 2);
+    EXPECT_EQ(list.model()->rowCount(), 4);
+}
+
+// Enough rows to fill several chunks of the record pool, freed and made
+// again: every row keeps its own record.
+TEST(ListRecords, ManyRowsKeepTheirOwnRecords) {
+    CListCtrlEx list;
+    WithColumns(list, 2);
+    constexpr int kRows = 30000;
+    for (int round = 0; round < 2; ++round) {
+        list.SetRedraw(false);
+        for (int i = 0; i < kRows; ++i) InsertPlainRow(list, LVIF_TEXT | LVIF_PARAM, i + round);
+        list.SetRedraw(true);
+        std::set<const iLS_item*> records;
+        for (int row = 0; row < kRows; ++row) {
+            const iLS_item* record = list.GetRowRecord(row);
+            ASSERT_EQ(record->userData, row + round);
+            records.insert(record);
+        }
+        EXPECT_EQ(records.size(), std::size_t(kRows));
+        list.DeleteAllItems();
+    }
 }
 
 TEST(ListErrors, BadIndexesRaiseTheInvalidArgumentError) {

@@ -1,8 +1,13 @@
-// Helpers for the result-list tests: the five result columns and a drawing
-// object that reports when a record frees it.
+// Helpers for the result-list tests: the result list set up and filled the
+// way the window does it (app/ResultLists), ad-hoc column definitions for
+// the generic list tests, and a drawing object that reports when a record
+// frees it.
 #pragma once
 
+#include "app/ResultLists.h"
 #include "widgets/CListCtrlEx.h"
+
+#include <QStringList>
 
 #include <functional>
 
@@ -17,44 +22,23 @@ inline LvColumn Column(const char* text, int width, int fmt = LVCFMT_LEFT) {
     return column;
 }
 
-// The result list's own set-up: one line per row, Arial 10 pt, five columns.
-inline void SetUpResultColumns(CListCtrlEx& list, const std::vector<int>& widths = {25, 25, 150, 150, 150}) {
-    list.m_rowLines = 1;
-    list.m_fontPointSize = 100;
-    list.SetFontName(QStringLiteral("Arial"));
-    const char* headers[] = {"P", "S", "IP", "MAC", "Name"};
-    list.m_columns.clear();
-    for (std::size_t i = 0; i < widths.size() && i < 5; ++i) {
-        LvColumn column = Column(headers[i], widths[i]);
-        column.subItem = int(i);
-        list.m_columns.push_back(column);
-    }
+// The result list's own set-up; other column widths, where given, make a
+// smaller list show all five columns.
+inline void SetUpResultColumns(CListCtrlEx& list, const std::vector<int>& widths = {}) {
+    InitColourList(list);
+    if (widths.empty()) return;
+    for (std::size_t i = 0; i < widths.size() && i < list.m_columns.size(); ++i) list.m_columns[i].cx = widths[i];
     list.Rebuild();
 }
 
-// Appends a row the way the result view does: text in column 0, the other
-// cells created through SetItem.
+// Appends a row the way the window does, then sets the given cell texts.
 inline int AppendRow(CListCtrlEx& list, const QStringList& texts) {
-    LvItem item;
-    item.mask = LVIF_TEXT | LVIF_PARAM;
-    item.iItem = list.GetItemCount();
-    item.text = texts.value(0);
-    const int row = list.InsertItem(item);
-    for (int c = 1; c < list.GetHeaderItemCount(); ++c) {
-        LvItem cell;
-        cell.mask = LVIF_TEXT | LVIF_PARAM;
-        cell.iItem = row;
-        cell.iSubItem = c;
-        cell.text = texts.value(c);
-        list.SetItem(cell);
-    }
+    const int row = AppendColourRow(list, texts.value(0));
+    for (int c = 1; c < texts.size(); ++c) list.SetItemText(row, c, texts.value(c));
     return row;
 }
 
-inline void ColourRow(CListCtrlEx& list, int row, Colorref colour) {
-    list.SetItemFormat(row, list.GetItemFormat(row) | ILSF_BKCOLOR);
-    list.SetItemBkColor(row, colour);
-}
+inline void ColourRow(CListCtrlEx& list, int row, Colorref colour) { SetColourRowBackground(list, row, colour); }
 
 // Calls back when destroyed, to see when and in what state a record is freed.
 class FreeProbe : public CachedDrawing {
