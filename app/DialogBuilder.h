@@ -4,7 +4,7 @@
 // units with the dialog font.
 #pragma once
 
-#include "app/DialogTemplate.h"
+#include "layout/DialogTemplate.h"
 #include "platform/DialogUnits.h"
 
 #include <QString>

@@ -1,6 +1,8 @@
-// qamo-ip.exe: the command line on Windows (addresses, servers, scan, free,
-// --help, --version). The arguments are taken as UTF-16 from Windows and
-// passed on as UTF-8, the texts of the whole core.
+// qamo-ip.exe: without arguments the window, with a command the command line
+// (addresses, servers, scan, free, --help, --version). The arguments are
+// taken as UTF-16 from Windows and passed on as UTF-8, the texts of the whole
+// core.
+#include "app/windows/CQAMO_IPApp.h"
 #include "app/windows/Utf8Console.h"
 #include "cli/RunCli.h"
 #include "net/WideText.h"
@@ -32,13 +34,19 @@ int main() {
     // The socket library is started once for the whole process, before any
     // probe exists.
     const qamo::WinsockSession winsock;
-    const qamo::Utf8Console console;
 
     std::vector<std::string> arguments = Utf8Arguments();
+    if (arguments.size() <= 1) {
+        // Started from the Explorer, the console window was made for this
+        // process alone: let it go, the window is all the user needs.
+        DWORD processes[2];
+        if (::GetConsoleProcessList(processes, 2) == 1) ::FreeConsole();
+        return CQAMO_IPApp().Run();
+    }
+    const qamo::Utf8Console console;
     std::vector<char*> argv;
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
-    // Without a command there is no window yet to open: the command line
-    // then says how it is used (exit status 2). Lets no exception out.
+    // Lets no exception out.
     return qamo::RunCommandLine(static_cast<int>(arguments.size()), argv.data(), std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 // Dialog templates as tables: every control with its id, kind, text and place
 // in dialog units, in template order (which is also the tab order). The
-// builder (app/DialogBuilder.h) turns a template into widgets.
+// Qt window (app/DialogBuilder.h) and the Windows window (app/windows/)
+// build their dialogs from these tables; no toolkit is needed to read them.
 #pragma once
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "app/DialogTemplate.h"
+#include "layout/DialogTemplate.h"
 
 namespace qamo {
 

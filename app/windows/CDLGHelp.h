@@ -1,0 +1,38 @@
+// The help window (F1), built from help template 9: the colour legend of the
+// result rows and the server settings of the chosen profile. Modal; closed by
+// "Schließen", Enter or Esc.
+#pragma once
+
+#include "app/windows/CColorStatic.h"
+#include "scan/Palette.h"
+#include "scan/ServerSettings.h"
+
+#include <windows.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+class CDLGHelp {
+public:
+    CDLGHelp();
+
+    const qamo::Palette& GetPalette() const { return m_palette; }
+    INT_PTR DoModal(HWND parent);
+
+    // Test hook: called with the window once it is filled and shown, inside
+    // its modal loop.
+    void SetShownHook(std::function<void(HWND)> hook) { m_shownHook = std::move(hook); }
+
+private:
+    static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void OnInitDialog();
+    void ShowServerRow(const qamo::ServerInfoRow& row);
+
+    qamo::Palette m_palette;
+    std::vector<qamo::ServerInfoRow> m_serverTable;
+    std::array<qamo::CColorStatic, 4> m_legend;
+    HWND m_hWnd = nullptr;
+    std::function<void(HWND)> m_shownHook;
+};

@@ -1,0 +1,126 @@
+#include "app/windows/CListCtrlEx.h"
+
+#include "app/windows/WideText.h"
+
+namespace qamo {
+
+CListCtrlEx::CListCtrlEx() : m_deleteEvent(L"CListCtrlEx-DeleteEvent") {}
+
+void CListCtrlEx::Attach(HWND list) {
+    m_hWnd = list;
+    ListView_SetExtendedListViewStyle(m_hWnd, LVS_EX_FULLROWSELECT);
+}
+
+void CListCtrlEx::SetColumns(const std::vector<std::pair<std::string, int>>& columns) {
+    DeleteAllItems();
+    while (ListView_DeleteColumn(m_hWnd, 0)) {
+    }
+    int index = 0;
+    for (const auto& [header, width] : columns) {
+        std::wstring text = WideFromUtf8(header);
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = width;
+        column.pszText = text.data();
+        column.iSubItem = index;
+        ::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+        ++index;
+    }
+}
+
+void CListCtrlEx::DeleteAllItems() {
+    // Drawing stays off while the records go; the records only after the rows.
+    m_deleteEvent.Set();
+    ListView_DeleteAllItems(m_hWnd);
+    m_records.clear();
+    m_deleteEvent.Reset();
+}
+
+int CListCtrlEx::InsertItem(int row, const std::string& text) {
+    auto record = std::make_unique<iLS_item>();
+    std::wstring wide = WideFromUtf8(text);
+    LVITEMW item{};
+    item.mask = LVIF_TEXT;
+    item.iItem = row;
+    item.pszText = wide.data();
+    const int inserted =
+        static_cast<int>(::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    if (inserted < 0) return -1;
+    m_records.insert(m_records.begin() + inserted, std::move(record));
+    return inserted;
+}
+
+bool CListCtrlEx::SetItemText(int row, int column, const std::string& text) {
+    std::wstring wide = WideFromUtf8(text);
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = wide.data();
+    return ::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+}
+
+std::string CListCtrlEx::GetItemText(int row, int column) const {
+    wchar_t buffer[512] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(std::size(buffer));
+    ::SendMessageW(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return Utf8FromWide(buffer);
+}
+
+int CListCtrlEx::GetItemCount() const { return ListView_GetItemCount(m_hWnd); }
+
+iLS_item* CListCtrlEx::Record(int row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= m_records.size()) return nullptr;
+    return m_records[static_cast<std::size_t>(row)].get();
+}
+
+std::uint32_t CListCtrlEx::GetItemFormat(int row) const {
+    const iLS_item* record = Record(row);
+    return record ? record->format : 0;
+}
+
+void CListCtrlEx::SetItemFormat(int row, std::uint32_t format) {
+    if (iLS_item* record = Record(row)) {
+        record->format = format;
+        record->styled = (format & ILSF_STYLE_MASK) != 0;
+    }
+}
+
+void CListCtrlEx::SetItemBkColor(int row, Colorref colour) {
+    if (iLS_item* record = Record(row)) {
+        record->color = colour;
+        ListView_RedrawItems(m_hWnd, row, row);
+    }
+}
+
+RowDrawColours CListCtrlEx::DrawColours(int row) const {
+    const bool marked = ListView_GetSelectionMark(m_hWnd) == row &&
+                        ListView_GetItemState(m_hWnd, row, LVIS_SELECTED) != 0;
+    if (marked && ::GetFocus() == m_hWnd)
+        return {::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT)};
+    const iLS_item* record = Record(row);
+    const COLORREF background =
+        record && (record->format & ILSF_BKCOLOR) ? record->color : ::GetSysColor(COLOR_WINDOW);
+    return {MakeRgb(0, 0, 0), background};
+}
+
+LRESULT CListCtrlEx::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
+    // While rows are being deleted the records are not to be trusted.
+    if (m_deleteEvent.IsSet()) return CDRF_DODEFAULT;
+    switch (draw.nmcd.dwDrawStage) {
+    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_ITEMPREPAINT: {
+        const RowDrawColours colours = DrawColours(static_cast<int>(draw.nmcd.dwItemSpec));
+        draw.clrText = colours.text;
+        draw.clrTextBk = colours.background;
+        // The list would paint its own selection over our colours.
+        draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
+        return CDRF_NEWFONT;
+    }
+    default: return CDRF_DODEFAULT;
+    }
+}
+
+}  // namespace qamo

@@ -1,0 +1,79 @@
+// The two searches of the main window: the range scan (button 1025) and the
+// free-address search (button 1022). The walk, the probes, the flags and the
+// size guard of the range are in scan/; these handlers read the controls, run
+// the search on a worker while the window stays live, and show the outcome.
+#include "app/windows/CQAMO_IPDlg.h"
+
+#include "app/windows/LiveWait.h"
+#include "app/windows/WaitCursor.h"
+#include "scan/FreeSearch.h"
+#include "scan/RangeScan.h"
+#include "scan/ScanObserver.h"
+
+namespace {
+
+// Hands the status texts of the worker to the status line; each call returns
+// once the window shows the text, so none is lost or shown out of order.
+class StatusLineObserver final : public qamo::ScanObserver {
+public:
+    StatusLineObserver(HWND window, std::function<void(const std::string&)> show)
+        : m_window(window), m_show(std::move(show)) {}
+    void SetStatusText(const std::string& text) override {
+        qamo::RunOnWindowThread(m_window, [&] { m_show(text); });
+    }
+
+private:
+    HWND m_window;
+    std::function<void(const std::string&)> m_show;
+};
+
+}  // namespace
+
+qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
+    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
+}
+
+void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&, std::stop_token)>& search) {
+    SetSearchButtonsEnabled(false);
+    std::string failure;
+    {
+        qamo::WaitCursor waitCursor;
+        try {
+            StatusLineObserver observer(m_hWnd, [this](const std::string& text) { SetStatusText(text); });
+            RunOnWorker([&](std::stop_token stop) { search(observer, stop); });
+        } catch (const std::exception& error) {
+            failure = std::string("Fehler bei der Suche: ") + error.what();
+        } catch (...) {
+            failure = "Fehler bei der Suche";
+        }
+    }
+    SetSearchButtonsEnabled(true);
+    RefillLists();
+    if (!failure.empty()) SetStatusText(failure);
+}
+
+void CQAMO_IPDlg::OnScanRange() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
+    const qamo::ScanOptions options = ReadScanOptions();
+    m_hosts.clear();
+    RefillLists();
+    ::UpdateWindow(m_hWnd);
+
+    const std::string start = ControlText(1020);
+    const std::string end = ControlText(1021);
+    RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
+        qamo::ScanRange(*this, *m_netTools, start, end, options, observer, stop);
+    });
+}
+
+void CQAMO_IPDlg::OnSearchFree() {
+    if (m_commandRunning) return;
+    CommandScope command(*this);
+    const qamo::ScanOptions options = ReadScanOptions();
+    const std::string count = ControlText(1017);
+    const std::string base = ControlText(1014);
+    RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
+        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer, stop);
+    });
+}

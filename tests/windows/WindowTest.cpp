@@ -1,0 +1,495 @@
+// The Windows window under Wine, driven as a user would: controls found by
+// their ids, buttons pressed with BM_CLICK, keys posted to the focused
+// control, texts read back with WM_GETTEXT / LVM_GETITEMTEXT and colours with
+// the messages the window answers when it paints (NM_CUSTOMDRAW for the
+// rows, WM_CTLCOLORSTATIC for the coloured fields). The probes are scripted.
+#include "app/windows/CQAMO_IPDlg.h"
+#include "app/windows/WideText.h"
+#include "app/windows/DialogTemplateMemory.h"
+#include "layout/DialogTemplate.h"
+#include "scan/ServerAddresses.h"
+#include "support/FakeProbes.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+#include <string>
+#include <vector>
+
+namespace qamo::test {
+namespace {
+
+// A small LAN: a device with its control service, a device without it, a
+// named PC, a host with the service port open, the rest silent.
+void ScriptLan(FakeProbes& probes) {
+    probes.SetLocalAddresses("192.168.1.20");
+    probes.Host("192.168.1.20").mac = "02:10:00:00:00:20";
+    probes.Answering("192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid");
+    probes.Answering("192.168.1.3", "02:3A:7D:00:00:03", "geraet.lab.invalid").openPorts = {"60117"};
+    probes.Answering("192.168.1.4", "02:3a:7d:00:00:04");
+    probes.Answering("192.168.1.5", "02:10:00:00:00:05").openPorts = {"60117"};
+}
+
+// Serves the thread's queue as the application's loop does.
+void Pump(CQAMO_IPDlg& window) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window.PreTranslateMessage(msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+std::string Text(HWND control) {
+    wchar_t buffer[512] = {};
+    ::SendMessageW(control, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+    return Utf8FromWide(buffer);
+}
+
+struct OpenWindow {
+    FakeProbes* probes = nullptr;
+    std::unique_ptr<CQAMO_IPDlg> window;
+    HWND hwnd = nullptr;
+
+    HWND Control(int id) const { return ::GetDlgItem(hwnd, id); }
+    std::string TextOf(int id) const { return Text(Control(id)); }
+    void Click(int id) const { ::SendMessageW(Control(id), BM_CLICK, 0, 0); }
+    void Check(int id, bool on) const {
+        ::SendMessageW(Control(id), BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    void SetRange(unsigned firstLast, unsigned lastLast) const {
+        ::SendMessageW(Control(1020), IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, firstLast));
+        ::SendMessageW(Control(1021), IPM_SETADDRESS, 0, MAKEIPADDRESS(192, 168, 1, lastLast));
+    }
+    // Posts a key to the focused control and lets the window's loop take it.
+    void PressKey(WPARAM key) const {
+        ::PostMessageW(::GetFocus() ? ::GetFocus() : hwnd, WM_KEYDOWN, key, 1);
+        Pump(*window);
+    }
+    bool IsOpen() const { return ::IsWindow(hwnd) != FALSE; }
+};
+
+OpenWindow ShowMainWindow(const std::function<void(FakeProbes&)>& script = ScriptLan) {
+    auto probes = std::make_unique<FakeProbes>();
+    script(*probes);
+    OpenWindow open;
+    open.probes = probes.get();
+    open.window = std::make_unique<CQAMO_IPDlg>(std::move(probes));
+    open.window->SetSleepFunction([](std::chrono::milliseconds) {});
+    open.hwnd = open.window->Create();
+    Pump(*open.window);
+    return open;
+}
+
+struct Row {
+    std::string p, s, ip, mac, name;
+    COLORREF colour;
+    bool operator==(const Row&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Row& row) {
+    return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << ' ' << row.name << " #" << std::hex
+               << row.colour;
+}
+
+std::string CellText(HWND list, int row, int column) {
+    wchar_t buffer[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(std::size(buffer));
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return Utf8FromWide(buffer);
+}
+
+// What the window answers when the list asks how to paint row `row`.
+RowDrawColours CustomDrawColours(const OpenWindow& open, int row) {
+    NMLVCUSTOMDRAW draw{};
+    draw.nmcd.hdr.hwndFrom = open.Control(1015);
+    draw.nmcd.hdr.idFrom = 1015;
+    draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+    draw.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.nmcd.dwItemSpec = static_cast<DWORD_PTR>(row);
+    ::SendMessageW(open.hwnd, WM_NOTIFY, 1015, reinterpret_cast<LPARAM>(&draw));
+    return {draw.clrText, draw.clrTextBk};
+}
+
+std::vector<Row> Rows(const OpenWindow& open) {
+    const HWND list = open.Control(1015);
+    std::vector<Row> rows;
+    const int count = ListView_GetItemCount(list);
+    for (int r = 0; r < count; ++r)
+        rows.push_back({CellText(list, r, 0), CellText(list, r, 1), CellText(list, r, 2), CellText(list, r, 3),
+                        CellText(list, r, 4), CustomDrawColours(open, r).background});
+    return rows;
+}
+
+// The colours a coloured read-only field is painted with.
+RowDrawColours FieldColours(HWND dialog, HWND field) {
+    const HDC dc = ::GetDC(field);
+    ::SendMessageW(dialog, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(field));
+    const RowDrawColours colours{::GetTextColor(dc), ::GetBkColor(dc)};
+    ::ReleaseDC(field, dc);
+    return colours;
+}
+
+std::string Describe(const RECT& r) {
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
+           std::to_string(r.bottom) + ")";
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Where the table puts a control, in the dialog's client pixels: place and
+// size are converted one by one, as the dialog manager does.
+RECT TableRect(HWND dialog, const ControlTemplate& control) {
+    RECT units{control.x, control.y, control.width, control.height};
+    ::MapDialogRect(dialog, &units);
+    return {units.left, units.top, units.left + units.right, units.top + units.bottom};
+}
+
+// A drop-down combo box keeps its closed height (the table's height is that
+// of the open list); an etched line is as thin as the theme draws it and may
+// end a pixel or two off.
+bool SamePlace(const ControlTemplate& control, const RECT& actual, const RECT& table) {
+    switch (control.kind) {
+    case ControlKind::ComboDropDown:
+        return actual.left == table.left && actual.top == table.top && actual.right == table.right;
+    case ControlKind::EtchedLine: {
+        const long length = control.width > control.height ? actual.right - table.right : actual.bottom - table.bottom;
+        return actual.left == table.left && actual.top == table.top && length >= -2 && length <= 2;
+    }
+    default: return SameRect(actual, table);
+    }
+}
+
+RECT ClientRectOf(HWND dialog, HWND control) {
+    RECT rect{};
+    ::GetWindowRect(control, &rect);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+std::string ClassOf(HWND control) {
+    wchar_t name[64] = {};
+    ::GetClassNameW(control, name, static_cast<int>(std::size(name)));
+    return Utf8FromWide(name);
+}
+
+// Every control of a table is there with its id, kind, text and place, in
+// table order (the tab order) — except the ones named in `moved`.
+void ExpectLayoutOfTable(HWND dialog, const DialogTemplate& table, const std::vector<int>& moved,
+                         const std::vector<int>& textSetLater) {
+    HWND child = ::GetWindow(dialog, GW_CHILD);
+    for (const ControlTemplate& control : table.controls) {
+        SCOPED_TRACE("control " + std::to_string(control.id));
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(::GetDlgCtrlID(child), control.id) << "template order";
+        const HWND found = ::GetDlgItem(dialog, control.id);
+        ASSERT_NE(found, nullptr);
+        const std::wstring expectedClass = ControlClassFor(control).className;
+        EXPECT_EQ(ClassOf(found), Utf8FromWide(expectedClass.c_str())) << "class";
+        if (std::find(moved.begin(), moved.end(), control.id) == moved.end()) {
+            EXPECT_TRUE(SamePlace(control, ClientRectOf(dialog, found), TableRect(dialog, control)))
+                << "place " << Describe(ClientRectOf(dialog, found)) << " instead of " << Describe(TableRect(dialog, control));
+        }
+        const bool labelOrButton = control.kind == ControlKind::Label || control.kind == ControlKind::PushButton ||
+                                   control.kind == ControlKind::CheckBox;
+        if (labelOrButton && std::find(textSetLater.begin(), textSetLater.end(), control.id) == textSetLater.end()) {
+            EXPECT_EQ(Text(found), control.text);
+        }
+        child = ::GetWindow(child, GW_HWNDNEXT);
+    }
+}
+
+TEST(WindowsMainWindow, IsBuiltFromTheSharedTable) {
+    const OpenWindow open = ShowMainWindow();
+    // 1015 takes the place of the plain list 1037; the status line gets its text.
+    ExpectLayoutOfTable(open.hwnd, MainDialogTemplate(), {1015}, {1026});
+    EXPECT_TRUE(SameRect(ClientRectOf(open.hwnd, open.Control(1015)),
+                         TableRect(open.hwnd, MainDialogTemplate().controls[34])));
+    EXPECT_FALSE(::IsWindowVisible(open.Control(1037)));
+    EXPECT_FALSE(::IsWindowVisible(open.Control(1012)));
+    EXPECT_FALSE(::IsWindowVisible(open.Control(1036)));
+    // The window gave up the width of the second list: nothing reaches past it.
+    RECT client{};
+    ::GetClientRect(open.hwnd, &client);
+    RECT beenden = ClientRectOf(open.hwnd, open.Control(2));
+    EXPECT_LE(beenden.right, client.right);
+    EXPECT_LE(ClientRectOf(open.hwnd, open.Control(1015)).right, client.right);
+}
+
+TEST(WindowsMainWindow, ShowsThisPcAndTheStartTexts) {
+    const OpenWindow open = ShowMainWindow();
+    EXPECT_EQ(open.TextOf(1014), "192.168.1.20");
+    EXPECT_EQ(open.TextOf(1005), "02:10:00:00:00:20");
+    EXPECT_EQ(open.TextOf(1026), "Programminfo");
+    EXPECT_EQ(open.TextOf(1017), "5");
+    EXPECT_EQ(open.TextOf(1031), "Public");
+    DWORD first = 0, last = 0;
+    ::SendMessageW(open.Control(1020), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(open.Control(1021), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&last));
+    EXPECT_EQ(first, static_cast<DWORD>(MAKEIPADDRESS(192, 168, 1, 1)));
+    EXPECT_EQ(last, static_cast<DWORD>(MAKEIPADDRESS(192, 168, 1, 254)));
+    const Palette palette;
+    const std::pair<int, const char*> fields[] = {
+        {1008, "Test Varno offen"}, {1009, "Test Ostrum offen"}, {1010, "Test Download offen"}};
+    for (const auto& [id, text] : fields) {
+        EXPECT_EQ(open.TextOf(id), text);
+        EXPECT_EQ(FieldColours(open.hwnd, open.Control(id)).background, palette.ColourNeutral) << id;
+    }
+    EXPECT_EQ(::GetFocus(), open.Control(1007));
+}
+
+TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
+    const OpenWindow open = ShowMainWindow();
+    for (int id : {1024, 1027, 1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 6);
+    open.Click(1025);
+
+    const Palette p;
+    const std::vector<Row> expected = {
+        {"0", "0", "192.168.1.1", "", "", p.ColourFree},
+        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid", p.ColourOccupied},
+        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "", p.ColourDeviceService},
+        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "", p.ColourDevice},
+        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "", p.ColourDeviceService},
+        {"0", "0", "192.168.1.6", "", "", p.ColourFree},
+    };
+    EXPECT_EQ(Rows(open), expected);
+    EXPECT_EQ(CustomDrawColours(open, 1).text, static_cast<COLORREF>(RGB(0, 0, 0)));
+    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.6");
+    EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
+    // The hidden plain list carries the same rows without colours.
+    ASSERT_EQ(ListView_GetItemCount(open.Control(1037)), 6);
+    EXPECT_EQ(CellText(open.Control(1037), 1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(::GetFocus(), open.Control(1032));
+}
+
+TEST(WindowsMainWindow, FilterBoxesAndRefillChangeTheRows) {
+    const OpenWindow open = ShowMainWindow();
+    open.Check(1032, true);
+    open.SetRange(1, 6);
+    open.Click(1025);
+    EXPECT_EQ(Rows(open).size(), 4u) << "reachable hosts only";
+
+    struct Case {
+        bool reachable, free, devices;
+        std::vector<std::string> ips;
+    };
+    const Case cases[] = {
+        {false, true, false, {"192.168.1.1", "192.168.1.6"}},
+        {true, true, true, {"192.168.1.3", "192.168.1.4"}},
+        {false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        open.Check(1032, c.reachable);
+        open.Check(1033, c.free);
+        open.Check(1034, c.devices);
+        open.Click(1030);
+        std::vector<std::string> ips;
+        for (const Row& row : Rows(open)) ips.push_back(row.ip);
+        EXPECT_EQ(ips, c.ips);
+    }
+}
+
+TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
+    const OpenWindow open = ShowMainWindow();
+    std::vector<bool> enabledDuringProbe;
+    std::vector<std::string> statusDuringProbe;
+    open.probes->onCall = [&](const std::string& call) {
+        if (call.rfind("Ping ", 0) != 0) return;
+        // Asked from the worker: the window answers while the probe "blocks".
+        enabledDuringProbe.push_back(::IsWindowEnabled(open.Control(1022)) || ::IsWindowEnabled(open.Control(1025)) ||
+                                     ::IsWindowEnabled(open.Control(1030)));
+        statusDuringProbe.push_back(Text(open.Control(1026)));
+    };
+    open.SetRange(1, 3);
+    open.Click(1025);
+    EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(statusDuringProbe,
+              (std::vector<std::string>{"Teste IP: 192.168.1.1", "Teste IP: 192.168.1.2", "Teste IP: 192.168.1.3"}));
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+}
+
+TEST(WindowsMainWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
+    const OpenWindow open = ShowMainWindow();
+    open.probes->onCall = [](const std::string& call) {
+        if (call.rfind("ResolveHostName", 0) == 0) throw std::runtime_error("resolver gone");
+    };
+    open.Check(1024, true);
+    open.SetRange(1, 3);
+    open.Click(1025);
+    EXPECT_EQ(open.TextOf(1026).rfind("Fehler bei der Suche", 0), 0u) << open.TextOf(1026);
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    // Only what was probed to the end is shown; the rest is not claimed free.
+    EXPECT_EQ(open.window->State().m_hosts.size(), 1u);
+    EXPECT_TRUE(open.IsOpen());
+}
+
+TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
+    const OpenWindow open = ShowMainWindow();
+    ::SendMessageW(open.Control(1020), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 0, 0, 0));
+    ::SendMessageW(open.Control(1021), IPM_SETADDRESS, 0, MAKEIPADDRESS(10, 255, 255, 255));
+    open.probes->ClearCalls();
+    open.Click(1025);
+    EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
+    EXPECT_EQ(open.TextOf(1026).rfind("Bereich zu groß: ", 0), 0u) << open.TextOf(1026);
+}
+
+TEST(WindowsMainWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
+    const OpenWindow open = ShowMainWindow();
+    ::SetWindowTextW(open.Control(1017), L"3");
+    open.Check(1033, true);
+    open.Click(1022);
+    std::vector<std::string> ips;
+    for (const Row& row : Rows(open)) ips.push_back(row.ip);
+    EXPECT_EQ(ips, (std::vector<std::string>{"192.168.1.21", "192.168.1.22", "192.168.1.23"}));
+}
+
+// Closing while a search runs: the search stops at once and the window
+// closes when it has ended; nothing else gets in.
+TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
+    enum class How { Beenden, CloseMessage, EscKey };
+    for (How how : {How::Beenden, How::CloseMessage, How::EscKey}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        const OpenWindow open = ShowMainWindow();
+        int pings = 0;
+        open.probes->onCall = [&](const std::string& call) {
+            if (call.rfind("Ping ", 0) != 0 || ++pings != 1) return;
+            // Another command is turned away meanwhile.
+            ::SendMessageW(open.hwnd, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
+            switch (how) {
+            case How::Beenden: ::SendMessageW(open.Control(2), BM_CLICK, 0, 0); break;
+            case How::CloseMessage: ::SendMessageW(open.hwnd, WM_CLOSE, 0, 0); break;
+            case How::EscKey:
+                ::PostMessageW(open.Control(1015), WM_KEYDOWN, VK_ESCAPE, 1);
+                // Two round trips through the window's queue: the posted key
+                // has been taken when the second returns.
+                ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
+                ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
+                break;
+            }
+        };
+        open.SetRange(1, 200);
+        open.Click(1025);
+        Pump(*open.window);
+        EXPECT_FALSE(open.IsOpen());
+        EXPECT_LT(pings, 5);
+    }
+}
+
+TEST(WindowsMainWindow, EnterDoesNothingAndEscCloses) {
+    const OpenWindow open = ShowMainWindow();
+    ::SetFocus(open.Control(1032));
+    open.PressKey(VK_RETURN);
+    EXPECT_TRUE(open.IsOpen());
+    EXPECT_EQ(open.probes->CallsStartingWith("Ping ").size(), 0u);
+    open.PressKey(VK_ESCAPE);
+    EXPECT_FALSE(open.IsOpen());
+}
+
+TEST(WindowsMainWindow, ServerTestShowsTheOutcomeOfEachService) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        ScriptLan(probes);
+        probes.Answering(PUBLIC_VARNO_ADDRESS).openPorts = {"9553"};
+        probes.Answering(PUBLIC_OSTRUM_ADDRESS).openPorts = {"9554"};
+    });
+    open.Click(1007);
+    const Palette p;
+    const std::tuple<int, const char*, Colorref> fields[] = {
+        {1008, "Varno Port 9553 IO", p.ColourFree},
+        {1009, "Ostrum Port 9547 ERROR", p.ColourDevice},
+        {1010, "Download Port 9554 IO", p.ColourFree},
+    };
+    for (const auto& [id, text, colour] : fields) {
+        EXPECT_EQ(open.TextOf(id), text);
+        EXPECT_EQ(FieldColours(open.hwnd, open.Control(id)).background, colour) << id;
+        EXPECT_EQ(FieldColours(open.hwnd, open.Control(id)).text, static_cast<COLORREF>(RGB(0, 0, 0))) << id;
+    }
+    EXPECT_TRUE(::IsWindowEnabled(open.Control(1007)));
+}
+
+TEST(WindowsMainWindow, ProtocolIsShownFromAPrivateFolderAndDeletedAfterwards) {
+    const OpenWindow open = ShowMainWindow();
+    open.Check(1032, true);
+    open.SetRange(1, 3);
+    open.Click(1025);
+    open.window->SetClock([] { return ProtocolTime{16, 12, 2026, 9, 5}; });
+    std::wstring shownPath;
+    std::string shownBytes;
+    open.window->SetEditorLauncher([&](const std::wstring& path) -> HANDLE {
+        shownPath = path;
+        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[4096];
+        DWORD read = 0;
+        if (file != INVALID_HANDLE_VALUE) {
+            ::ReadFile(file, buffer, sizeof buffer, &read, nullptr);
+            ::CloseHandle(file);
+        }
+        shownBytes.assign(buffer, read);
+        // An "editor" that has already ended.
+        return ::CreateEventW(nullptr, TRUE, TRUE, nullptr);
+    });
+    open.Click(1059);
+
+    ASSERT_FALSE(shownPath.empty());
+    const std::wstring folder = shownPath.substr(0, shownPath.rfind(L'\\'));
+    EXPECT_NE(folder.find(L"\\qamo-ip-"), std::wstring::npos);
+    EXPECT_EQ(shownBytes.rfind("QAMO_IP Protokoll\t\t vom: 16.12.2026 09:05\r\n", 0), 0u) << shownBytes;
+    EXPECT_NE(shownBytes.find("1\t0\t192.168.1.2\t02:10:00:00:00:02"), std::string::npos)
+        << shownBytes;
+    EXPECT_EQ(::GetFileAttributesW(shownPath.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// F1 opens the help window; Enter and Esc close it again.
+TEST(WindowsHelpWindow, F1OpensTheLegendAndServerTableAndEnterOrEscClose) {
+    for (WPARAM closingKey : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
+        const OpenWindow open = ShowMainWindow();
+        bool shown = false;
+        open.window->HelpDialog().SetShownHook([&](HWND help) {
+            shown = true;
+            // The value fields show the chosen profile's settings.
+            ExpectLayoutOfTable(help, HelpDialogTemplate(), {}, {1060, 1054, 1055, 1062, 1056, 1057});
+            EXPECT_EQ(Text(::GetDlgItem(help, 1042)), "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst");
+            EXPECT_EQ(Text(::GetDlgItem(help, 2)), "Schließen");
+            const Palette palette;
+            const std::pair<int, Colorref> legend[] = {{1039, palette.ColourFree},
+                                                       {1041, palette.ColourOccupied},
+                                                       {1042, palette.ColourDevice},
+                                                       {1043, palette.ColourDeviceService}};
+            for (const auto& [id, colour] : legend)
+                EXPECT_EQ(FieldColours(help, ::GetDlgItem(help, id)).background, colour) << id;
+            EXPECT_EQ(Text(::GetDlgItem(help, 1058)), "Public");
+            EXPECT_EQ(Text(::GetDlgItem(help, 1054)), PUBLIC_VARNO_ADDRESS);
+            // Another profile shows its own row.
+            ::SendDlgItemMessageW(help, 1058, CB_SETCURSEL, 1, 0);
+            ::SendMessageW(help, WM_COMMAND, MAKEWPARAM(1058, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(help, 1058)));
+            EXPECT_EQ(Text(::GetDlgItem(help, 1055)), "9548");
+            ::PostMessageW(::GetFocus(), WM_KEYDOWN, closingKey, 1);
+        });
+        ::SetFocus(open.Control(1007));
+        open.PressKey(VK_F1);  // returns when the help window has been closed
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(open.IsOpen());
+    }
+}
+
+}  // namespace
+}  // namespace qamo::test
+
+int main(int argc, char** argv) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,128 @@
+// qamo-ip-window-lab.exe: the Windows window over the real probes, driven
+// in the demo LAN by tests/lab/wine-window-lab-check.sh. It scans the range
+// FIRST..LAST with names and the service test, all rows shown, runs the
+// server test of profile "Public", and prints what the window shows:
+//
+//   row P S IP MAC NAME #RRGGBB   (one line per row of list 1015, tab-separated,
+//                                  the colour as the row is custom-drawn)
+//   field ID TEXT                 (the three server fields)
+//
+// With a folder as third argument it then keeps the main window, and after
+// that the help window, on screen for a picture: it writes
+// FOLDER/main.ready (and help.ready) with the window's place "W H X Y" and
+// waits, serving the window, until FOLDER/main.taken (help.taken) exists.
+// The place is that of the client area.
+#include "app/windows/CQAMO_IPDlg.h"
+#include "app/windows/WideText.h"
+#include "net/SystemProbes.h"
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+void Pump(CQAMO_IPDlg* window) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (window && window->PreTranslateMessage(msg)) continue;
+        ::TranslateMessage(&msg);
+        ::DispatchMessageW(&msg);
+    }
+}
+
+std::string Text(HWND control) {
+    wchar_t buffer[512] = {};
+    ::SendMessageW(control, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
+    return qamo::Utf8FromWide(buffer);
+}
+
+std::string CellText(HWND list, int row, int column) {
+    wchar_t buffer[256] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = static_cast<int>(std::size(buffer));
+    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return qamo::Utf8FromWide(buffer);
+}
+
+// Says where the window is and waits, serving it, until its picture is taken.
+void HoldForPicture(CQAMO_IPDlg* main, HWND window, const std::string& folder, const std::string& name) {
+    // A modal window is shown only once its loop runs idle: show it now.
+    ::ShowWindow(window, SW_SHOW);
+    ::RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    Pump(main);
+    // The client area: on a display without a window manager there is no
+    // title bar to show.
+    RECT frame{};
+    ::GetClientRect(window, &frame);
+    ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&frame), 2);
+    {
+        std::ofstream ready(folder + "/" + name + ".ready.tmp");
+        ready << frame.right - frame.left << ' ' << frame.bottom - frame.top << ' ' << frame.left << ' ' << frame.top
+              << '\n';
+    }
+    std::rename((folder + "/" + name + ".ready.tmp").c_str(), (folder + "/" + name + ".ready").c_str());
+    const std::string taken = folder + "/" + name + ".taken";
+    while (!std::ifstream(taken)) {
+        Pump(main);
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s FIRST LAST [PICTURE_FOLDER]\n", argv[0]);
+        return 2;
+    }
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    CQAMO_IPDlg window(std::make_unique<qamo::SystemProbes>());
+    const HWND dialog = window.Create();
+    if (!dialog) return 1;
+    Pump(&window);
+
+    const auto address = [](const char* text) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        std::sscanf(text, "%u.%u.%u.%u", &a, &b, &c, &d);
+        return static_cast<LPARAM>(MAKEIPADDRESS(a, b, c, d));
+    };
+    ::SendDlgItemMessageW(dialog, 1020, IPM_SETADDRESS, 0, address(argv[1]));
+    ::SendDlgItemMessageW(dialog, 1021, IPM_SETADDRESS, 0, address(argv[2]));
+    for (int id : {1024, 1027, 1032, 1033}) ::SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
+    ::SendDlgItemMessageW(dialog, 1025, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(dialog, 1007, BM_CLICK, 0, 0);
+    Pump(&window);
+
+    const HWND list = ::GetDlgItem(dialog, 1015);
+    const int rows = ListView_GetItemCount(list);
+    for (int row = 0; row < rows; ++row) {
+        const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
+        std::printf("row\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", CellText(list, row, 0).c_str(),
+                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(), CellText(list, row, 3).c_str(),
+                    CellText(list, row, 4).c_str(), GetRValue(colours.background), GetGValue(colours.background),
+                    GetBValue(colours.background));
+    }
+    for (int id : {1008, 1009, 1010}) std::printf("field\t%d\t%s\n", id, Text(::GetDlgItem(dialog, id)).c_str());
+    std::printf("status\t%s\n", Text(::GetDlgItem(dialog, 1026)).c_str());
+    std::fflush(stdout);
+
+    if (argc > 3) {
+        const std::string folder = argv[3];
+        // The list scrolled to its top, no row marked: the picture shows the first rows.
+        ListView_EnsureVisible(list, 0, FALSE);
+        HoldForPicture(&window, dialog, folder, "main");
+        window.HelpDialog().SetShownHook([&](HWND help) {
+            HoldForPicture(nullptr, help, folder, "help");
+            ::PostMessageW(help, WM_COMMAND, IDCANCEL, 0);
+        });
+        window.OnHelpInfo();
+    }
+    return 0;
+}
