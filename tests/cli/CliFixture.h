@@ -19,7 +19,11 @@ class CliTest : public ::testing::Test {
 protected:
     CliTest() {
         // Vendor names from the small registry fixture, whatever is installed.
+#ifdef _WIN32
+        ::_putenv_s("QAMO_IP_IEEE_DATA", QAMO_TEST_IEEE_DATA);
+#else
         ::setenv("QAMO_IP_IEEE_DATA", QAMO_TEST_IEEE_DATA, 1);
+#endif
         probes.SetLocalHostName("techniker-pc");
         probes.SetLocalAddresses("10.0.0.7|192.168.5.9");
         probes.Host("10.0.0.7").mac = "AA:BB:CC:00:00:07";
