@@ -162,6 +162,9 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
             positionals.emplace_back(optarg);
         } else if (code == ':') {
             const OptionSpec* spec = specOf(optopt);
+            // MinGW's getopt_long reports a value given to a flag ("--names=x")
+            // this way, glibc's as '?'.
+            if (spec != nullptr && !spec->takesValue) return "Option " + std::string(spec->name) + " nimmt keinen Wert";
             return "Option " + std::string(spec != nullptr ? spec->name : "") + " braucht einen Wert";
         } else if (code == '?') {
             if (const OptionSpec* spec = specOf(optopt))

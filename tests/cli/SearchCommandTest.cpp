@@ -196,14 +196,18 @@ TEST_F(SearchCommandTest, OutputFileIsPrivateWhenNewKeepsAnOldModeAndIsNeverLeft
     ASSERT_FALSE(directory.Path().empty());
     const fs::path fresh = directory.Path() / "neu.txt";
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", fresh.string()}), 0) << err.str();
+#ifndef _WIN32  // POSIX modes; Windows gives the folder's access rules
     EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
 
     const fs::path shared = directory.Path() / "geteilt.txt";
     { std::ofstream(shared) << "old"; }
     fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", shared.string()}), 0) << err.str();
+#ifndef _WIN32
     EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
     EXPECT_TRUE(ReadBytes(shared).starts_with("QAMO_IP Protokoll"));
 
     // A run that fails half-way leaves the old file as it was, and no other.

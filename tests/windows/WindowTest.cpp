@@ -213,8 +213,11 @@ TEST(WindowsMainWindow, IsBuiltFromTheSharedTable) {
     const OpenWindow open = ShowMainWindow();
     // 1015 takes the place of the plain list 1037; the status line gets its text.
     ExpectLayoutOfTable(open.hwnd, MainDialogTemplate(), {1015}, {1026});
-    EXPECT_TRUE(SameRect(ClientRectOf(open.hwnd, open.Control(1015)),
-                         TableRect(open.hwnd, MainDialogTemplate().controls[34])));
+    const auto& controls = MainDialogTemplate().controls;
+    const auto plainList = std::find_if(controls.begin(), controls.end(),
+                                        [](const auto& control) { return control.id == 1037; });
+    ASSERT_NE(plainList, controls.end());
+    EXPECT_TRUE(SameRect(ClientRectOf(open.hwnd, open.Control(1015)), TableRect(open.hwnd, *plainList)));
     EXPECT_FALSE(::IsWindowVisible(open.Control(1037)));
     EXPECT_FALSE(::IsWindowVisible(open.Control(1012)));
     EXPECT_FALSE(::IsWindowVisible(open.Control(1036)));
