@@ -3,6 +3,7 @@
 #include "app/AppIcon.h"
 #include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "platform/UserInputGate.h"
 #include "scan/AddressText.h"
 #include "scan/LocalAddressTable.h"
 #include "widgets/CIPAddressCtrl.h"
@@ -75,8 +76,9 @@ void CQAMO_IPDlg::keyPressEvent(QKeyEvent* event) {
 }
 
 void CQAMO_IPDlg::closeEvent(QCloseEvent* event) {
-    // A command owns the window until it has finished.
+    // The close box during a command: stop it, close when it has ended.
     if (m_commandRunning) {
+        RequestStopAndClose();
         event->ignore();
         return;
     }
@@ -84,8 +86,37 @@ void CQAMO_IPDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CQAMO_IPDlg::done(int result) {
-    if (m_commandRunning) return;
+    // "Beenden" and Esc during a command.
+    if (m_commandRunning) {
+        RequestStopAndClose();
+        return;
+    }
     QDialog::done(result);
+}
+
+void CQAMO_IPDlg::RequestStopAndClose() {
+    m_closeRequested = true;
+    m_commandStop.request_stop();
+}
+
+CQAMO_IPDlg::CommandScope::CommandScope(CQAMO_IPDlg& window) : m_window(window) {
+    m_window.m_commandRunning = true;
+    m_window.m_closeRequested = false;
+    m_window.m_commandStop = std::stop_source();
+    m_window.SetCommandButtonsEnabled(false);
+    m_gate = std::make_unique<qamo::UserInputGate>(
+        &m_window, std::vector<QWidget*>{FindControl<QPushButton>(&m_window, 2)});
+}
+
+CQAMO_IPDlg::CommandScope::~CommandScope() {
+    m_gate.reset();
+    m_window.SetCommandButtonsEnabled(true);
+    m_window.m_commandRunning = false;
+    if (m_window.m_closeRequested) m_window.reject();
+}
+
+void CQAMO_IPDlg::SetCommandButtonsEnabled(bool enabled) {
+    for (int id : {1007, 1022, 1025, 1030, 1059}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
 }
 
 void CQAMO_IPDlg::OnShowWindow() {
@@ -206,7 +237,8 @@ void CQAMO_IPDlg::SetStatusText(const QString& text) {
 }
 
 void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
-    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
+    // A running command keeps them disabled until it has ended.
+    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton}) FindControl<QPushButton>(this, id)->setEnabled(enabled && !m_commandRunning);
 }
 
 bool CQAMO_IPDlg::IsChecked(int id) const {

@@ -24,6 +24,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class QCheckBox;
 class QComboBox;
@@ -35,6 +36,7 @@ class CListCtrlEx;
 class CYellowEdit;
 class ReportListView;
 class ScanObserver;
+class UserInputGate;
 }  // namespace qamo
 
 class CQAMO_IPDlg : public QDialog {
@@ -55,8 +57,12 @@ public:
     void OnWriteProtocol();
     void OnHelpInfo();
 
-    // A command still running refuses to let the window close.
+    // While a command runs, closing stops it and closes the window after it.
     void done(int result) override;
+
+    // True once the running command has been asked to stop ("Beenden", Esc,
+    // the close box, the application quitting). Thread-safe.
+    bool StopRequested() const { return m_commandStop.stop_requested(); }
 
     // Test hooks: the pause of the server test, the clock of the protocol.
     void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
@@ -69,19 +75,25 @@ protected:
 
 private:
     void ConnectMessageMap();
-    // Marks a command as running for its lifetime. The window takes no user
-    // input meanwhile; this also turns away anything that presses a button
-    // or closes the window by other means.
+    // Marks a command as running for its lifetime: the buttons that would
+    // start another command look disabled, and user input to the window is
+    // dropped (platform/UserInputGate.h) but for "Beenden" and Esc, which,
+    // like the close box, stop the command and close the window once it has
+    // ended.
     class CommandScope {
     public:
-        explicit CommandScope(CQAMO_IPDlg& window) : m_window(window) { m_window.m_commandRunning = true; }
-        ~CommandScope() { m_window.m_commandRunning = false; }
+        explicit CommandScope(CQAMO_IPDlg& window);
+        ~CommandScope();
         CommandScope(const CommandScope&) = delete;
         CommandScope& operator=(const CommandScope&) = delete;
 
     private:
         CQAMO_IPDlg& m_window;
+        std::unique_ptr<qamo::UserInputGate> m_gate;
     };
+    // Asks the running command to stop and the window to close afterwards.
+    void RequestStopAndClose();
+    void SetCommandButtonsEnabled(bool enabled);
 
     void OnShowWindow();
     void RefillLists();
@@ -116,6 +128,8 @@ private:
     qamo::CYellowEdit* m_editDownload = nullptr;
     qamo::Palette m_palette;
     bool m_commandRunning = false;
+    bool m_closeRequested = false;
+    std::stop_source m_commandStop;  // a fresh one for every command
     std::function<void(std::chrono::milliseconds)> m_sleep;  // empty: a real pause
     std::function<qamo::ProtocolTime()> m_clock;             // empty: the local time
 };

@@ -25,6 +25,7 @@ inline constexpr int kIdLookUpNamesCheck = 1024;
 inline constexpr int kIdScanRangeButton = 1025;
 inline constexpr int kIdStatusLine = 1026;
 inline constexpr int kIdTestServiceCheck = 1027;
+inline constexpr int kIdParallelCheck = 1038;
 inline constexpr int kIdRefillButton = 1030;
 inline constexpr int kIdProfileCombo = 1031;
 inline constexpr int kIdShowReachableCheck = 1032;

@@ -11,6 +11,7 @@
 #include "scan/MacVendors.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"
+#include "scan/LinkCheck.h"
 #include "scan/RangeScan.h"
 
 #include <QLabel>
@@ -20,7 +21,9 @@ using qamo::FindControl;
 using namespace qamo::ids;
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck), .testService = IsChecked(kIdTestServiceCheck)};
+    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck),
+            .testService = IsChecked(kIdTestServiceCheck),
+            .parallel = IsChecked(kIdParallelCheck)};
 }
 
 bool CQAMO_IPDlg::EchoRequestsAllowed() {
@@ -31,8 +34,8 @@ bool CQAMO_IPDlg::EchoRequestsAllowed() {
 }
 
 void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& search) {
-    SetSearchButtonsEnabled(false);
     qamo::WaitCursor waitCursor;
+    const qamo::LinkState linkBefore = m_netTools->GetLinkState(ControlText(kIdAddressCombo).toStdString());
     QString failure;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, kIdStatusLine));
@@ -41,13 +44,17 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
             // Loads the MAC vendor table here, off the user-interface thread,
             // before the refill shows vendors as tooltips (once per run).
             (void)qamo::SystemMacVendors();
-        });
+        }, [this] { RequestStopAndClose(); });
     } catch (const std::exception& error) {
         failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         failure = QStringLiteral("Fehler bei der Suche");
     }
-    SetSearchButtonsEnabled(true);
+    if (failure.isEmpty()) {
+        const qamo::LinkState linkAfter = m_netTools->GetLinkState(ControlText(kIdAddressCombo).toStdString());
+        if (qamo::LinkLostDuring(linkBefore, linkAfter))
+            failure = QString::fromStdString(qamo::LinkLostText(linkBefore));
+    }
     waitCursor.Restore();
     RefillLists();
     if (!failure.isEmpty()) SetStatusText(failure);
@@ -64,7 +71,7 @@ void CQAMO_IPDlg::OnScanRange() {
     const std::string start = ControlText(kIdRangeStart).toStdString();
     const std::string end = ControlText(kIdRangeEnd).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer);
+        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer, m_commandStop.get_token());
     });
 }
 
@@ -75,6 +82,6 @@ void CQAMO_IPDlg::OnSearchFree() {
     const std::string count = ControlText(kIdFreeCountEdit).toStdString();
     const std::string base = ControlText(kIdAddressCombo).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer);
+        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer, m_commandStop.get_token());
     });
 }

@@ -8,10 +8,14 @@
 #include "platform/RunWhileWaiting.h"
 #include "platform/WaitCursor.h"
 #include "scan/ServerTest.h"
+#include "scan/StoppableProbes.h"
 #include "widgets/CYellowEdit.h"
 
 #include <QComboBox>
 #include <QPushButton>
+
+#include <condition_variable>
+#include <mutex>
 
 using qamo::FindControl;
 using namespace qamo::ids;
@@ -58,23 +62,30 @@ private:
 }  // namespace
 
 void CQAMO_IPDlg::OnTestServers() {
-    if (m_commandRunning) return;
+    // Without echo requests every server would show " ERROR": say why instead.
+    if (m_commandRunning || !EchoRequestsAllowed()) return;
     CommandScope command(*this);
     qamo::WaitCursor waitCursor;
-    auto* button = FindControl<QPushButton>(this, kIdTestServersButton);
-    button->setEnabled(false);
     const int selection = FindControl<QComboBox>(this, kIdProfileCombo)->currentIndex();
 
+    // "Beenden" during the test: the probes still to come answer nothing at
+    // once, and the pause ends early.
+    const std::stop_token stop = m_commandStop.get_token();
+    qamo::StoppableProbes probes(*m_netTools, stop);
+    const qamo::SleepFunction sleep = m_sleep ? m_sleep : [stop](std::chrono::milliseconds duration) {
+        std::mutex mutex;
+        std::condition_variable_any woken;
+        std::unique_lock lock(mutex);
+        woken.wait_for(lock, stop, duration, [] { return false; });
+    };
     ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
     try {
-        qamo::RunWhileWaiting([&] {
-            qamo::RunServerTest(m_state, *m_netTools, selection, observer, m_sleep);
-        });
+        qamo::RunWhileWaiting([&] { qamo::RunServerTest(m_state, probes, selection, observer, sleep); },
+                              [this] { RequestStopAndClose(); });
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all
         // the same (memory), the fields keep what they showed and the button
         // comes back.
     }
     waitCursor.Restore();
-    button->setEnabled(true);
 }

@@ -68,10 +68,10 @@ std::vector<OptionSpec> OptionsOf(CliCommand command) {
     case CliCommand::Servers:
         return {{"--profile", true}, {"--format", true}};
     case CliCommand::Scan:
-        return {{"--names", false}, {"--service", false}, {"--show", true}, {"--output", true},
-                {"--format", true}, {"--compare", true}};
+        return {{"--names", false}, {"--service", false}, {"--parallel", false}, {"--show", true},
+                {"--output", true}, {"--format", true},   {"--compare", true}};
     case CliCommand::Free:
-        return {{"--base", true},   {"--names", false}, {"--service", false},
+        return {{"--base", true},   {"--names", false}, {"--service", false}, {"--parallel", false},
                 {"--show", true},   {"--output", true}, {"--format", true}};
     case CliCommand::Addresses:
         return {{"--format", true}};
@@ -87,6 +87,8 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         parsed.options.lookUpNames = true;
     } else if (name == "--service") {
         parsed.options.testService = true;
+    } else if (name == "--parallel") {
+        parsed.options.parallel = true;
     } else if (name == "--show") {
         const auto filter = ParseShowList(value);
         if (!filter)
@@ -280,11 +282,49 @@ std::optional<int> ProfileSelectionForName(std::string_view name) {
     return std::nullopt;
 }
 
+namespace {
+
+// The options Qt itself reads from the window's command line, without the
+// leading dash (Qt also takes them with two), and whether each takes a value.
+struct WindowOption {
+    std::string_view name;
+    bool takesValue;
+};
+constexpr WindowOption kWindowOptions[] = {
+    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true},
+    {"plugin", true},    {"qwindowgeometry", true},    {"qwindowicon", true},
+    {"qwindowtitle", true}, {"style", true},           {"stylesheet", true},
+    {"session", true},   {"display", true},            {"geometry", true},
+    {"title", true},     {"name", true},               {"visual", true},
+    {"reverse", false},  {"widgetcount", false},       {"nograb", false},
+    {"dograb", false},   {"sync", false},              {"testability", false},
+};
+
+// True when args from index on are options Qt reads for the window.
+bool AreWindowOptions(int argc, char** argv, int index) {
+    while (index < argc) {
+        std::string_view arg = argv[index] ? argv[index] : "";
+        if (arg.size() < 2 || arg[0] != '-') return false;
+        arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+        const std::size_t equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        const auto* option = std::find_if(std::begin(kWindowOptions), std::end(kWindowOptions),
+                                          [name](const WindowOption& o) { return o.name == name; });
+        if (option == std::end(kWindowOptions)) return false;
+        index += (option->takesValue && equals == std::string_view::npos) ? 2 : 1;
+        if (index > argc) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool IsCommandLineInvocation(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
-    const std::string_view first = argv[1];
-    if (IsHelpOption(first) || IsVersionOption(first)) return true;
-    return !first.empty() && first[0] != '-';
+    // Everything that is not an option of the window goes to the command
+    // line, which names what it does not know (exit status 2) instead of
+    // leaving it to Qt, which would need a display just to say nothing.
+    return !AreWindowOptions(argc, argv, 1);
 }
 
 ParseResult ParseCommandLine(const std::vector<std::string>& args) {

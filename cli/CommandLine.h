@@ -41,7 +41,7 @@ struct ParsedCommand {
     std::optional<std::string> base;
 
     // scan and free
-    ScanOptions options;                         // --names, --service
+    ScanOptions options;                         // --names, --service, --parallel
     ListFilter filter{true, true, false};        // --show (default: reachable,free)
     std::optional<std::string> outputPath;       // --output FILE
     OutputFormat format = OutputFormat::Protocol;  // --format (also servers, addresses)
@@ -66,9 +66,10 @@ struct ParseResult {
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
 
 // True when main should run the command line instead of opening the window:
-// the first argument is a command word (known or not, so a typo gets an
-// error instead of a window) or one of --help, -h, --version, -V. Other
-// dash options stay with the window (Qt reads -platform, -style, ...).
+// there are arguments, and they are not all options that Qt reads for the
+// window (-platform, -style, ... with their values). A command word, --help
+// and --version go to the command line, and so does anything unknown
+// (--bogus), so that it gets a usage error without needing a display.
 bool IsCommandLineInvocation(int argc, char** argv);
 
 // Exactly four dot-separated decimal octets 0..255, digits only, no sign,

@@ -2,16 +2,17 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
+#include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
-#include "cli/StoppableProbes.h"
+#include "scan/StoppableProbes.h"
 #include "scan/FreeSearch.h"
+#include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"
 #include "scan/ToolState.h"
 
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 
 #include <unistd.h>
@@ -55,12 +56,13 @@ std::string OutputPathProblem(const std::filesystem::path& path) {
     return ::access(parent.c_str(), W_OK | X_OK) == 0 ? "" : "das Verzeichnis ist nicht beschreibbar";
 }
 
-bool WriteFileBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) return false;
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    return !file.fail();
+// False, with a message on standard error, when what was printed on standard
+// output did not get there (a full disk, a closed or broken output).
+bool OutputDelivered(CliEnvironment& environment) {
+    environment.out.flush();
+    if (environment.out) return true;
+    environment.err << "qamo-ip: Fehler: Die Ausgabe konnte nicht geschrieben werden; das Ergebnis ist verloren.\n";
+    return false;
 }
 
 ProtocolTime Now(const CliEnvironment& environment) {
@@ -81,13 +83,12 @@ int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
         report.pcAddress = table.front().ip;
         report.hostName = table.front().hostName;
         report.localAddresses = table;
-        environment.out << FormattedReport(report, command.format) << std::flush;
-        return kExitOk;
+        environment.out << FormattedReport(report, command.format);
+        return OutputDelivered(environment) ? kExitOk : kExitFailed;
     }
     for (const LocalAddressRecord& record : table)
         environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
-    environment.out.flush();
-    return kExitOk;
+    return OutputDelivered(environment) ? kExitOk : kExitFailed;
 }
 
 int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
@@ -109,10 +110,11 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         BuildLocalAddressTable(environment.probes, table);
         if (!table.empty()) report.pcAddress = table.front().ip;
         report.serverTest = ReportServerTest{settings.ProfileForSelection(command.profileSelection), outcome};
-        environment.out << FormattedReport(report, command.format) << std::flush;
+        environment.out << FormattedReport(report, command.format);
     } else {
-        environment.out << outcome.Summary() << std::flush;
+        environment.out << outcome.Summary();
     }
+    if (!OutputDelivered(environment)) return kExitFailed;
     return outcome.AllIo() ? kExitOk : kExitFailed;
 }
 
@@ -188,6 +190,12 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     request.profileSelection = -1;
 
     StoppableProbes probes(environment.probes, environment.stop);
+    // The interface the search goes out on, to tell afterwards whether its
+    // link stayed up.
+    const std::string linkAddress = command.command == CliCommand::Scan
+                                        ? command.first
+                                        : (command.base ? *command.base : firstOwnAddress);
+    const LinkState linkBefore = environment.probes.GetLinkState(linkAddress);
     if (command.command == CliCommand::Scan) {
         request.pcAddress = firstOwnAddress;
         ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
@@ -210,6 +218,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
 
+    const bool linkLost = LinkLostDuring(linkBefore, environment.probes.GetLinkState(linkAddress));
+
     request.time = Now(environment);
     std::vector<HostChange> changes;
     if (earlier) changes = CompareScans(*earlier, state.m_hosts, command.options);
@@ -223,16 +233,21 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         document = FormattedReport(report, command.format);
     }
     if (command.outputPath) {
-        if (!WriteFileBytes(*command.outputPath, document)) {
+        std::string error;
+        if (!WriteOutputFile(*command.outputPath, document, error)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
-                            << " konnte nicht geschrieben werden.\n";
+                            << " konnte nicht geschrieben werden: " << error << "\n";
             return kExitFailed;
         }
     } else {
         environment.out << document;
     }
     PrintChanges(command, changes, environment);
-    environment.out.flush();
+    if (!OutputDelivered(environment)) return kExitFailed;
+    if (linkLost) {
+        environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
+        return kExitFailed;
+    }
     return kExitOk;
 }
 

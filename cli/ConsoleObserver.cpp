@@ -30,8 +30,16 @@ std::string ConsoleScanObserver::ProgressText(const std::string& status, std::si
 void ConsoleScanObserver::SetStatusText(const std::string& text) {
     if (text.empty()) return;
     // Both searches announce every address with "Teste IP: "; the free search
-    // reports no progress of its own, so the addresses are counted here.
-    if (text.rfind(TestingStatusText(""), 0) == 0) ++m_number;
+    // reports no progress of its own, so the addresses are counted here. The
+    // parallel searches' texts carry their own counts.
+    const bool testing = text.rfind(TestingStatusText(""), 0) == 0;
+    const bool perAddress = testing || text.rfind(PingErrorStatusText(""), 0) == 0 ||
+                            text.rfind(MacErrorStatusText(""), 0) == 0;
+    if (!perAddress) {
+        m_line.Show(text);
+        return;
+    }
+    if (testing) ++m_number;
     m_line.Show(ProgressText(text, m_number, m_total));
 }
 

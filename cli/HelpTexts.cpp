@@ -51,7 +51,7 @@ constexpr const char kServersHelp[] =
     "Exit-Status 0, wenn alle drei Dienste IO melden, sonst 1.\n";
 
 constexpr const char kScanHelp[] =
-    "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service]\n"
+    "Aufruf: qamo-ip scan ERSTE LETZTE [--names] [--service] [--parallel]\n"
     "                     [--show reachable,free,devices] [--output DATEI]\n"
     "                     [--format protocol|csv|json] [--compare FRUEHER.json]\n"
     "\n"
@@ -60,6 +60,9 @@ constexpr const char kScanHelp[] =
     "\n"
     "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
     "  --service        Zelto-Service-Port testen\n"
+    "  --parallel       alle Adressen zugleich testen (ein /24 in etwa einer\n"
+    "                   halben Sekunde) statt eine nach der anderen; dieselben\n"
+    "                   Ergebnisse\n"
     "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free):\n"
     "                   reachable = erreichbare, free = derzeit freie,\n"
     "                   devices = nur erreichbare Qamo-Geräte\n"
@@ -80,7 +83,7 @@ constexpr const char kScanHelp[] =
     "dann wird kein (unvollständiges) Protokoll ausgegeben.\n";
 
 constexpr const char kFreeHelp[] =
-    "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service]\n"
+    "Aufruf: qamo-ip free ANZAHL [--base ADRESSE] [--names] [--service] [--parallel]\n"
     "                    [--show reachable,free,devices] [--output DATEI]\n"
     "                    [--format protocol|csv|json]\n"
     "\n"
@@ -91,6 +94,8 @@ constexpr const char kFreeHelp[] =
     "  --base ADRESSE   von dieser Adresse aus suchen\n"
     "  --names          Gerätenamen holen (Rückwärtsauflösung)\n"
     "  --service        Zelto-Service-Port testen\n"
+    "  --parallel       die Kandidaten in Gruppen zugleich testen statt einzeln;\n"
+    "                   dieselben freien Adressen\n"
     "  --show LISTE     welche Zeilen das Protokoll zeigt (Vorgabe: reachable,free)\n"
     "  --output DATEI   das Protokoll als Datei schreiben (Windows-1252, CR LF),\n"
     "                   statt es auf die Standardausgabe zu geben\n"
@@ -114,7 +119,7 @@ std::string HelpText(CliCommand command) {
 std::string VersionText() { return std::string("qamo-ip ") + QAMO_IP_VERSION + "\n"; }
 
 std::string UsageHint(CliCommand command) {
-    if (command == CliCommand::None) return "Hilfe: qamo-ip --help";
+    if (command == CliCommand::None) return "Aufruf: qamo-ip [BEFEHL [OPTIONEN]]   Hilfe: qamo-ip --help";
     return std::string("Hilfe: qamo-ip ") + CommandName(command) + " --help";
 }
 

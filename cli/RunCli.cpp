@@ -28,10 +28,10 @@ int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environmen
     switch (parsed.command->action) {
     case CliAction::Help:
         environment.out << HelpText(parsed.command->command) << std::flush;
-        return kExitOk;
+        return environment.out ? kExitOk : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Version:
         environment.out << VersionText() << std::flush;
-        return kExitOk;
+        return environment.out ? kExitOk : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Run:
         break;
     }

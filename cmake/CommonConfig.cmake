@@ -56,3 +56,13 @@ function(qamo_publish_headers target folder)
     target_include_directories(${target} PUBLIC ${root})
   endif()
 endfunction()
+
+# Sanitizers for a second build tree: -DQAMO_SANITIZE=address,undefined (or
+# thread). Any report ends the program with a failure, so a test that
+# triggers one fails.
+set(QAMO_SANITIZE "" CACHE STRING "Sanitizers to build with, e.g. address,undefined or thread")
+if(QAMO_SANITIZE)
+  target_compile_options(qamo_common INTERFACE
+    -fsanitize=${QAMO_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(qamo_common INTERFACE -fsanitize=${QAMO_SANITIZE})
+endif()

@@ -2,6 +2,7 @@
 
 #include "net/BigEndian.h"
 #include "net/DeadlineWait.h"
+#include "net/RawSockets.h"
 #include "net/UniqueFd.h"
 
 #include <arpa/inet.h>
@@ -47,18 +48,21 @@ bool IsReplyFrom(const unsigned char* packet, std::size_t length, std::uint32_t 
 
 bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
                      unsigned char mac[6], int cancelFd) {
-    UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
+    // The packet socket the window kept before it gave up its capabilities,
+    // else a fresh one (needs CAP_NET_RAW). Neither is bound to an interface:
+    // drop what is queued from before, and look only at this interface.
+    UniqueFd fd = DuplicateKeptArpSocket();
+    if (!fd) {
+        fd = OpenArpPacketSocket();
+    }
     if (!fd) {
         return false;
     }
+    DiscardQueuedPackets(fd.Get());
     sockaddr_ll link{};
     link.sll_family = AF_PACKET;
     link.sll_protocol = htons(ETH_P_ARP);
     link.sll_ifindex = static_cast<int>(sender.interfaceIndex);
-    // Bound before sending, so the reply cannot slip past.
-    if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&link), sizeof link) != 0) {
-        return false;
-    }
 
     unsigned char request[kArpPacketLength] = {};
     WriteArpHeader(request, kArpRequest);
@@ -93,7 +97,7 @@ bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
             return false;
         }
         // The socket also sees our own request going out.
-        if (from.sll_pkttype != PACKET_OUTGOING &&
+        if (from.sll_pkttype != PACKET_OUTGOING && from.sll_ifindex == link.sll_ifindex &&
             IsReplyFrom(packet, static_cast<std::size_t>(received), target)) {
             std::memcpy(mac, packet + kSenderMacOffset, 6);
             return true;

@@ -76,6 +76,11 @@ std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity ident
     return packet;
 }
 
+bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType) {
+    return icmpType == kIcmpDestinationUnreachable || icmpType == kIcmpTimeExceeded ||
+           icmpType == kIcmpParameterProblem;
+}
+
 EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
                               std::uint32_t source, const EchoMatch& match) {
     if (match.withIpHeader) {
@@ -101,6 +106,47 @@ EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
                    : EchoAnswer::NotOurs;
     default:
         return EchoAnswer::NotOurs;
+    }
+}
+
+std::optional<EchoAnswerFields> ReadEchoAnswerFields(const unsigned char* data, std::size_t length,
+                                                     std::uint32_t source, bool withIpHeader) {
+    if (withIpHeader) {
+        const std::size_t headerLength = IpHeaderLength(data, length);
+        if (headerLength == 0 || data[9] != kIpProtocolIcmp) {
+            return std::nullopt;
+        }
+        data += headerLength;
+        length -= headerLength;
+    }
+    if (length < kEchoHeaderLength) {
+        return std::nullopt;
+    }
+    EchoAnswerFields fields;
+    switch (data[0]) {
+    case kIcmpEchoReply:
+        fields.kind = EchoAnswer::Reply;
+        fields.target = source;
+        fields.identity = {ReadBigEndian16(data + 4), ReadBigEndian16(data + 6)};
+        return fields;
+    case kIcmpDestinationUnreachable:
+    case kIcmpTimeExceeded:
+    case kIcmpParameterProblem: {
+        const unsigned char* quoted = data + kEchoHeaderLength;
+        const std::size_t quotedLength = length - kEchoHeaderLength;
+        const std::size_t headerLength = IpHeaderLength(quoted, quotedLength);
+        if (headerLength == 0 || quotedLength < headerLength + kEchoHeaderLength ||
+            quoted[9] != kIpProtocolIcmp || quoted[headerLength] != kIcmpEchoRequest) {
+            return std::nullopt;
+        }
+        const unsigned char* request = quoted + headerLength;
+        fields.kind = EchoAnswer::Error;
+        fields.target = ReadNetworkOrder32(quoted + 16);
+        fields.identity = {ReadBigEndian16(request + 4), ReadBigEndian16(request + 6)};
+        return fields;
+    }
+    default:
+        return std::nullopt;
     }
 }
 

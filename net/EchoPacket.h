@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace qamo {
 
@@ -37,9 +38,31 @@ std::uint16_t InternetChecksum(const unsigned char* data, std::size_t length);
 // An echo request without data, checksum filled in.
 std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity identity);
 
+// Whether an ICMP error of this type (as the datagram socket's error queue
+// reports it) ends an echo request: destination unreachable, time exceeded
+// and parameter problem do. A redirect or a source quench does not: the
+// reply may still follow.
+bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType);
+
 // Classifies one received message. source is the sender's address (network
 // order); for a raw socket it is also in the IPv4 header.
 EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
                               std::uint32_t source, const EchoMatch& match);
+
+// A received message that answers some echo request, with the fields that
+// say which one: for a reply its sender, for an ICMP error the destination
+// and identity of the request it quotes. The parallel sweep has many
+// requests out on one socket and looks each answer up by these fields.
+struct EchoAnswerFields {
+    EchoAnswer kind = EchoAnswer::NotOurs;  // Reply or Error
+    std::uint32_t target = 0;               // the request's destination, network order
+    EchoIdentity identity;                  // the request's id and sequence
+};
+
+// Reads an echo reply or an ICMP error (unreachable, time exceeded,
+// parameter problem) that quotes an echo request; nothing for any other
+// message. source is the sender's address (network order).
+std::optional<EchoAnswerFields> ReadEchoAnswerFields(const unsigned char* data, std::size_t length,
+                                                     std::uint32_t source, bool withIpHeader);
 
 }  // namespace qamo

@@ -18,8 +18,11 @@ struct EchoSocket {
     EchoSocketMode mode = EchoSocketMode::None;
 };
 
-// Opens an ICMP datagram socket, else a raw ICMP socket; mode None and no fd
-// when neither can be had.
+// The one place where echo sockets come from: a fresh ICMP datagram socket,
+// else the raw ICMP socket the process kept (net/RawSockets.h; shared, so
+// replies are matched by identifier and sequence and older messages may be
+// queued on it), else a fresh raw ICMP socket; mode None and no fd when
+// neither can be had.
 EchoSocket OpenEchoSocket();
 
 // Which kind of socket echo requests would use right now.

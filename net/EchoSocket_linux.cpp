@@ -1,23 +1,11 @@
 #include "net/EchoSocket.h"
 
-#include <linux/icmp.h>
+#include "net/RawSockets.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 namespace qamo {
-namespace {
-
-// A raw ICMP socket sees every ICMP message the host receives; let through
-// only the types that can answer an echo request.
-void FilterRawIcmp(int fd) {
-    icmp_filter filter{};
-    filter.data = ~((1U << ICMP_ECHOREPLY) | (1U << ICMP_DEST_UNREACH) |
-                    (1U << ICMP_TIME_EXCEEDED) | (1U << ICMP_PARAMETERPROB));
-    // Without the filter the reply is still found, only among more messages.
-    (void)setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
-}
-
-}  // namespace
 
 EchoSocket OpenEchoSocket() {
     // Fails with EACCES when net.ipv4.ping_group_range excludes our group
@@ -30,12 +18,11 @@ EchoSocket OpenEchoSocket() {
         (void)setsockopt(fd, IPPROTO_IP, IP_RECVERR, &on, sizeof on);
         return {UniqueFd(fd), EchoSocketMode::Datagram};
     }
-    // Fails with EPERM without CAP_NET_RAW.
-    fd = ::socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
-    if (fd >= 0) {
-        FilterRawIcmp(fd);
-        return {UniqueFd(fd), EchoSocketMode::Raw};
-    }
+    // The raw socket the window kept before it gave up its capabilities,
+    // else a fresh one (needs CAP_NET_RAW).
+    UniqueFd raw = DuplicateKeptIcmpSocket();
+    if (!raw) raw = OpenRawIcmpSocket();
+    if (raw) return {std::move(raw), EchoSocketMode::Raw};
     return {};
 }
 

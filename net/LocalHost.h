@@ -5,6 +5,7 @@
 
 #include "net/DeadlineWait.h"
 #include "net/MacAddress.h"
+#include "net/Probes.h"
 
 #include <string>
 
@@ -27,5 +28,9 @@ std::string GetLocalIPv4Addresses();
 // interface whose subnet holds the address. mac is left alone on failure.
 // A readable cancelFd ends the wait for that answer at once with false.
 bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd = kNoCancelFd);
+
+// The carrier of the interface that owns the dotted address, else of the
+// interface whose subnet holds it; not known when there is none.
+LinkState ReadLinkState(const std::string& address);
 
 }  // namespace qamo

@@ -3,6 +3,9 @@
 #include "net/ArpRequest.h"
 #include "net/Ipv4Interfaces.h"
 #include "net/NeighbourTable.h"
+#include "net/Netlink.h"
+
+#include <linux/rtnetlink.h>
 
 #include <arpa/inet.h>
 #include <net/if.h>
@@ -83,6 +86,51 @@ bool LookupMacAddress(const std::string& address, std::string& mac, int cancelFd
         }
     }
     return false;
+}
+
+LinkState ReadLinkState(const std::string& address) {
+    const std::uint32_t target = inet_addr(address.c_str());
+    if (target == INADDR_NONE || target == INADDR_ANY) {
+        return {};
+    }
+    const auto interfaces = ListIpv4InterfaceAddresses();
+    const Ipv4InterfaceAddress* chosen = nullptr;
+    for (const Ipv4InterfaceAddress& entry : interfaces) {
+        if (entry.address == target) {
+            chosen = &entry;
+            break;
+        }
+        const bool holds = (entry.flags & IFF_LOOPBACK) == 0 && entry.netmask != INADDR_NONE &&
+                           (entry.address & entry.netmask) == (target & entry.netmask);
+        if (holds && !chosen) {
+            chosen = &entry;
+        }
+    }
+    if (!chosen) {
+        return {};
+    }
+    struct {
+        nlmsghdr header;
+        ifinfomsg link;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = RTM_GETLINK;
+    request.header.nlmsg_flags = NLM_F_REQUEST;
+    request.link.ifi_family = AF_UNSPEC;
+    request.link.ifi_index = static_cast<int>(chosen->interfaceIndex);
+    LinkMessageState read;
+    const int index = request.link.ifi_index;
+    if (!NetlinkQuery(request.header, [index, &read](const nlmsghdr& message) {
+            return ReadLinkMessage(message, index, read);
+        })) {
+        return {};
+    }
+    LinkState state;
+    state.known = true;
+    state.interfaceName = chosen->interfaceName;
+    state.carrier = read.carrier;
+    state.carrierChanges = read.carrierChanges;
+    return state;
 }
 
 }  // namespace qamo

@@ -3,9 +3,11 @@
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
 #include "net/PortText.h"
+#include "net/RawSockets.h"
 #include "net/UniqueFd.h"
 
 #include <arpa/inet.h>
+#include <linux/errqueue.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -13,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <random>
 
@@ -29,6 +32,44 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     // sockets then refuse (no SO_BROADCAST is ever set).
     socketAddress.sin_addr.s_addr = inet_addr(address.c_str());
     return socketAddress;
+}
+
+// Reads everything on a datagram echo socket's error queue. True when one of
+// the messages ends the request (an ICMP destination unreachable, time
+// exceeded or parameter problem, or a local error); anything else there, a
+// redirect from the gateway above all, is read and ignored: the reply may
+// still follow. Each message read also clears the socket's pending error.
+bool ErrorQueueEndsRequest(int fd) {
+    bool ends = false;
+    for (int i = 0; i < 64; ++i) {
+        unsigned char data[576];
+        alignas(cmsghdr) unsigned char control[512];
+        sockaddr_in offender{};
+        iovec vector{data, sizeof data};
+        msghdr message{};
+        message.msg_name = &offender;
+        message.msg_namelen = sizeof offender;
+        message.msg_iov = &vector;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        if (::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
+            break;
+        }
+        for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
+            if (item->cmsg_level != SOL_IP || item->cmsg_type != IP_RECVERR) {
+                continue;
+            }
+            sock_extended_err error{};
+            std::memcpy(&error, CMSG_DATA(item), sizeof error);
+            if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
+                ends = ends || IcmpErrorEndsEchoRequest(error.ee_type);
+            } else {
+                ends = true;
+            }
+        }
+    }
+    return ends;
 }
 
 }  // namespace
@@ -52,6 +93,12 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     if (!echo.fd) {
         return -1;
     }
+    const bool datagram = echo.mode == EchoSocketMode::Datagram;
+    // A kept raw socket is shared and hears every echo reply of the host:
+    // drop what came in before this request.
+    if (!datagram) {
+        DiscardQueuedPackets(echo.fd.Get());
+    }
     const EchoIdentity identity{m_echoId, ++m_echoSequence};
     const auto request = BuildEchoRequest(identity);
     // ENETUNREACH (no route) and EACCES (broadcast) end up here.
@@ -61,10 +108,10 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     }
 
     EchoMatch match;
-    match.withIpHeader = echo.mode == EchoSocketMode::Raw;
+    match.withIpHeader = !datagram;
     // The kernel puts its own id into requests sent on a datagram socket and
     // hands that socket only replies carrying it.
-    match.checkId = echo.mode == EchoSocketMode::Raw;
+    match.checkId = !datagram;
     match.target = target.sin_addr.s_addr;
     match.identity = identity;
 
@@ -74,10 +121,18 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
         if (wait.outcome == WaitOutcome::TimedOut) {
             return 0;
         }
-        // POLLERR: an ICMP error about our request on the datagram socket's
-        // error queue, or a local failure.
-        if (wait.outcome != WaitOutcome::Ready || (wait.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+        if (wait.outcome != WaitOutcome::Ready || (wait.revents & (POLLHUP | POLLNVAL)) != 0) {
             return -1;
+        }
+        // POLLERR: an ICMP message about our request on the datagram
+        // socket's error queue, or a local failure.
+        if ((wait.revents & POLLERR) != 0) {
+            if (!datagram || ErrorQueueEndsRequest(echo.fd.Get())) {
+                return -1;
+            }
+            if ((wait.revents & POLLIN) == 0) {
+                continue;
+            }
         }
         sockaddr_in source{};
         socklen_t sourceLength = sizeof source;
@@ -86,6 +141,12 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
                        reinterpret_cast<sockaddr*>(&source), &sourceLength);
         if (received < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
+                continue;
+            }
+            // On a datagram socket a queued ICMP message also fails one
+            // receive (a redirect with EREMOTEIO); the error queue says
+            // whether it ends the request.
+            if (datagram && !ErrorQueueEndsRequest(echo.fd.Get())) {
                 continue;
             }
             return -1;

@@ -9,6 +9,17 @@
 
 namespace qamo {
 
+// The link of the interface a search goes out on. A search whose link went
+// down meanwhile reports answering hosts as free; comparing the state before
+// and after tells (scan/LinkCheck.h).
+struct LinkState {
+    bool known = false;  // false: no such interface, or the platform cannot tell
+    std::string interfaceName;
+    bool carrier = false;
+    std::uint32_t carrierChanges = 0;  // counts every loss and return of the carrier
+};
+class EchoSweep;
+
 class Probes {
 public:
     virtual ~Probes() = default;
@@ -30,6 +41,16 @@ public:
     // ICMP datagram socket nor a raw socket is allowed): a search would then
     // report every address as free.
     virtual bool CanSendEchoRequests() { return true; }
+    // The link of the interface that owns address, or whose subnet holds it.
+    virtual LinkState GetLinkState(const std::string& address) {
+        (void)address;
+        return {};
+    }
+    // The engine that sends many echo requests at once (net/EchoSweep.h),
+    // for the parallel searches; none when this Probes has no engine of its
+    // own (the searches then ping one address after the other). Must not be
+    // used by two searches at the same time.
+    virtual EchoSweep* EchoSweeper() { return nullptr; }
 };
 
 }  // namespace qamo

@@ -29,6 +29,10 @@ std::string SystemProbes::GetLocalIPv4Addresses() {
     return qamo::GetLocalIPv4Addresses();
 }
 
+LinkState SystemProbes::GetLinkState(const std::string& address) {
+    return ReadLinkState(address);
+}
+
 bool SystemProbes::CanSendEchoRequests() {
     return ProbeEchoSocketMode() != EchoSocketMode::None;
 }

@@ -4,8 +4,11 @@
 // gives its one a cancel descriptor that Ctrl-C makes readable.
 #pragma once
 
+#include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/Probes.h"
+
+#include <memory>
 
 namespace qamo {
 
@@ -15,7 +18,8 @@ public:
     // under way ends at once as failed (Ping -1, never 0 "no answer", which a
     // free search would take for a free address; the others false); only a
     // name lookup runs on.
-    explicit SystemProbes(int cancelFd = kNoCancelFd) : m_netTools(cancelFd), m_cancelFd(cancelFd) {}
+    explicit SystemProbes(int cancelFd = kNoCancelFd)
+        : m_netTools(cancelFd), m_cancelFd(cancelFd), m_echoSweep(MakeEchoSweep(cancelFd)) {}
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -24,10 +28,13 @@ public:
     std::string GetLocalHostName() override;
     std::string GetLocalIPv4Addresses() override;
     bool CanSendEchoRequests() override;
+    LinkState GetLinkState(const std::string& address) override;
+    EchoSweep* EchoSweeper() override { return m_echoSweep.get(); }
 
 private:
     NetTools m_netTools;
     int m_cancelFd;
+    std::unique_ptr<EchoSweep> m_echoSweep;
 };
 
 }  // namespace qamo

@@ -24,7 +24,7 @@ constexpr KnownEditor kDesktopEditors[] = {
     {"featherpad", "--standalone"},
 };
 
-bool RunAndWait(const EditorCommand& editor, const QString& path) {
+EditorOutcome RunAndWait(const EditorCommand& editor, const QString& path) {
     QProcess process;
     QStringList arguments = editor.arguments;
     arguments << path;
@@ -35,17 +35,59 @@ bool RunAndWait(const EditorCommand& editor, const QString& path) {
                          if (error == QProcess::FailedToStart) loop.quit();
                      });
     process.start(editor.program, arguments);
-    if (!process.waitForStarted(-1)) return false;
-    if (process.state() != QProcess::NotRunning) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return true;
+    if (!process.waitForStarted(-1)) return {EditorOutcome::NotStarted, editor.program, 0};
+    // The caller keeps user input away from its window meanwhile.
+    if (process.state() != QProcess::NotRunning) loop.exec();
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {EditorOutcome::Failed, editor.program, process.exitCode()};
+    return {EditorOutcome::Shown, editor.program, 0};
 }
 
 }  // namespace
 
+QStringList SplitEditorCommand(const QString& command) {
+    QStringList words;
+    QString word;
+    bool inWord = false;
+    QChar quote;  // '"' or '\'' while inside quotes
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (quote == u'\'') {
+            if (c == u'\'')
+                quote = QChar();
+            else
+                word += c;
+        } else if (quote == u'"') {
+            if (c == u'"') {
+                quote = QChar();
+            } else if (c == u'\\' && i + 1 < command.size() && (command[i + 1] == u'"' || command[i + 1] == u'\\')) {
+                word += command[++i];
+            } else {
+                word += c;
+            }
+        } else if (c.isSpace()) {
+            if (inWord) words << word;
+            word.clear();
+            inWord = false;
+        } else {
+            inWord = true;
+            if (c == u'"' || c == u'\'') {
+                quote = c;
+            } else if (c == u'\\' && i + 1 < command.size()) {
+                word += command[++i];
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (inWord) words << word;
+    return words;
+}
+
 std::optional<EditorCommand> ChooseTextEditor() {
     const QString configured = qEnvironmentVariable("QAMO_IP_EDITOR").trimmed();
     if (!configured.isEmpty()) {
-        QStringList words = QProcess::splitCommand(configured);
+        QStringList words = SplitEditorCommand(configured);
         if (!words.isEmpty()) {
             const QString program = words.takeFirst();
             return EditorCommand{program, words};
@@ -60,11 +102,26 @@ std::optional<EditorCommand> ChooseTextEditor() {
     return std::nullopt;
 }
 
-bool OpenInTextEditor(const QString& path, QWidget* parent) {
+EditorOutcome OpenInTextEditor(const QString& path, QWidget* parent) {
     if (const std::optional<EditorCommand> editor = ChooseTextEditor()) return RunAndWait(*editor, path);
     TextViewer viewer(path, parent);
     viewer.exec();
-    return true;
+    return {};
+}
+
+QString EditorFailureText(const EditorOutcome& outcome) {
+    switch (outcome.kind) {
+    case EditorOutcome::Shown:
+        break;
+    case EditorOutcome::NotStarted:
+        return QStringLiteral("Protokoll: Editor \"%1\" konnte nicht gestartet werden (QAMO_IP_EDITOR prüfen)")
+            .arg(outcome.program);
+    case EditorOutcome::Failed:
+        return QStringLiteral("Protokoll: Editor \"%1\" endete mit Fehler (Status %2)")
+            .arg(outcome.program)
+            .arg(outcome.exitCode);
+    }
+    return {};
 }
 
 }  // namespace qamo

@@ -22,12 +22,31 @@ struct EditorCommand {
     QStringList arguments;  // the file path is appended after these
 };
 
+// Splits a command into words as a POSIX shell does (blanks separate words;
+// '...' and "..." quote, a backslash escapes the next character, and inside
+// "..." a " or a backslash), without any expansion. An empty quoted word ("")
+// stays a word.
+QStringList SplitEditorCommand(const QString& command);
+
 // The external editor to use; none when none is configured or installed
 // (then the built-in viewer is used).
 std::optional<EditorCommand> ChooseTextEditor();
 
-// Starts the editor on path and waits until it has ended. Returns false when
-// the editor could not be started.
-bool OpenInTextEditor(const QString& path, QWidget* parent);
+struct EditorOutcome {
+    enum Kind {
+        Shown,       // the editor (or the built-in viewer) showed the file and ended
+        NotStarted,  // the editor could not be started (a misspelt QAMO_IP_EDITOR)
+        Failed,      // the editor ended with a failure status
+    };
+    Kind kind = Shown;
+    QString program;  // the external editor, empty for the viewer
+    int exitCode = 0;
+};
+
+// Starts the editor on path and waits until it has ended.
+EditorOutcome OpenInTextEditor(const QString& path, QWidget* parent);
+
+// The status-line text for an editor that did not show the file; empty for Shown.
+QString EditorFailureText(const EditorOutcome& outcome);
 
 }  // namespace qamo

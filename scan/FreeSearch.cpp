@@ -1,12 +1,12 @@
 #include "scan/FreeSearch.h"
 
 #include "scan/AddressText.h"
+#include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
 namespace qamo {
 
 namespace {
-
 
 class FreeWalk {
 public:
@@ -33,20 +33,7 @@ public:
         if (echo == 0) {
             ++m_outcome.found;
         } else {
-            std::string mac;
-            if (m_probes.LookupMacAddress(ip, mac)) {
-                host.mac = mac;
-                host.state |= HOST_MAC_KNOWN;
-            }
-            if (m_options.lookUpNames) {
-                std::string name;
-                if (m_probes.ResolveHostName(ip, name)) {
-                    host.name = name;
-                    host.state |= HOST_NAME_KNOWN;
-                }
-            }
-            if (m_options.testService && m_probes.TestTcpPort(ip, m_state.m_deviceServicePort))
-                host.state |= HOST_SERVICE_OPEN;
+            ProbeTakenAddress(host, m_probes, m_options, m_state.m_deviceServicePort);
         }
         m_state.m_hosts.push_back(host);
     }
@@ -62,13 +49,32 @@ private:
 
 }  // namespace
 
+void ProbeTakenAddress(HostRecord& host, Probes& probes, const ScanOptions& options,
+                       const std::string& deviceServicePort) {
+    std::string mac;
+    if (probes.LookupMacAddress(host.ip, mac)) {
+        host.mac = mac;
+        host.state |= HOST_MAC_KNOWN;
+    }
+    if (options.lookUpNames) {
+        std::string name;
+        if (probes.ResolveHostName(host.ip, name)) {
+            host.name = name;
+            host.state |= HOST_NAME_KNOWN;
+        }
+    }
+    if (options.testService && probes.TestTcpPort(host.ip, deviceServicePort))
+        host.state |= HOST_SERVICE_OPEN;
+}
+
 void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText) {
     state.m_workModeText = "Freie IPs Anz.:" + countText;
 }
 
 FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
                                 const std::string& countText, ScanOptions options,
-                                ScanObserver& observer, std::stop_token stop) {
+                                ScanObserver& observer, std::stop_token stop,
+                                const SearchClock& clock) {
     FreeSearchOutcome outcome;
     outcome.wanted = LeadingNumber(countText);
     observer.SetStatusText("");
@@ -83,6 +89,11 @@ FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::str
     // addresses at all; such a base is treated like a count of 0.
     if (!OctetsInRange(*base)) return outcome;
     outcome.baseInRange = true;
+
+    if (options.parallel) {
+        SearchFreeInParallel(state, probes, *base, options, observer, outcome, stop, clock);
+        return outcome;
+    }
 
     FreeWalk walk(state, probes, *base, options, observer, outcome);
     const int own = (*base)[3];

@@ -1,6 +1,7 @@
 #include "scan/RangeScan.h"
 
 #include "scan/AddressText.h"
+#include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
 #include <algorithm>
@@ -140,7 +141,12 @@ void ProbeRangeRecord(HostRecord& record, Probes& probes, const ScanOptions& opt
         return;
     }
     record.state = HOST_REACHABLE;
+    ProbeAnsweringHost(record, probes, options, deviceServicePort, deviceMacPrefix, observer);
+}
 
+void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& options,
+                        const std::string& deviceServicePort, const std::string& deviceMacPrefix,
+                        ScanObserver& observer) {
     try {
         // Looked up into a local text so that a failure midway leaves mac empty.
         std::string mac;
@@ -191,7 +197,7 @@ bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
 
 RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& startText,
                            const std::string& endText, ScanOptions options,
-                           ScanObserver& observer, std::stop_token stop) {
+                           ScanObserver& observer, std::stop_token stop, const SearchClock& clock) {
     RangeScanOutcome outcome;
     SetRangeWorkModeText(state, startText, endText);
     outcome.table = BuildRangeTable(state, startText, endText);
@@ -199,7 +205,9 @@ RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& 
         observer.SetStatusText(RangeTooLargeText(outcome.table.usableCount));
         return outcome;
     }
-    outcome.cancelled = !RunRangeScan(state, probes, options, observer, stop);
+    outcome.cancelled = options.parallel
+                            ? !RunRangeScanInParallel(state, probes, options, observer, stop, clock)
+                            : !RunRangeScan(state, probes, options, observer, stop);
     return outcome;
 }
 

@@ -86,17 +86,27 @@ void ProbeRangeRecord(HostRecord& record, Probes& probes, const ScanOptions& opt
 // addresses; returns false when it ended early because of it. When a probe
 // throws outside the two guarded steps, the records not fully probed are
 // removed from the table before the exception goes on.
+// The steps after an answered echo request (record.state is HOST_REACHABLE):
+// the MAC step with the device test (guarded: "MAC Error IP: <ip>"), the name
+// step (wanted and no device) and the service step (wanted). Both modes of
+// the scan run them, so a record gets the same flags either way.
+void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& options,
+                        const std::string& deviceServicePort, const std::string& deviceMacPrefix,
+                        ScanObserver& observer);
+
 bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
                   ScanObserver& observer, std::stop_token stop = {});
 
-// The worker part of the range scan: work mode text, table, probing. A too
-// large range leaves the table empty and shows RangeTooLargeText.
+// The worker part of the range scan: work mode text, table, probing (one
+// address after the other, or all at once when options.parallel is set). A
+// too large range leaves the table empty and shows RangeTooLargeText.
 struct RangeScanOutcome {
     RangeTableResult table;
     bool cancelled = false;
 };
 RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& startText,
                            const std::string& endText, ScanOptions options,
-                           ScanObserver& observer, std::stop_token stop = {});
+                           ScanObserver& observer, std::stop_token stop = {},
+                           const SearchClock& clock = {});
 
 }  // namespace qamo

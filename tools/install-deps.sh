@@ -8,7 +8,8 @@ packages=(
   qt6-base-dev libgl-dev
   nlohmann-json3-dev ieee-data
   libgtest-dev libgmock-dev googletest
-  iproute2 procps libcap2-bin
+  iproute2 procps libcap2-bin libcap-dev
+  qt6-base-private-dev
   fonts-liberation2 fonts-dejavu-core
   xvfb xauth imagemagick
   dpkg-dev file

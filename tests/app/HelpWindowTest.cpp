@@ -29,7 +29,8 @@ TEST_F(HelpFixture, OpensOnThePublicRowWithItsPorts) {
     EXPECT_EQ(window.windowTitle(), "HILFE");
     EXPECT_EQ(Profiles()->currentText(), "Public");
     EXPECT_EQ(Profiles()->count(), 4);
-    const ServerInfoRow& row = HelpServerTable()[0];
+    // A copy: the table is returned by value.
+    const ServerInfoRow row = HelpServerTable()[0];
     EXPECT_EQ(ValueFields(), (QStringList{QString::fromStdString(row.varnoName),
                                           QString::fromStdString(row.varnoAddress), "9553",
                                           QString::fromStdString(row.ostrumName),

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,37 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(plain->GetItemText(1, 4), "buero-pc.lab.invalid");
     EXPECT_EQ(plain->model()->headerData(3, Qt::Horizontal).toString(), "MAC");
     EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
+}
+
+TEST(SearchWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    auto* parallel = open.Control<QCheckBox>(1038);
+    ASSERT_NE(parallel, nullptr);
+    EXPECT_EQ(parallel->text(), "Parallel suchen (schnell)");
+    EXPECT_FALSE(parallel->isChecked()) << "unticked at every start";
+    for (int id : {1024, 1027, 1032, 1033}) Check(open, id, true);
+
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    const std::vector<Row> oneAtATime = Rows(open);
+    EXPECT_TRUE(open.probes->sweep.Sweeps().empty());
+
+    Check(open, 1038, true);
+    ScanRange(open, "192.168.1.1", "192.168.1.6");
+    EXPECT_EQ(Rows(open), oneAtATime);
+    ASSERT_EQ(open.probes->sweep.Sweeps().size(), 1u) << "all six addresses in one sweep";
+    EXPECT_EQ(open.probes->sweep.Sweeps()[0].size(), 6u);
+    // The worker's last texts may still be on their way to the window.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("6 Adressen in "));
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().endsWith(" s: 4 erreichbar"));
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
+
+    // The free search follows the box too.
+    open.Control<QLineEdit>(1017)->setText(QStringLiteral("2"));
+    open.Control<QPushButton>(1022)->click();
+    EXPECT_EQ(open.probes->sweep.Sweeps().size(), 2u);
+    EXPECT_EQ(open.window->State().m_hosts.size(), 2u);
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
 }
 
 // The vendor of a MAC is the tooltip of its cell, as the view asks for it;
@@ -167,28 +199,48 @@ TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
-TEST(SearchWindow, NeitherAnotherCommandNorClosingGetsInWhileASearchRuns) {
+TEST(SearchWindow, NoOtherCommandGetsInWhileASearchRuns) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     bool pressed = false;
+    std::vector<bool> commandButtonsEnabled;
     open.probes->onCall = [&](const std::string& call) {
         if (pressed || call != "Ping 192.168.1.2 500") return;
         pressed = true;
         // Presses that do not come through user input (an accessibility
-        // tool, a script) must wait their turn too.
+        // tool, a script) are turned away too; the buttons look disabled.
         RunOnUiAndWait(open.window.get(), [&] {
+            for (int id : {1007, 1022, 1025, 1030, 1059}) commandButtonsEnabled.push_back(open.Control(id)->isEnabled());
             open.Control<QPushButton>(1007)->click();
             open.Control<QPushButton>(1059)->click();
-            open.Control<QPushButton>(2)->click();
-            open.window->close();
         });
     };
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     EXPECT_TRUE(pressed);
+    EXPECT_EQ(commandButtonsEnabled, std::vector<bool>(5, false));
+    EXPECT_TRUE(open.Control(2)->isEnabled()) << "Beenden stays usable";
     EXPECT_TRUE(open.window->isVisible());
     EXPECT_TRUE(open.probes->CallsStartingWith("TestTcpPort").empty()) << "no server test started";
     EXPECT_EQ(open.window->State().m_hosts.size(), 3u);
-    open.Control<QPushButton>(2)->click();
-    EXPECT_FALSE(open.window->isVisible()) << "closes once the search is over";
+    for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
+}
+
+TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
+    const OpenWindow open = ShowMainWindow(ScriptLan);
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "eth0";
+    up.carrier = true;
+    LinkState bounced = up;
+    bounced.carrierChanges = 2;
+    open.probes->linkStates = {up, bounced};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(),
+              QString::fromUtf8("Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+
+    open.probes->linkStates = {up, up};
+    ScanRange(open, "192.168.1.1", "192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3");
 }
 
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {

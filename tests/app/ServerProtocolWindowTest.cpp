@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -196,7 +197,7 @@ TEST_F(ProtocolFixture, WritesTheExactBytesShowsThemAndDeletesTheFile) {
         "1\t0\t192.168.1.2\t02:3A:7D:00:00:02\t\r\n"
         "0\t0\t192.168.1.3\t\t\r\n";
     EXPECT_EQ(Read(copies / "QAMO_EF_.TXT"), expected);
-    EXPECT_FALSE(fs::exists(tmp / "QAMO_EF_.TXT")) << "deleted after the editor ended";
+    EXPECT_TRUE(fs::is_empty(tmp)) << "deleted with its folder after the editor ended";
 }
 
 TEST_F(ProtocolFixture, ListsDevicesWithThePortsOfTheProfileSelectedNow) {
@@ -223,23 +224,58 @@ TEST_F(ProtocolFixture, ListsDevicesWithThePortsOfTheProfileSelectedNow) {
     EXPECT_TRUE(text.ends_with("PC Name\r\n1\t1\t192.168.1.3\t02:3A:7D:00:00:03\t\r\n")) << text;
 }
 
-TEST_F(ProtocolFixture, NoFileIsLeftWhenTheEditorCannotStart) {
-    qputenv("QAMO_IP_EDITOR", "/nonexistent/editor");
+TEST_F(ProtocolFixture, AnEditorThatFailsLeavesNoFileAndTheStatusLineSaysWhy) {
+    struct Case {
+        const char* editor;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"/nonexistent/editor",
+         "Protokoll: Editor \"/nonexistent/editor\" konnte nicht gestartet werden (QAMO_IP_EDITOR prüfen)"},
+        {"false", "Protokoll: Editor \"false\" endete mit Fehler (Status 1)"},
+    };
+    for (const Case& c : cases) {
+        qputenv("QAMO_IP_EDITOR", c.editor);
+        const OpenWindow open = ShowMainWindow();
+        WriteProtocol(open);
+        EXPECT_EQ(open.Control<QLabel>(1026)->text(), QString::fromUtf8(c.status));
+        EXPECT_TRUE(fs::is_empty(tmp)) << c.editor;
+        EXPECT_TRUE(fs::is_empty(copies)) << c.editor;
+    }
+}
+
+TEST_F(ProtocolFixture, NoTemporaryDirectoryIsReported) {
+    qputenv("TMPDIR", QByteArray::fromStdString((root / "missing").string()));
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);
-    EXPECT_TRUE(fs::is_empty(tmp));
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
+        << qPrintable(open.Control<QLabel>(1026)->text());
     EXPECT_TRUE(fs::is_empty(copies));
 }
 
-TEST_F(ProtocolFixture, APlantedSymlinkIsNeitherFollowedNorWrittenThrough) {
+TEST_F(ProtocolFixture, TheFileLivesInAPrivateDirectoryUnderItsOwnName) {
+    // The editor command with quotes, as a user would write it: it records
+    // the folder's mode and the file's name.
+    const std::string record = "sh -c \"stat -c %a \\\"$(dirname \\\"$1\\\")\\\" > " + (copies / "mode").string() +
+                               " && basename \\\"$1\\\" > " + (copies / "name").string() + "\" sh";
+    qputenv("QAMO_IP_EDITOR", QByteArray::fromStdString(record));
+    const OpenWindow open = ShowMainWindow();
+    WriteProtocol(open);
+    EXPECT_EQ(Read(copies / "mode"), "700\n");
+    EXPECT_EQ(Read(copies / "name"), "QAMO____.TXT\n");
+    EXPECT_TRUE(fs::is_empty(tmp)) << "file and folder are gone";
+}
+
+TEST_F(ProtocolFixture, AnotherUsersFileOfTheSameNameNeitherBlocksNorIsTouched) {
     const fs::path target = root / "victim";
     { std::ofstream(target) << "keep me"; }
     fs::create_symlink(target, tmp / "QAMO____.TXT");
+    fs::create_directory(tmp / "QAMO_E__.TXT");
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);
     EXPECT_EQ(Read(target), "keep me");
     EXPECT_TRUE(Read(copies / "QAMO____.TXT").starts_with("QAMO_IP Protokoll\t\t vom: 05.03.2012 09:04\r\n"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "QAMO____.TXT")));
+    EXPECT_TRUE(fs::is_symlink(tmp / "QAMO____.TXT"));
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
 void PrintTo(const ParsedCommand& c, std::ostream* os) {
     *os << "{" << CommandName(c.command) << " action " << static_cast<int>(c.action) << " range " << c.first
         << ".." << c.last << " (" << c.rangeSize << ") count " << c.countText << " base "
-        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService
+        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService << " parallel " << c.options.parallel
         << " show " << c.filter.reachable << c.filter.free << c.filter.devicesOnly << " output "
         << c.outputPath.value_or("-") << " profile " << c.profileSelection << "}";
 }
@@ -88,7 +88,8 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
         ParsedCommand c = Free("12");
         c.options.testService = true;
         c.base = "192.168.1.77";
-        cases.push_back({{"free", "--service", "--base", "192.168.1.77", "12"}, c});
+        c.options.parallel = true;
+        cases.push_back({{"free", "--service", "--base", "192.168.1.77", "12", "--parallel"}, c});
     }
     cases.push_back({{"servers", "--profile", "Public"}, Servers(0)});
     cases.push_back({{"servers", "--profile", "Priv192"}, Servers(1)});
@@ -154,6 +155,13 @@ TEST(CommandLineTest, WindowOrCommandLine) {
         {{"qamo-ip", "--help"}, true},
         {{"qamo-ip", "-h"}, true},
         {{"qamo-ip", "--version"}, true},
+        // Only Qt's own window options open the window; anything else is the
+        // command line's usage error, which needs no display.
+        {{"qamo-ip", "--bogus"}, true},
+        {{"qamo-ip", "-style", "fusion", "-reverse"}, false},
+        {{"qamo-ip", "-style", "fusion", "--bogus"}, true},
+        {{"qamo-ip", "-platform"}, true},  // its value is missing
+        {{"qamo-ip", "-"}, true},
     };
     for (const Case& c : cases) {
         std::vector<char*> argv;
@@ -205,6 +213,8 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"servers", "--profile"}, "braucht einen Wert"},
         {{"servers", "extra"}, "Unerwartetes Argument"},
         {{"servers", "--names"}, "Unbekannte Option für servers"},
+        {{"servers", "--parallel"}, "Unbekannte Option für servers"},
+        {{"scan", "10.0.0.1", "10.0.0.2", "--parallel=ja"}, "nimmt keinen Wert"},
         {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
         {{"scan", "10.0.0.1", "10.0.0.9", "--format", "xml"}, "Unbekanntes Format: \"xml\""},
         {{"addresses", "--format"}, "braucht einen Wert"},

@@ -83,6 +83,23 @@ TEST_F(SearchCommandTest, ScanPrintsTheProtocolOfTheSameScan) {
     }
 }
 
+TEST_F(SearchCommandTest, ParallelPrintsTheLinesOfTheOneAtATimeSearch) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"scan", "10.0.0.1", "10.0.0.12", "--names", "--service"},
+        {"free", "3", "--names", "--base", "10.0.0.1"},
+    };
+    for (const std::vector<std::string>& command : commands) {
+        ASSERT_EQ(Run(command), 0) << err.str();
+        const std::string oneAtATime = out.str();
+        std::vector<std::string> parallel = command;
+        parallel.push_back("--parallel");
+        ASSERT_EQ(Run(parallel), 0) << err.str();
+        EXPECT_EQ(out.str(), oneAtATime) << command[0];
+        EXPECT_FALSE(probes.sweep.Sweeps().empty()) << command[0] << ": went through the sweep engine";
+        EXPECT_EQ(err.str(), "");  // no progress: standard error is no terminal here
+    }
+}
+
 TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--names", "--service"}), 0);
     EXPECT_EQ(out.str(),
@@ -171,6 +188,76 @@ TEST_F(SearchCommandTest, OutputWritesTheProtocolFileInsteadOfPrinting) {
     EXPECT_NE(bytes.find("\tB\xFCro-PC\r\n"), std::string::npos);
     EXPECT_EQ(bytes.find("\xC3\xBC"), std::string::npos);
     EXPECT_EQ(bytes.find("\n\n"), std::string::npos);
+}
+
+TEST_F(SearchCommandTest, OutputFileIsPrivateWhenNewKeepsAnOldModeAndIsNeverLeftHalfWritten) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    const fs::path fresh = directory.Path() / "neu.txt";
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", fresh.string()}), 0) << err.str();
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    const fs::path shared = directory.Path() / "geteilt.txt";
+    { std::ofstream(shared) << "old"; }
+    fs::permissions(shared, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", shared.string()}), 0) << err.str();
+    EXPECT_EQ(fs::status(shared).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_TRUE(ReadBytes(shared).starts_with("QAMO_IP Protokoll"));
+
+    // A run that fails half-way leaves the old file as it was, and no other.
+    probes.Answering("10.0.0.1");
+    probes.onCall = [](const std::string& call) {
+        if (call == "ResolveHostName 10.0.0.1") throw std::runtime_error("scripted failure");
+    };
+    { std::ofstream(shared) << "old"; }
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--names", "--output", shared.string()}), 1);
+    EXPECT_EQ(ReadBytes(shared), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 2);
+}
+
+TEST_F(SearchCommandTest, ALostStandardOutputIsAFailure) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"addresses"}, {"servers"}, {"scan", "10.0.0.1", "10.0.0.2"}, {"free", "1"}, {"--help"}, {"--version"}};
+    for (const auto& command : commands) {
+        out.clear();
+        out.setstate(std::ios::badbit);  // as a full disk or a closed descriptor leaves it
+        EXPECT_EQ(Run(command), 1) << command[0];
+        EXPECT_NE(err.str().find("Ausgabe konnte nicht geschrieben werden"), std::string::npos) << command[0];
+        out.clear();
+    }
+}
+
+TEST_F(SearchCommandTest, ALinkLostDuringTheSearchMakesTheResultUnreliable) {
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "eth0";
+    up.carrier = true;
+    up.carrierChanges = 4;
+    LinkState bounced = up;
+    bounced.carrierChanges = 6;  // down and up again meanwhile
+    LinkState down = up;
+    down.carrier = false;
+    struct Case {
+        const char* name;
+        std::vector<LinkState> states;
+        int status;
+    };
+    const std::vector<Case> cases = {
+        {"stayed up", {up, up}, 0},
+        {"went down and came back", {up, bounced}, 1},
+        {"down at the end", {up, down}, 1},
+        {"down from the start", {down, down}, 1},
+        {"not known", {}, 0},
+    };
+    for (const Case& c : cases) {
+        probes.linkStates = c.states;
+        EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3"}), c.status) << c.name;
+        EXPECT_TRUE(out.str().starts_with("QAMO_IP Protokoll")) << c.name;
+        const bool warned = err.str().find("eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig") !=
+                            std::string::npos;
+        EXPECT_EQ(warned, c.status == 1) << c.name << ": " << err.str();
+    }
 }
 
 TEST_F(SearchCommandTest, UnwritableOutputIsRefusedBeforeAnyProbe) {

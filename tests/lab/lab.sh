@@ -30,6 +30,12 @@
 #                          without it echo requests go out on raw sockets
 #   --demo                 add the demo hosts below to the LAN (for trying the
 #                          tool, trainings and screenshots; tools/demo.sh)
+#   --many-hosts COUNT     a second subnet on the LAN, 10.20.0.0/19: the PC gets
+#                          10.20.31.20/19, and one more host namespace "hm"
+#                          (MAC 02:10:00:00:aa:01) answers on COUNT addresses
+#                          on its one interface, every fourth usable address
+#                          from 10.20.0.1 on (10.20.0.1, .5, .9, ...; .0 and
+#                          .255 skipped); for scans of large ranges
 #
 # Exit status 77 from "up": not root, or network namespaces are unavailable.
 #
@@ -55,7 +61,11 @@
 #                  Download host silently dropped (echo times out)
 #          Prot194 host silently dropped; Prot178 host silently dropped
 #        198.51.100.0/24 is an "unreachable" route: echo gets ICMP destination
-#        unreachable at once. Every other address outside the LAN gets
+#        unreachable at once. 100.64.7.0/24 is routed on to r2 over the LAN,
+#        so the router answers the PC's first packet there with an ICMP
+#        redirect before it forwards it.
+#   r2   192.168.1.254, MAC 02:10:00:00:02:54, a second router on the LAN that
+#        carries 100.64.7.10 (answers echo, no name). Every other address outside the LAN gets
 #        ICMP network unreachable from the router (it has no other link).
 #   Every other address of 192.168.1.2-254 is silent (no ARP answer), e.g.
 #   192.168.1.60-70.
@@ -273,6 +283,26 @@ EOF
     printf 'nameserver 127.0.0.1\noptions timeout:1 attempts:1\n' >"$dir/resolv.conf"
 }
 
+# many_address INDEX: the INDEX-th usable address of 10.20.0.0/19 (from 0).
+many_address() {
+    echo "10.20.$(($1 / 254)).$(($1 % 254 + 1))"
+}
+
+# The "hm" host of --many-hosts: COUNT addresses on one interface.
+build_many_hosts() {
+    local count=$1 i batch=""
+    local ns
+    ns=$(ns_name "$LAB_ID" hm)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" phm 02:10:00:00:aa:01 "$(many_address 0)/19"
+    for ((i = 1; i < count; i++)); do
+        batch+="addr add $(many_address $((4 * i)))/19 dev eth0"$'\n'
+    done
+    [[ -z $batch ]] || ip -n "$ns" -batch - <<<"$batch"
+    ip -n "$NS_PC" addr add 10.20.31.20/19 dev eth0
+}
+
 write_env() {
     cat >"$STATE_DIR/env" <<EOF
 export QAMO_LAB_ID=$LAB_ID
@@ -291,10 +321,19 @@ export QAMO_LAB_SERVICE_HOST=192.168.1.40
 export QAMO_LAB_NO_ECHO_HOST=192.168.1.50
 export QAMO_LAB_SILENT=192.168.1.60
 export QAMO_LAB_UNREACHABLE=198.51.100.7
+export QAMO_LAB_REDIRECTED=100.64.7.10
 export QAMO_LAB_SERVICE_PORT=$SERVICE_PORT
 export QAMO_LAB_ECHO_MODE=$ECHO_MODE
 export QAMO_LAB_DEMO=$DEMO
 EOF
+    if ((MANY_HOSTS > 0)); then
+        cat >>"$STATE_DIR/env" <<EOF
+export QAMO_LAB_MANY_COUNT=$MANY_HOSTS
+export QAMO_LAB_MANY_FIRST=$(many_address 0)
+export QAMO_LAB_MANY_LAST=$(many_address $((4 * (MANY_HOSTS - 1))))
+export QAMO_LAB_MANY_MAC=02:10:00:00:aa:01
+EOF
+    fi
     if ((SECOND_INTERFACE)); then
         cat >>"$STATE_DIR/env" <<'EOF'
 export QAMO_LAB_SECOND_IF=eth1
@@ -309,6 +348,10 @@ build_router() {
     source "$REPO_DIR/scan/server_addresses.env"
     attach "$NS_RT" p1 02:10:00:00:00:01 192.168.1.1/24
     set_sysctl "$NS_RT" net.ipv4.ip_forward=1
+    local r2
+    r2=$(ns_name "$LAB_ID" r2)
+    attach "$r2" p254 02:10:00:00:02:54 192.168.1.254/24
+    ip -n "$r2" addr add 100.64.7.10/32 dev lo
     local address
     # Answering server hosts live on the router's loopback device.
     for address in $(printf '%s\n' "$PUBLIC_VARNO_ADDRESS" "$PUBLIC_OSTRUM_ADDRESS" \
@@ -321,6 +364,10 @@ build_router() {
         ip -n "$NS_RT" route add blackhole "$address/32"
     done
     ip -n "$NS_RT" route add unreachable 198.51.100.0/24
+    # Reached through r2 on the same LAN: the router redirects the PC there.
+    ip -n "$NS_RT" route add 100.64.7.0/24 via 192.168.1.254
+    set_sysctl "$NS_RT" net.ipv4.conf.all.send_redirects=1
+    set_sysctl "$NS_RT" net.ipv4.conf.eth0.send_redirects=1
     listen "$NS_RT" "$PUBLIC_VARNO_ADDRESS:$PORT_VARNO_PUBLIC" \
         "$PUBLIC_DOWNLOAD_ADDRESS:$PORT_DOWNLOAD" "$PRIV192_VARNO_ADDRESS:$PORT_VARNO_PRIV192"
 }
@@ -373,6 +420,7 @@ lab_up() {
     LISTENER=""
     SECOND_INTERFACE=0
     DEMO=0
+    MANY_HOSTS=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -384,10 +432,12 @@ lab_up() {
         --pc-address) pc_addresses+=("$2"); shift 2 ;;
         --ping-group) ping_group=1; shift ;;
         --demo) DEMO=1; shift ;;
+        --many-hosts) MANY_HOSTS=$2; shift 2 ;;
         *) die "unknown option: $1" ;;
         esac
     done
     [[ $owner =~ ^[0-9]+$ ]] || die "--owner needs a process id"
+    [[ $MANY_HOSTS =~ ^[0-9]+$ ]] && ((MANY_HOSTS <= 2000)) || die "--many-hosts needs a count up to 2000"
 
     if [[ $(id -u) -ne 0 ]]; then
         echo "lab.sh: the lab needs root (network namespaces); skipped" >&2
@@ -419,7 +469,7 @@ lab_up() {
         exit $SKIP_STATUS
     fi
     local ns
-    for ns in pc rt h10 h30 h31 h40 h50; do
+    for ns in pc rt r2 h10 h30 h31 h40 h50; do
         ip netns add "$(ns_name "$LAB_ID" $ns)"
     done
     for ns in $(lab_namespaces "$LAB_ID"); do
@@ -451,6 +501,7 @@ lab_up() {
     listen "$(ns_name "$LAB_ID" h40)" "192.168.1.40:$SERVICE_PORT"
     build_router
     ((DEMO)) && build_demo_hosts
+    ((MANY_HOSTS > 0)) && build_many_hosts "$MANY_HOSTS"
     listeners_ready
 
     write_env

@@ -3,6 +3,8 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstring>
 #include <vector>
 
@@ -123,6 +125,46 @@ TEST_F(EchoPacketTest, DatagramSocketMessagesCarryNoIpHeaderAndTheKernelsId) {
     EXPECT_EQ(Classify(IcmpMessage(0, 0x7777, 0x0102), m_target, datagram), EchoAnswer::Reply);
     EXPECT_EQ(Classify(IcmpMessage(0, 0x7777, 0x0103), m_target, datagram), EchoAnswer::NotOurs);
     EXPECT_EQ(Classify(IcmpMessage(0, 0x7777, 0x0102), m_router, datagram), EchoAnswer::NotOurs);
+}
+
+TEST_F(EchoPacketTest, AnswerFieldsNameTheRequestAnAnswerBelongsTo) {
+    struct Case {
+        const char* what;
+        Bytes packet;
+        std::uint32_t source;
+        bool withIpHeader;
+        std::optional<EchoAnswer> kind;  // none: not an answer at all
+        std::uint32_t target;
+        std::uint16_t id, sequence;
+    };
+    Bytes truncated = ErrorAbout(3, m_router, m_pc, m_target, 0x1234, 0x0102);
+    truncated.resize(truncated.size() - 4);
+    const Case cases[] = {
+        {"raw reply", WithIpHeader(m_target, m_pc, IcmpMessage(0, 0x1234, 0x0102)), m_target, true,
+         EchoAnswer::Reply, m_target, 0x1234, 0x0102},
+        {"raw unreachable", ErrorAbout(3, m_router, m_pc, m_target, 0x1234, 0x0105), m_router, true,
+         EchoAnswer::Error, m_target, 0x1234, 0x0105},
+        {"time exceeded", ErrorAbout(11, m_router, m_pc, m_target, 0x1234, 7), m_router, true,
+         EchoAnswer::Error, m_target, 0x1234, 7},
+        {"parameter problem", ErrorAbout(12, m_router, m_pc, m_target, 0x1234, 8), m_router, true,
+         EchoAnswer::Error, m_target, 0x1234, 8},
+        {"redirect", ErrorAbout(5, m_router, m_pc, m_target, 0x1234, 9), m_router, true, std::nullopt, 0, 0, 0},
+        {"someone's echo request", WithIpHeader(m_target, m_pc, IcmpMessage(8, 1, 2)), m_target, true,
+         std::nullopt, 0, 0, 0},
+        {"truncated quote", truncated, m_router, true, std::nullopt, 0, 0, 0},
+        {"datagram reply", IcmpMessage(0, 0x7777, 0x0102), m_target, false, EchoAnswer::Reply, m_target,
+         0x7777, 0x0102},
+        {"short", Bytes{0, 0, 0}, m_target, false, std::nullopt, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const auto fields = ReadEchoAnswerFields(c.packet.data(), c.packet.size(), c.source, c.withIpHeader);
+        ASSERT_EQ(fields.has_value(), c.kind.has_value()) << c.what;
+        if (!fields) continue;
+        EXPECT_EQ(fields->kind, *c.kind) << c.what;
+        EXPECT_EQ(fields->target, c.target) << c.what;
+        EXPECT_EQ(fields->identity.id, c.id) << c.what;
+        EXPECT_EQ(fields->identity.sequence, c.sequence) << c.what;
+    }
 }
 
 }  // namespace

@@ -176,5 +176,19 @@ TEST_F(LabMac, SystemProbesForwardToTheRealProbes) {
     EXPECT_EQ(seam.GetLocalIPv4Addresses(), GetLocalIPv4Addresses());
 }
 
+// Last in this file: a router that has just sent a redirect to the PC
+// holds back its next ICMP errors to it for a moment (the kernel rate-limits
+// both through one counter per peer), which the tests above rely on.
+using LabRedirect = LabTest;
+
+TEST_F(LabRedirect, AHostTheGatewayRedirectsToAnswers) {
+    // The first request there makes the gateway send an ICMP redirect before
+    // it forwards the request; the reply follows. Run on both socket kinds
+    // (the datagram socket sees the redirect on its error queue).
+    NetTools tools;
+    EXPECT_EQ(tools.Ping(lab::Variable("REDIRECTED"), 1000), 1);
+    EXPECT_EQ(tools.Ping(lab::Variable("REDIRECTED"), 1000), 1);
+}
+
 }  // namespace
 }  // namespace qamo

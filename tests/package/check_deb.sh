@@ -2,15 +2,19 @@
 # Builds the qamo-ip Debian package with cpack into a temporary folder, checks
 # its control data and contents, unpacks it into a temporary root (never onto
 # this machine), runs its postinst against that root and checks with getcap
-# that the unpacked binary carries cap_net_raw=ep.
+# that the unpacked binary carries cap_net_raw=ep. Then runs that binary as an
+# ordinary user, in a network namespace of its own with nothing in it, with a
+# style plugin from PLUGIN_DIR that tries to open a raw socket: the window
+# must hold no capability by then.
 #
-# Usage: check_deb.sh BUILD_DIR VERSION SOURCE_DIR
+# Usage: check_deb.sh BUILD_DIR VERSION SOURCE_DIR [PLUGIN_DIR]
 # Exit status 77 (skipped) when not root or when a needed tool is missing.
 set -euo pipefail
 
 build_dir=$1
 version=$2
 source_dir=$3
+plugin_dir=${4:-}
 
 if [[ $(id -u) -ne 0 ]]; then
   echo "SKIP: setcap needs root"
@@ -138,6 +142,27 @@ if [[ -x $postinst ]]; then
   caps=$(getcap "$binary")
   echo "getcap: $caps"
   [[ $caps == *"cap_net_raw=ep"* ]] || fail "unpacked binary lacks cap_net_raw=ep"
+fi
+
+# --- the window gives up CAP_NET_RAW before Qt loads a plugin -------------------
+if [[ -n $plugin_dir && -x $postinst ]] && command -v setpriv >/dev/null && command -v unshare >/dev/null; then
+  # The unpacked tree must be reachable for the ordinary user.
+  chmod 755 "$work" "$root"
+  report="$work/plugin-report"
+  touch "$report" && chown nobody "$report"
+  env -i PATH=/usr/bin:/bin HOME=/nonexistent QT_QPA_PLATFORM=offscreen \
+      QT_PLUGIN_PATH="$plugin_dir" QT_STYLE_OVERRIDE=qamo-probe QAMO_PROBE_REPORT="$report" \
+      unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+      timeout 60 "$binary" >"$work/window.log" 2>&1 || true
+  cat "$report"
+  grep -q '^raw-socket ' "$report" || { cat "$work/window.log"; fail "the plugin did not run in the window"; }
+  grep -q '^raw-socket opened' "$report" && fail "a plugin in the window could open a raw socket"
+  for set in CapInh CapPrm CapEff CapAmb; do
+    grep -Eq "^$set:\s+0+\$" "$report" || fail "window holds capabilities in $set"
+  done
+  # The command line keeps CAP_NET_RAW (bit 13) and nothing else.
+  env -i PATH=/usr/bin:/bin unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      --inh-caps=-all "$binary" --version >/dev/null || fail "the command line does not run as a user"
 fi
 
 if ((failures)); then

@@ -6,9 +6,15 @@
 // "GetLocalHostName", "GetLocalIPv4Addresses", and an optional hook runs
 // inside each call so a test can look at the world while a probe "blocks".
 // Safe to call from a worker thread while another thread reads the log.
+// Its sweep engine (FakeEchoSweep) answers from the same script and logs
+// each address's echo request the same way, so "one echo request per
+// address" reads alike in both modes of the searches.
 #pragma once
 
+#include "net/EchoSweep.h"
 #include "net/Probes.h"
+
+#include <algorithm>
 
 #include <functional>
 #include <map>
@@ -28,6 +34,56 @@ struct ScriptedHost {
     std::set<std::string> openPorts;  // ports that accept a connection
     bool throwOnPing = false;         // Ping throws std::runtime_error
     bool throwOnMac = false;          // LookupMacAddress throws std::runtime_error
+};
+
+// The scripted sweep engine: "sends" every address in list order through
+// Probes::Ping (logged and scripted like any echo request), then reports the
+// outcomes in an order unlike the list's: the answers first, last sent first,
+// then the others in list order. A stop requested meanwhile (for example by
+// a test's hook) ends it before the next send or report.
+class FakeEchoSweep final : public EchoSweep {
+public:
+    explicit FakeEchoSweep(Probes& probes) : m_probes(probes) {}
+
+    bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+               const SweepResultHandler& onResult, std::stop_token stop) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_sweeps.push_back(addresses);
+        }
+        std::vector<SweepEcho> outcomes(addresses.size());
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            if (stop.stop_requested()) return false;
+            try {
+                outcomes[i].echo = m_probes.Ping(addresses[i], timeoutMs);
+            } catch (...) {
+                outcomes[i].error = std::current_exception();
+            }
+        }
+        std::vector<std::size_t> order(addresses.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        const auto answered = [&](std::size_t i) { return !outcomes[i].error && outcomes[i].echo == 1; };
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if (answered(a) != answered(b)) return answered(a);
+            return answered(a) && a > b;
+        });
+        for (const std::size_t i : order) {
+            if (stop.stop_requested()) return false;
+            onResult(i, outcomes[i]);
+        }
+        return true;
+    }
+
+    // The address lists of every sweep so far (a free search's batches).
+    std::vector<std::vector<std::string>> Sweeps() const {
+        std::lock_guard lock(m_mutex);
+        return m_sweeps;
+    }
+
+private:
+    Probes& m_probes;
+    mutable std::mutex m_mutex;
+    std::vector<std::vector<std::string>> m_sweeps;
 };
 
 class FakeProbes : public Probes {
@@ -51,6 +107,23 @@ public:
     // Pretends this process may not send echo requests.
     bool echoAllowed = true;
     bool CanSendEchoRequests() override { return echoAllowed; }
+
+    // The link state each GetLinkState call returns, in turn (the last one
+    // repeats); empty: not known.
+    std::vector<LinkState> linkStates;
+    LinkState GetLinkState(const std::string& address) override {
+        Record("GetLinkState " + address, {});
+        std::lock_guard lock(m_mutex);
+        if (linkStates.empty()) return {};
+        const LinkState state = linkStates.front();
+        if (linkStates.size() > 1) linkStates.erase(linkStates.begin());
+        return state;
+    }
+    // The sweep engine; without it (false) the parallel searches fall back
+    // to Ping one address after the other.
+    bool sweepAvailable = true;
+    EchoSweep* EchoSweeper() override { return sweepAvailable ? &sweep : nullptr; }
+    FakeEchoSweep sweep{*this};
 
     // Runs inside every probe call, after it was logged, with the log line.
     std::function<void(const std::string& call)> onCall;

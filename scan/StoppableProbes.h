@@ -1,10 +1,11 @@
 // Probes that stop answering once a stop was requested: every probe after
-// Ctrl-C returns at once with "no answer" (Ping -1, as a cancelled
+// Ctrl-C (or, in the window, "Beenden" during the server test) returns at once with "no answer" (Ping -1, as a cancelled
 // NetTools::Ping) instead of reaching the network, so a run ends right after
 // the probe that was under way (the searches check the stop token only
 // between addresses, the server test not at all). The probe under way itself
 // is cut short by the cancel event RunCommandLine gives SystemProbes.
-// The command line wraps its probes in one for every run.
+// The command line wraps its probes in one for every run, the window for its
+// server test.
 #pragma once
 
 #include "net/Probes.h"
@@ -32,6 +33,11 @@ public:
     }
     std::string GetLocalHostName() override { return m_probes.GetLocalHostName(); }
     std::string GetLocalIPv4Addresses() override { return m_probes.GetLocalIPv4Addresses(); }
+    bool CanSendEchoRequests() override { return m_probes.CanSendEchoRequests(); }
+    LinkState GetLinkState(const std::string& address) override { return m_probes.GetLinkState(address); }
+    // The sweep takes the stop token itself (and the wrapped probes' cancel
+    // descriptor), so it is handed through as it is.
+    EchoSweep* EchoSweeper() override { return m_probes.EchoSweeper(); }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

@@ -1,0 +1,26 @@
+// Starting the window's QApplication without the abort Qt ends in when it
+// finds no display: a missing or unreachable display becomes one line on
+// standard error and exit status 1.
+#pragma once
+
+#include <QApplication>
+
+#include <optional>
+#include <string>
+
+namespace qamo {
+
+// Why no window can be opened here, checked before Qt is asked: no
+// QT_QPA_PLATFORM and no -platform option, and neither DISPLAY nor
+// WAYLAND_DISPLAY is set. nullopt when Qt may try.
+std::optional<std::string> WindowSystemProblem(int argc, char** argv);
+
+// Constructs the QApplication. When Qt cannot initialise its platform, prints
+// one line on standard error and ends the process with exit status 1 instead.
+// Qt's other start-up messages are passed on once the application exists.
+void StartApplication(std::optional<QApplication>& application, int& argc, char** argv);
+
+// The one line for a window that cannot be opened.
+std::string NoDisplayText();
+
+}  // namespace qamo

@@ -1,0 +1,69 @@
+// Many echo requests at once on one socket: the engine of the parallel
+// searches. A sweep sends exactly one echo request to each address of a list,
+// paced and with a bounded number in flight, gives every request its own
+// time-out counted from its own send, and reports each address's outcome with
+// the codes of Probes::Ping (1 answered, 0 no answer in time, -1 anything
+// else), so an address counts as answered exactly when Ping would say so.
+//
+// The searches reach the engine through Probes::EchoSweeper(). The real one
+// comes from MakeEchoSweep (one backend file per platform); PingEachInTurn
+// stands in where a Probes has none; the tests script a fake.
+#pragma once
+
+#include "net/DeadlineWait.h"
+#include "net/SweepSchedule.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace qamo {
+
+class Probes;
+
+// The outcome of one address's echo request. error is set instead of a code
+// when the request raised an error, as Ping would throw it.
+struct SweepEcho {
+    int echo = 0;
+    std::exception_ptr error;
+};
+
+// Called on the thread that runs Sweep, once per address that got an
+// outcome, in the order the outcomes became known (not the list's order).
+using SweepResultHandler = std::function<void(std::size_t index, const SweepEcho& outcome)>;
+
+class EchoSweep {
+public:
+    virtual ~EchoSweep() = default;
+
+    // Sends to addresses (dotted texts) in list order. Returns true when every
+    // address got its outcome; false when stop was requested (or the engine's
+    // cancel descriptor became readable) first: then nothing more is sent and
+    // the addresses without an outcome were reported to no one.
+    virtual bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+                       const SweepResultHandler& onResult, std::stop_token stop) = 0;
+};
+
+// The platform's engine. cancelFd (borrowed, may be kNoCancelFd): once
+// readable, a sweep under way ends at once, as stop does. pace: the limits
+// of net/SweepSchedule.h (the benchmarks try others).
+std::unique_ptr<EchoSweep> MakeEchoSweep(int cancelFd = kNoCancelFd, const SweepPace& pace = {});
+
+// A sweep made of Probes::Ping calls, one address after the other: the same
+// outcomes, no speed. For a Probes that has no engine of its own.
+class PingEachInTurn final : public EchoSweep {
+public:
+    explicit PingEachInTurn(Probes& probes) : m_probes(probes) {}
+    bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+               const SweepResultHandler& onResult, std::stop_token stop) override;
+
+private:
+    Probes& m_probes;
+};
+
+}  // namespace qamo

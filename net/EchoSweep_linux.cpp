@@ -1,0 +1,220 @@
+#include "net/EchoSweep.h"
+
+#include "net/CancelEvent.h"
+#include "net/EchoPacket.h"
+#include "net/EchoSocket.h"
+#include "net/SweepSchedule.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/errqueue.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <ctime>
+#include <random>
+#include <system_error>
+
+namespace qamo {
+namespace {
+
+constexpr unsigned char kIcmpDestinationUnreachable = 3;
+constexpr unsigned char kIcmpTimeExceeded = 11;
+constexpr unsigned char kIcmpParameterProblem = 12;
+// Room for the answers of a whole burst; the kernel caps it at rmem_max.
+constexpr int kSocketBufferBytes = 1 << 20;
+// How long to wait before trying again when the socket's send buffer is full.
+constexpr auto kSendRetryDelay = std::chrono::milliseconds(1);
+
+bool IsReadable(int fd) {
+    if (fd < 0) return false;
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0;
+}
+
+timespec TimeLeft(SweepTime now, SweepTime wake) {
+    if (wake <= now) return {0, 0};
+    const auto left = std::min<SweepClock::duration>(wake - now, std::chrono::seconds(1));
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
+}
+
+class LinuxEchoSweep final : public EchoSweep {
+public:
+    LinuxEchoSweep(int cancelFd, const SweepPace& pace) : m_cancelFd(cancelFd), m_pace(pace) {}
+
+    bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+               const SweepResultHandler& onResult, std::stop_token stop) override;
+
+private:
+    // One run over one socket.
+    struct Run {
+        const std::vector<std::uint32_t>& targets;
+        const SweepResultHandler& onResult;
+        SweepSchedule& schedule;
+        int fd;
+        bool raw;
+        std::uint16_t id;
+    };
+
+    static void SendDue(Run& run);
+    static void ReadAnswers(Run& run);
+    static void ReadErrorQueue(Run& run);
+    static void Settle(Run& run, std::uint16_t sequence, std::uint32_t target, bool reply);
+
+    int m_cancelFd;
+    SweepPace m_pace;
+    NeighbourLoad m_load;
+    std::mt19937 m_random{std::random_device{}()};
+};
+
+bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+                           const SweepResultHandler& onResult, std::stop_token stop) {
+    if (addresses.empty()) return true;
+    std::vector<std::uint32_t> targets;
+    targets.reserve(addresses.size());
+    // inet_addr as in Ping: a text that is no address becomes
+    // 255.255.255.255, which the socket refuses (-1).
+    for (const std::string& address : addresses) targets.push_back(inet_addr(address.c_str()));
+
+    EchoSocket echo = OpenEchoSocket();
+    if (!echo.fd) {
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (stop.stop_requested()) return false;
+            onResult(i, SweepEcho{-1, nullptr});
+        }
+        return true;
+    }
+    const int fd = echo.fd.Get();
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+    (void)::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+
+    // Wakes the wait below when stop is requested from another thread.
+    CancelEvent stopped;
+    const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
+
+    SweepSchedule schedule(targets.size(), std::chrono::milliseconds(timeoutMs), m_pace, m_load,
+                           static_cast<std::uint16_t>(m_random()));
+    Run run{targets, onResult, schedule, fd, echo.mode == EchoSocketMode::Raw,
+            static_cast<std::uint16_t>(m_random())};
+
+    while (!schedule.Finished()) {
+        if (stop.stop_requested() || IsReadable(m_cancelFd)) return false;
+        SendDue(run);
+        const SweepTime now = SweepClock::now();
+        const timespec timeout = TimeLeft(now, schedule.NextWake(now));
+        pollfd entries[3] = {{fd, POLLIN, 0}, {stopped.Fd(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
+        const int ready = ::ppoll(entries, 3, &timeout, nullptr);
+        if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "ppoll");
+        if (entries[1].revents != 0 || entries[2].revents != 0) return false;
+        // Answers first: one that is already here counts even when its
+        // time-out passes while we read it.
+        if (entries[0].revents & POLLERR) ReadErrorQueue(run);
+        if (entries[0].revents & POLLIN) ReadAnswers(run);
+        for (const std::size_t index : schedule.TakeExpired(SweepClock::now()))
+            onResult(index, SweepEcho{0, nullptr});
+    }
+    return true;
+}
+
+void LinuxEchoSweep::SendDue(Run& run) {
+    for (;;) {
+        const SweepTime now = SweepClock::now();
+        const auto index = run.schedule.SendDue(now);
+        if (!index) return;
+        const auto request = BuildEchoRequest({run.id, run.schedule.SequenceOf(*index)});
+        sockaddr_in target{};
+        target.sin_family = AF_INET;
+        target.sin_addr.s_addr = run.targets[*index];
+        if (::sendto(run.fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                     sizeof target) >= 0) {
+            run.schedule.Sent(*index, now);
+            continue;
+        }
+        // A full send buffer is our own doing, not the address's: the
+        // request has not left, so it is sent again shortly.
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == ENOBUFS || errno == EINTR) {
+            run.schedule.Postpone(now + kSendRetryDelay);
+            return;
+        }
+        // No route (ENETUNREACH), broadcast (EACCES), ...: -1, as Ping says.
+        run.schedule.NotSent(*index);
+        run.onResult(*index, SweepEcho{-1, nullptr});
+    }
+}
+
+void LinuxEchoSweep::Settle(Run& run, std::uint16_t sequence, std::uint32_t target, bool reply) {
+    const auto index = run.schedule.WaitingFor(sequence);
+    if (!index || run.targets[*index] != target) return;
+    run.schedule.Answered(*index, SweepClock::now(), reply);
+    run.onResult(*index, SweepEcho{reply ? 1 : -1, nullptr});
+}
+
+void LinuxEchoSweep::ReadAnswers(Run& run) {
+    unsigned char buffer[1500];
+    for (;;) {
+        sockaddr_in source{};
+        socklen_t sourceLength = sizeof source;
+        const ssize_t received = ::recvfrom(run.fd, buffer, sizeof buffer, MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN: read everything there was
+        }
+        const auto fields = ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received),
+                                                 source.sin_addr.s_addr, run.raw);
+        // A raw socket sees every echo reply of this host: ours carry our id.
+        // A datagram socket puts its own id into the requests and hands it
+        // only answers that carry that one.
+        if (!fields || (run.raw && fields->identity.id != run.id)) continue;
+        Settle(run, fields->identity.sequence, fields->target, fields->kind == EchoAnswer::Reply);
+    }
+}
+
+// The datagram socket's ICMP errors (IP_RECVERR): the request we sent comes
+// back with the error, its destination as the message's address.
+void LinuxEchoSweep::ReadErrorQueue(Run& run) {
+    for (;;) {
+        unsigned char payload[64];
+        alignas(cmsghdr) unsigned char control[512];
+        sockaddr_in destination{};
+        iovec data{payload, sizeof payload};
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(run.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (received < static_cast<ssize_t>(kEchoHeaderLength)) continue;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
+            const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
+            // Only these end a request; a redirect, say, is read and ignored.
+            const bool endsRequest = error->ee_origin == SO_EE_ORIGIN_ICMP &&
+                                     (error->ee_type == kIcmpDestinationUnreachable ||
+                                      error->ee_type == kIcmpTimeExceeded ||
+                                      error->ee_type == kIcmpParameterProblem);
+            if (endsRequest)
+                Settle(run, static_cast<std::uint16_t>((payload[6] << 8) | payload[7]),
+                       destination.sin_addr.s_addr, false);
+        }
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<EchoSweep> MakeEchoSweep(int cancelFd, const SweepPace& pace) {
+    return std::make_unique<LinuxEchoSweep>(cancelFd, pace);
+}
+
+}  // namespace qamo

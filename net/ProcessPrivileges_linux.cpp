@@ -1,0 +1,110 @@
+#include "net/ProcessPrivileges.h"
+
+#include <fcntl.h>
+#include <linux/securebits.h>
+#include <sys/capability.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qamo {
+namespace {
+
+// Owner of a libcap capability state.
+class CapState {
+public:
+    explicit CapState(cap_t caps) : m_caps(caps) {}
+    ~CapState() {
+        if (m_caps) cap_free(m_caps);
+    }
+    CapState(const CapState&) = delete;
+    CapState& operator=(const CapState&) = delete;
+    cap_t Get() const { return m_caps; }
+
+private:
+    cap_t m_caps;
+};
+
+bool Fail(std::string& error, const char* what) {
+    error = std::string(what) + ": " + std::strerror(errno);
+    return false;
+}
+
+bool HasInSet(cap_t caps, cap_value_t capability, cap_flag_t set) {
+    cap_flag_value_t value = CAP_CLEAR;
+    return cap_get_flag(caps, capability, set, &value) == 0 && value == CAP_SET;
+}
+
+// Narrows the process to `keep` (or to nothing when keep is negative) in
+// the permitted, effective, inheritable, ambient and, where allowed,
+// bounding sets.
+bool NarrowCapabilities(cap_value_t keep, std::string& error) {
+    const CapState current(cap_get_proc());
+    if (!current.Get()) return Fail(error, "cap_get_proc");
+    const bool keepRaw = keep >= 0 && HasInSet(current.Get(), keep, CAP_PERMITTED);
+
+    // The bounding set limits what any later exec can give back (root gets
+    // every capability again on exec). Changing it needs CAP_SETPCAP, which
+    // only a process started as root has; a process with file capabilities
+    // gains nothing on exec anyway.
+    if (HasInSet(current.Get(), CAP_SETPCAP, CAP_EFFECTIVE)) {
+        for (cap_value_t capability = 0; capability <= CAP_LAST_CAP; ++capability) {
+            if (capability == keep || !CAP_IS_SUPPORTED(capability)) continue;
+            if (cap_drop_bound(capability) != 0) return Fail(error, "cap_drop_bound");
+        }
+        // Root, too, gets nothing back on exec, for good.
+        if (keep < 0 &&
+            cap_set_secbits(SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
+                            SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
+                            SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED) != 0) {
+            return Fail(error, "cap_set_secbits");
+        }
+    }
+    if (CAP_AMBIENT_SUPPORTED() && cap_reset_ambient() != 0) return Fail(error, "cap_reset_ambient");
+
+    const CapState wanted(cap_init());
+    if (!wanted.Get()) return Fail(error, "cap_init");
+    if (keepRaw) {
+        const cap_value_t list[] = {keep};
+        if (cap_set_flag(wanted.Get(), CAP_PERMITTED, 1, list, CAP_SET) != 0 ||
+            cap_set_flag(wanted.Get(), CAP_EFFECTIVE, 1, list, CAP_SET) != 0) {
+            return Fail(error, "cap_set_flag");
+        }
+    }
+    if (cap_set_proc(wanted.Get()) != 0) return Fail(error, "cap_set_proc");
+
+    // Trust only what the kernel reports now.
+    const CapState after(cap_get_proc());
+    if (!after.Get()) return Fail(error, "cap_get_proc");
+    if (cap_compare(after.Get(), wanted.Get()) != 0) {
+        error = "capabilities still held after dropping them";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReserveStandardDescriptors() {
+    bool outputClosed = false;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        if (fd == 1) outputClosed = true;
+        // open() takes the lowest free descriptor: this one.
+        const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) ::close(opened);
+    }
+    return outputClosed;
+}
+
+bool KeepOnlyRawSocketCapability(std::string& error) {
+    return NarrowCapabilities(CAP_NET_RAW, error);
+}
+
+bool DropAllCapabilities(std::string& error) {
+    return NarrowCapabilities(-1, error);
+}
+
+}  // namespace qamo

@@ -1,0 +1,38 @@
+// The raw sockets of a process that may not open them later. The window opens
+// them once, before it drops its capabilities (net/ProcessPrivileges.h), and
+// keeps them for its whole life; OpenEchoSocket (net/EchoSocket.h) and the ARP
+// request (net/ArpRequest.h) then hand out duplicates of them. A process that
+// kept none (the command line, the tests) opens fresh sockets instead.
+//
+// A kept socket is shared by every user in the process and receives every
+// matching packet of the host, also between requests: its users match replies
+// by identifier, sequence and sender and discard what was queued before their
+// request.
+#pragma once
+
+#include "net/UniqueFd.h"
+
+namespace qamo {
+
+// Opens the raw ICMP socket and the ARP packet socket, each if this process
+// may; keeps what it got. Call once, before dropping the capabilities.
+void KeepRawSockets();
+
+// A duplicate of the kept raw ICMP socket (filtered to echo replies and the
+// ICMP errors), or an invalid descriptor when none was kept.
+UniqueFd DuplicateKeptIcmpSocket();
+
+// A duplicate of the kept ARP packet socket (SOCK_DGRAM, ETH_P_ARP, not bound
+// to an interface), or an invalid descriptor when none was kept.
+UniqueFd DuplicateKeptArpSocket();
+
+// Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
+UniqueFd OpenRawIcmpSocket();
+
+// Opens an ARP packet socket as above; invalid without CAP_NET_RAW.
+UniqueFd OpenArpPacketSocket();
+
+// Reads and discards everything queued on fd without waiting.
+void DiscardQueuedPackets(int fd);
+
+}  // namespace qamo

@@ -1,0 +1,42 @@
+#include "scan/StatusTexts.h"
+
+#include <cstdio>
+
+namespace qamo {
+
+namespace {
+
+std::string Addresses(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " Adresse" : " Adressen");
+}
+
+// Seconds with one decimal and the German decimal comma: "0,6".
+std::string Seconds(std::chrono::nanoseconds elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double>(elapsed).count());
+    std::string seconds = text;
+    for (char& c : seconds)
+        if (c == '.') c = ',';
+    return seconds;
+}
+
+}  // namespace
+
+std::string SweepProgressText(std::size_t total, std::size_t done, std::size_t reachable) {
+    return "Teste " + Addresses(total) + ": " + std::to_string(done) + " fertig, " +
+           std::to_string(reachable) + " erreichbar";
+}
+
+std::string SweepSummaryText(std::size_t total, std::chrono::nanoseconds elapsed,
+                             std::size_t reachable) {
+    return Addresses(total) + " in " + Seconds(elapsed) + " s: " + std::to_string(reachable) +
+           " erreichbar";
+}
+
+std::string FreeSweepSummaryText(std::size_t probed, std::chrono::nanoseconds elapsed,
+                                 std::size_t free, std::size_t reachable) {
+    return Addresses(probed) + " in " + Seconds(elapsed) + " s: " + std::to_string(free) + " frei, " +
+           std::to_string(reachable) + " erreichbar";
+}
+
+}  // namespace qamo

@@ -1,0 +1,95 @@
+// Which editor shows the protocol: QAMO_IP_EDITOR (split like a shell splits
+// words, quotes included, but run without one), else a desktop editor when
+// there is a display, else the built-in viewer.
+#include "WindowFixture.h"
+
+#include "platform/TextEditor.h"
+
+#include <QPlainTextEdit>
+
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+namespace qamo::test {
+namespace {
+
+// Sets or removes environment variables for one test and puts them back.
+class EnvironmentScope {
+public:
+    void Set(const char* name, const char* value) {
+        m_saved.emplace_back(name, qgetenv(name));
+        if (value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvironmentScope() {
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+            if (it->second.isNull())
+                qunsetenv(it->first);
+            else
+                qputenv(it->first, it->second);
+        }
+    }
+
+private:
+    std::vector<std::pair<const char*, QByteArray>> m_saved;
+};
+
+TEST(TextEditorChoice, ConfiguredCommandIsSplitWithItsQuotes) {
+    struct Case {
+        const char* configured;
+        QString program;
+        QStringList arguments;
+    };
+    const std::vector<Case> cases = {
+        {"mousepad", "mousepad", {}},
+        {"  gedit   --wait ", "gedit", {"--wait"}},
+        {"\"/opt/my editor/ed\" --title \"QAMO Protokoll\"", "/opt/my editor/ed", {"--title", "QAMO Protokoll"}},
+        {"emacsclient -c -a \"\"", "emacsclient", {"-c", "-a", ""}},
+    };
+    for (const Case& c : cases) {
+        EnvironmentScope environment;
+        environment.Set("QAMO_IP_EDITOR", c.configured);
+        const std::optional<EditorCommand> editor = ChooseTextEditor();
+        ASSERT_TRUE(editor.has_value()) << c.configured;
+        EXPECT_EQ(editor->program, c.program) << c.configured;
+        EXPECT_EQ(editor->arguments, c.arguments) << c.configured;
+    }
+}
+
+TEST(TextEditorChoice, WithoutDisplayOrConfiguredEditorTheViewerIsUsed) {
+    for (const char* configured : {static_cast<const char*>(nullptr), "", "   "}) {
+        EnvironmentScope environment;
+        environment.Set("QAMO_IP_EDITOR", configured);
+        environment.Set("DISPLAY", nullptr);
+        environment.Set("WAYLAND_DISPLAY", nullptr);
+        EXPECT_FALSE(ChooseTextEditor().has_value()) << (configured ? configured : "(unset)");
+    }
+}
+
+TEST(TextEditorChoice, TheViewerShowsTheFileAndReturnsWhenClosed) {
+    EnvironmentScope environment;
+    environment.Set("QAMO_IP_EDITOR", nullptr);
+    environment.Set("DISPLAY", nullptr);
+    environment.Set("WAYLAND_DISPLAY", nullptr);
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qamo-viewer-test-" + std::to_string(::getpid()) + ".TXT");
+    { std::ofstream(file, std::ios::binary) << "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n"; }
+    QString shown;
+    QString title;
+    OnNextModal([&](QWidget* viewer) {
+        title = viewer->windowTitle();
+        if (auto* text = viewer->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+    });
+    const EditorOutcome outcome = OpenInTextEditor(QString::fromStdString(file.string()), nullptr);
+    std::filesystem::remove(file);
+    EXPECT_EQ(outcome.kind, EditorOutcome::Shown);
+    EXPECT_EQ(title, QString::fromStdString(file.filename().string()));
+    EXPECT_EQ(shown, QString::fromUtf8("PC IP: \t\t\t192.168.1.20\nGerät\n"));
+}
+
+}  // namespace
+}  // namespace qamo::test
