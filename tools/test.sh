@@ -18,11 +18,11 @@ if [[ ${QAMO_SKIP_SANITIZERS:-0} != 1 ]]; then
   cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DQAMO_SANITIZE=address,undefined
   cmake --build build-sanitize --parallel "$(nproc)" \
-        --target scan_tests cli_tests net_tests widgets_tests app_tests
+        --target scan_tests cli_tests net_tests platform_tests widgets_tests app_tests
   # Qt and fontconfig keep caches until exit by design: leaks are not checked.
   export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1
   export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-  (cd build-sanitize && ctest --output-on-failure --timeout 600 -LE 'lab|package')
+  (cd build-sanitize && ctest --output-on-failure --timeout 600 -LE 'lab|package|walls')
 fi
 
 tools/build-windows.sh

@@ -351,6 +351,11 @@ build_router() {
     local r2
     r2=$(ns_name "$LAB_ID" r2)
     attach "$r2" p254 02:10:00:00:02:54 192.168.1.254/24
+    # Every ICMP error the routers owe is sent: the kernel's per-peer rate
+    # limit would otherwise decide by timing which of two requests close
+    # together gets its "unreachable" (and a redirect uses up the same budget).
+    set_sysctl "$NS_RT" net.ipv4.icmp_ratelimit=0
+    set_sysctl "$r2" net.ipv4.icmp_ratelimit=0
     ip -n "$r2" addr add 100.64.7.10/32 dev lo
     local address
     # Answering server hosts live on the router's loopback device.

@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                     lan.Answering("10.0.0.3", "00:1A:2B:00:00:03", "Büro-PC\ttab\nzeile");
                     lan.Answering("10.0.0.12", "F4:E2:C6:00:00:12", "{\"json\": [1]}");
                 }}),
-    [](const ::testing::TestParamInfo<Network>& testCase) {
-        std::string name = testCase.param.what;
+    [](const ::testing::TestParamInfo<Network>& network) {
+        std::string name = network.param.what;
         for (char& c : name)
             if (c == ' ') c = '_';
         return name;
