@@ -57,12 +57,12 @@ ParseResult Succeed(ParsedCommand command) {
 }
 
 // Which options each command takes; "value" options need an argument.
-struct OptionSpec {
+struct OptionRule {
     std::string_view name;
     bool takesValue;
 };
 
-std::vector<OptionSpec> OptionsOf(CliCommand command) {
+std::vector<OptionRule> OptionsOf(CliCommand command) {
     switch (command) {
     case CliCommand::Servers:
         return {{"--profile", true}, {"--format", true}};
@@ -129,14 +129,14 @@ constexpr int kPositional = 1;
 // ends the options. Returns an error text or "".
 std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& args,
                         std::vector<std::string>& positionals) {
-    const std::vector<OptionSpec> specs = OptionsOf(parsed.command);
+    const std::vector<OptionRule> rules = OptionsOf(parsed.command);
     std::vector<std::string> names;  // without the leading "--"
-    names.reserve(specs.size());
-    for (const OptionSpec& spec : specs) names.emplace_back(spec.name.substr(2));
+    names.reserve(rules.size());
+    for (const OptionRule& rule : rules) names.emplace_back(rule.name.substr(2));
     std::vector<option> longOptions;
-    longOptions.reserve(specs.size() + 1);
-    for (std::size_t i = 0; i < specs.size(); ++i)
-        longOptions.push_back({names[i].c_str(), specs[i].takesValue ? required_argument : no_argument, nullptr,
+    longOptions.reserve(rules.size() + 1);
+    for (std::size_t i = 0; i < rules.size(); ++i)
+        longOptions.push_back({names[i].c_str(), rules[i].takesValue ? required_argument : no_argument, nullptr,
                                kFirstOptionCode + static_cast<int>(i)});
     longOptions.push_back({});
 
@@ -148,9 +148,9 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
     const int argc = static_cast<int>(words.size());
 
     const std::string commandName = CommandName(parsed.command);
-    const auto specOf = [&](int code) -> const OptionSpec* {
+    const auto ruleOf = [&](int code) -> const OptionRule* {
         const int index = code - kFirstOptionCode;
-        return index >= 0 && index < static_cast<int>(specs.size()) ? &specs[static_cast<std::size_t>(index)]
+        return index >= 0 && index < static_cast<int>(rules.size()) ? &rules[static_cast<std::size_t>(index)]
                                                                     : nullptr;
     };
     optind = 0;  // 0, not 1: glibc starts over completely
@@ -161,21 +161,21 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
         if (code == kPositional) {
             positionals.emplace_back(optarg);
         } else if (code == ':') {
-            const OptionSpec* spec = specOf(optopt);
+            const OptionRule* rule = ruleOf(optopt);
             // MinGW's getopt_long reports a value given to a flag ("--names=x")
             // this way, glibc's as '?'.
-            if (spec != nullptr && !spec->takesValue) return "Option " + std::string(spec->name) + " nimmt keinen Wert";
-            return "Option " + std::string(spec != nullptr ? spec->name : "") + " braucht einen Wert";
+            if (rule != nullptr && !rule->takesValue) return "Option " + std::string(rule->name) + " nimmt keinen Wert";
+            return "Option " + std::string(rule != nullptr ? rule->name : "") + " braucht einen Wert";
         } else if (code == '?') {
-            if (const OptionSpec* spec = specOf(optopt))
-                return "Option " + std::string(spec->name) + " nimmt keinen Wert";
+            if (const OptionRule* rule = ruleOf(optopt))
+                return "Option " + std::string(rule->name) + " nimmt keinen Wert";
             // An unknown long option is the element just passed; an unknown
             // short one is its letter.
             std::string name = optopt != 0 ? std::string("-") + static_cast<char>(optopt) : argv[optind - 1];
             name = name.substr(0, name.find('='));
             return "Unbekannte Option für " + commandName + ": \"" + name + "\"";
-        } else if (const OptionSpec* spec = specOf(code)) {
-            std::string error = ApplyOption(parsed, spec->name, optarg != nullptr ? optarg : "");
+        } else if (const OptionRule* rule = ruleOf(code)) {
+            std::string error = ApplyOption(parsed, rule->name, optarg != nullptr ? optarg : "");
             if (!error.empty()) return error;
         }
     }
