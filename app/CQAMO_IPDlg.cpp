@@ -162,7 +162,7 @@ void CQAMO_IPDlg::OnShowWindow() {
     profiles->setCurrentIndex(0);
     profiles->repaint();
 
-    m_state.InitServerSettings();
+    m_state.m_settings.InitServerSettings();
     qamo::BuildLocalAddressTable(*m_netTools, m_state.m_localAddresses);
     FillAddressSelector();
 

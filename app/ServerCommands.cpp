@@ -80,7 +80,7 @@ void CQAMO_IPDlg::OnTestServers() {
     };
     ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
     try {
-        qamo::RunWhileWaiting([&] { qamo::RunServerTest(m_state, probes, selection, observer, sleep); },
+        qamo::RunWhileWaiting([&] { qamo::RunServerTest(m_state.m_settings, probes, selection, observer, sleep); },
                               [this] { RequestStopAndClose(); });
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all

@@ -201,7 +201,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (!MayEcho(environment)) return kExitNoEchoPrivilege;
 
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     BuildLocalAddressTable(environment.probes, state.m_localAddresses);
     const std::string firstOwnAddress =
         state.m_localAddresses.empty() ? std::string() : state.m_localAddresses.front().ip;

@@ -33,7 +33,7 @@ public:
         if (echo == 0) {
             ++m_outcome.found;
         } else {
-            ProbeTakenAddress(host, m_probes, m_options, m_state.m_deviceServicePort);
+            ProbeTakenAddress(host, m_probes, m_options, m_state.m_settings.m_deviceServicePort);
         }
         m_state.m_hosts.push_back(host);
     }

@@ -82,8 +82,8 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
     const std::size_t total = hosts.size();
     if (total == 0) return true;
     const ScanOptions taken = options;
-    const std::string port = state.m_deviceServicePort;
-    const std::string prefix = state.m_deviceMacPrefix;
+    const std::string port = state.m_settings.m_deviceServicePort;
+    const std::string prefix = state.m_settings.m_deviceMacPrefix;
     const SweepTime started = Now(clock);
 
     std::vector<std::string> addresses;
@@ -168,7 +168,7 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base,
         for (int k = base[3] - 1; k >= 1; --k) candidates.push_back(k);
     }
     const ScanOptions taken = options;
-    const std::string port = state.m_deviceServicePort;
+    const std::string port = state.m_settings.m_deviceServicePort;
     const SweepTime started = Now(clock);
     SweepReporter reporter(observer, clock);
     SweepEngine engine(probes);

@@ -57,8 +57,8 @@ std::string ProtocolStatusText(const std::string& label, bool reachable, bool po
 
 std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolRequest& request) {
     // The ports are those of the profile selected now, not of the tested one.
-    const ServerProfile& profile = state.ProfileForSelection(request.profileSelection);
-    const ServerTestResult& test = state.m_serverTest;
+    const ServerProfile& profile = state.m_settings.ProfileForSelection(request.profileSelection);
+    const ServerTestResult& test = state.m_settings.m_serverTest;
 
     std::vector<std::string> lines;
     lines.push_back("QAMO_IP Protokoll\t\t vom: " + FormatTime(request.time));

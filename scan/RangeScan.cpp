@@ -177,8 +177,8 @@ void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& o
 bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
                   ScanObserver& observer, std::stop_token stop) {
     const ScanOptions taken = options;
-    const std::string port = state.m_deviceServicePort;
-    const std::string prefix = state.m_deviceMacPrefix;
+    const std::string port = state.m_settings.m_deviceServicePort;
+    const std::string prefix = state.m_settings.m_deviceMacPrefix;
     const std::size_t total = state.m_hosts.size();
     for (std::size_t i = 0; i < state.m_hosts.size(); ++i) {
         if (stop.stop_requested()) return false;

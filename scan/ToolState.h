@@ -1,7 +1,8 @@
 // Everything the tool knows while it runs: this PC's addresses, the results
 // of the last search, the work record the searches fill, the text naming the
-// last search, and the built-in server settings. The main window (and the
-// command line) own one ToolState; the searches and the protocol work on it.
+// last search, and the built-in settings with the last server test. The main
+// window (and the command line) own one ToolState; the searches and the
+// protocol work on it.
 #pragma once
 
 #include "scan/HostRecord.h"
@@ -11,7 +12,8 @@
 
 namespace qamo {
 
-struct ToolState : ServerSettings {
+struct ToolState {
+    ServerSettings m_settings;
     LocalAddressTable m_localAddresses;
     HostRecord m_scratchHost;
     HostTable m_hosts;

@@ -114,7 +114,7 @@ TEST_F(LabWindow, ServerTestOfThePublicProfile) {
         EXPECT_EQ(Control<CYellowEdit>(e.id)->text(), e.text);
         EXPECT_EQ(Control<CYellowEdit>(e.id)->CtlColor().background, e.colour) << e.id;
     }
-    const ServerTestResult& result = window->State().m_serverTest;
+    const ServerTestResult& result = window->State().m_settings.m_serverTest;
     EXPECT_TRUE(result.varnoReachable && result.varnoPortOpen && result.ostrumReachable);
     EXPECT_FALSE(result.ostrumPortOpen);
 

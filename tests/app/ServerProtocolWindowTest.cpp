@@ -52,7 +52,7 @@ TEST(ServerTestWindow, ShowsEachOutcomeWithItsTextAndColour) {
     EXPECT_EQ(FieldOf(open, 1009), (Field{"Ostrum Port 9547 ERROR", p.ColourDevice}));
     EXPECT_EQ(FieldOf(open, 1010), (Field{"Download Port 9554 IO", p.ColourFree}));
     EXPECT_TRUE(open.Control(1007)->isEnabled());
-    const ServerTestResult& result = open.window->State().m_serverTest;
+    const ServerTestResult& result = open.window->State().m_settings.m_serverTest;
     EXPECT_TRUE(result.varnoReachable && result.varnoPortOpen && result.ostrumReachable);
     EXPECT_FALSE(result.ostrumPortOpen);
 }
@@ -125,11 +125,11 @@ TEST(ServerTestWindow, PausesAfterVarnoAndOstrumAndASecondTestStartsClean) {
     bool clearedAtStart = false;
     open.probes->onCall = [&](const std::string& call) {
         if (call.rfind("Ping ", 0) == 0 && !clearedAtStart)
-            clearedAtStart = !open.window->State().m_serverTest.varnoReachable;
+            clearedAtStart = !open.window->State().m_settings.m_serverTest.varnoReachable;
     };
     open.Control<QPushButton>(1007)->click();
     EXPECT_TRUE(clearedAtStart);
-    EXPECT_FALSE(open.window->State().m_serverTest.varnoReachable);
+    EXPECT_FALSE(open.window->State().m_settings.m_serverTest.varnoReachable);
     EXPECT_EQ(FieldOf(open, 1008).text, "Varno ERROR");
 }
 

@@ -43,7 +43,7 @@ protected:
     // The records a scan of first..last with --names --service finds now.
     HostTable ExpectedHosts(const std::string& first, const std::string& last) {
         ToolState state;
-        state.InitServerSettings();
+        state.m_settings.InitServerSettings();
         RecordingScanObserver observer;
         ScanRange(state, probes, first, last, {true, true}, observer);
         return state.m_hosts;

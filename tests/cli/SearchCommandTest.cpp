@@ -38,7 +38,7 @@ ToolState SearchedState(Search search) {
     FakeProbes lan;
     ScriptLan(lan);
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     BuildLocalAddressTable(lan, state.m_localAddresses);
     RecordingScanObserver observer;
     search(state, lan, observer);

@@ -46,7 +46,7 @@ TEST_F(LabDroppedPrivilege, KeptSocketsStillFindEchoAnswersAndMacs) {
     // .31 answers echo but was never asked before: its MAC comes from our own
     // ARP request on the kept packet socket unless the echo filled the table.
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     RecordingScanObserver observer;
     ScanRange(state, probes, "192.168.1.29", "192.168.1.31", {false, false}, observer);
     ASSERT_EQ(state.m_hosts.size(), 3u);

@@ -13,7 +13,7 @@ using Texts = std::vector<std::string>;
 
 class FreeSearchTest : public ::testing::Test {
 protected:
-    FreeSearchTest() { state.InitServerSettings(); }
+    FreeSearchTest() { state.m_settings.InitServerSettings(); }
 
     FreeSearchOutcome Search(const std::string& base, const std::string& count,
                              ScanOptions options = {}) {

@@ -57,7 +57,7 @@ struct SearchRun {
     std::exception_ptr failure;
 
     explicit SearchRun(const Script& script) {
-        state.InitServerSettings();
+        state.m_settings.InitServerSettings();
         script(probes);
     }
 };

@@ -9,7 +9,7 @@ namespace {
 class ProtocolTest : public ::testing::Test {
 protected:
     ProtocolTest() {
-        state.InitServerSettings();
+        state.m_settings.InitServerSettings();
         state.m_workModeText = "IP Bereichssuche von: 10.0.0.1 bis: 10.0.0.3";
         state.m_hosts = {
             {"10.0.0.1", "", "", 0},
@@ -32,7 +32,7 @@ protected:
 };
 
 TEST_F(ProtocolTest, FileBytesAreCp1252WithCrLf) {
-    state.m_serverTest = {true, true, true, false};
+    state.m_settings.m_serverTest = {true, true, true, false};
     const std::string expected =
         "QAMO_IP Protokoll\t\t vom: 05.03.2012 09:04\r\n"
         "\r\n"
@@ -90,7 +90,7 @@ TEST_F(ProtocolTest, StatusTextsBeforeAnyTestAndBeforeAnySearch) {
 }
 
 TEST_F(ProtocolTest, PortsComeFromTheProfileSelectedNow) {
-    state.m_serverTest = {true, true, true, true};  // tested with "Public"
+    state.m_settings.m_serverTest = {true, true, true, true};  // tested with "Public"
     request.profileSelection = 1;                   // "Priv192" selected afterwards
     auto lines = ProtocolLines(state, request);
     EXPECT_EQ(lines[3], "Varno: \t\t\tVarno IO & Port 9548 IO");
@@ -109,7 +109,7 @@ TEST(ProtocolStatusText, ThreeOutcomes) {
 
 TEST(ProtocolTime, ZeroPadded) {
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     ProtocolRequest request;
     request.time = {31, 12, 999, 23, 0};
     EXPECT_EQ(ProtocolLines(state, request)[0], "QAMO_IP Protokoll\t\t vom: 31.12.0999 23:00");

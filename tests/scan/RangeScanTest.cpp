@@ -13,7 +13,7 @@ using Calls = std::vector<std::string>;
 
 class RangeScanTest : public ::testing::Test {
 protected:
-    RangeScanTest() { state.InitServerSettings(); }
+    RangeScanTest() { state.m_settings.InitServerSettings(); }
 
     // Builds the table for start..end and probes it.
     RangeScanOutcome Scan(const std::string& start, const std::string& end, ScanOptions options,

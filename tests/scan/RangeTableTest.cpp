@@ -118,7 +118,7 @@ TEST(RangeTooLargeText, GermanWithThousandsDots) {
 
 TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     class NoProbes : public Probes {
     public:
         int Ping(const std::string&, std::uint32_t) override { ADD_FAILURE(); return 0; }

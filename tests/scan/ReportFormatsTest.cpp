@@ -86,7 +86,7 @@ TEST_P(ReportJsonRoundTrip, ReadsBackTheSameRecords) {
     FakeProbes lan;
     GetParam().script(lan);
     ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     RecordingScanObserver observer;
     ScanRange(state, lan, "10.0.0.1", "10.0.0.12", {true, true}, observer);
     const RunReport report = ScanReport(state.m_hosts);

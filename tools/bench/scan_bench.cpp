@@ -172,7 +172,7 @@ long PeakResidentKiB() {
 // Builds the table of a /16 in memory only: BuildRangeTable sends nothing.
 void MeasureSlash16Table() {
     qamo::ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     AllocationCounter& counter = Counter();
     const long rssBefore = PeakResidentKiB();
     const std::size_t liveBefore = counter.live.load();
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     }
 
     qamo::ToolState state;
-    state.InitServerSettings();
+    state.m_settings.InitServerSettings();
     qamo::SystemProbes probes;
     const qamo::ScanOptions plain{};
     const qamo::ScanOptions full{.lookUpNames = true, .testService = true};
