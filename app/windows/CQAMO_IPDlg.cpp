@@ -151,7 +151,7 @@ void CQAMO_IPDlg::Close() {
 void CQAMO_IPDlg::OnShowWindow() {
     m_fonts.CreateFrom(m_hWnd);
     m_palette = m_helpDialog.GetPalette();
-    m_workModeText.clear();
+    m_state.m_workModeText.clear();
     ::SendDlgItemMessageW(m_hWnd, 1014, CB_RESETCONTENT, 0, 0);
     ::SetDlgItemTextW(m_hWnd, 1005, L"00:00:00:00:00:00");
 
@@ -179,8 +179,8 @@ void CQAMO_IPDlg::OnShowWindow() {
         ::SendMessageW(profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     ::SendMessageW(profiles, CB_SETCURSEL, 0, 0);
 
-    InitServerSettings();
-    qamo::BuildLocalAddressTable(*m_netTools, m_localAddresses);
+    m_state.m_settings.InitServerSettings();
+    qamo::BuildLocalAddressTable(*m_netTools, m_state.m_localAddresses);
     FillAddressSelector();
 
     std::string first, last;
@@ -195,17 +195,17 @@ void CQAMO_IPDlg::OnShowWindow() {
 void CQAMO_IPDlg::FillAddressSelector() {
     const HWND addresses = ::GetDlgItem(m_hWnd, 1014);
     ::SendMessageW(addresses, CB_RESETCONTENT, 0, 0);
-    if (m_localAddresses.empty()) return;
-    for (const qamo::LocalAddressRecord& record : m_localAddresses)
+    if (m_state.m_localAddresses.empty()) return;
+    for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
         ::SendMessageW(addresses, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qamo::WideFromUtf8(record.ip).c_str()));
     ::SendMessageW(addresses, CB_SETCURSEL, 0, 0);
-    ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(m_localAddresses.front().mac).c_str());
+    ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(m_state.m_localAddresses.front().mac).c_str());
 }
 
 void CQAMO_IPDlg::OnAddressSelected() {
     const auto index = static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1014, CB_GETCURSEL, 0, 0));
-    if (index < 0 || static_cast<std::size_t>(index) >= m_localAddresses.size()) return;
-    const qamo::LocalAddressRecord& record = m_localAddresses[static_cast<std::size_t>(index)];
+    if (index < 0 || static_cast<std::size_t>(index) >= m_state.m_localAddresses.size()) return;
+    const qamo::LocalAddressRecord& record = m_state.m_localAddresses[static_cast<std::size_t>(index)];
     ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(record.mac).c_str());
     std::string first, last;
     if (qamo::DeriveScanRange(record.ip, first, last)) SetRangeFields(first, last);

@@ -1,6 +1,6 @@
 // The main window of QAMO-IP on Windows: a modeless dialog built from dialog
 // template 102 (layout/DialogTemplates.cpp), over the same logic in scan/ as
-// the Qt window. It owns the tool's state (a ToolState); its command handlers
+// the Qt window. It owns the tool's state (m_state); its command handlers
 // read their controls, hand the work to scan/ and show the outcome. The
 // searches and the server test probe on a worker thread while the window
 // stays live (app/windows/LiveWait.h): it repaints, shows each status text,
@@ -30,7 +30,7 @@ namespace qamo {
 class ScanObserver;
 }
 
-class CQAMO_IPDlg : protected qamo::ToolState {
+class CQAMO_IPDlg {
 public:
     // Starts the program that shows the protocol file and returns a handle
     // that is signalled when it has ended (or nullptr when none could start).
@@ -51,7 +51,7 @@ public:
     void SetDestroyedHook(std::function<void()> hook) { m_destroyedHook = std::move(hook); }
 
     // The tool's state, for the tests.
-    qamo::ToolState& State() { return *this; }
+    qamo::ToolState& State() { return m_state; }
     const qamo::Palette& GetPalette() const { return m_palette; }
     qamo::CListCtrlEx& ColourList() { return m_colourList; }
     CDLGHelp& HelpDialog() { return m_helpDialog; }
@@ -112,6 +112,10 @@ private:
     std::string ControlText(int id) const;
     int ProfileSelection() const;
 
+    // What the tool knows. While a search or the server test runs, only its
+    // worker touches it (through the reference the handler hands over); the
+    // window reads it again once the worker has ended.
+    qamo::ToolState m_state;
     std::unique_ptr<qamo::Probes> m_netTools;
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;

@@ -25,7 +25,7 @@ void CQAMO_IPDlg::RefillLists() {
         InitColourList();
         int row = 0;
         try {
-            for (const qamo::HostRecord& host : m_hosts) {
+            for (const qamo::HostRecord& host : m_state.m_hosts) {
                 if (!qamo::PassesListFilter(host, filter)) continue;
                 AddResultRow(host, row++);
             }

@@ -38,7 +38,7 @@ void CQAMO_IPDlg::OnWriteProtocol() {
     // no editor could be started.
     const qamo::PrivateProtocolFile file(qamo::PrivateProtocolFile::TemporaryRoot(),
                                          qamo::WideFromUtf8(qamo::ProtocolFileName(request.filter)),
-                                         qamo::ProtocolFileBytes(*this, request));
+                                         qamo::ProtocolFileBytes(m_state, request));
     if (!file.IsOpen()) return;
     const HANDLE editor = m_editorLauncher ? m_editorLauncher(file.Path()) : StartNotepad(file.Path());
     if (!editor) return;

@@ -56,14 +56,14 @@ void CQAMO_IPDlg::OnScanRange() {
     if (m_commandRunning) return;
     CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
-    m_hosts.clear();
+    m_state.m_hosts.clear();
     RefillLists();
     ::UpdateWindow(m_hWnd);
 
     const std::string start = ControlText(1020);
     const std::string end = ControlText(1021);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
-        qamo::ScanRange(*this, *m_netTools, start, end, options, observer, stop);
+        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer, stop);
     });
 }
 
@@ -74,6 +74,6 @@ void CQAMO_IPDlg::OnSearchFree() {
     const std::string count = ControlText(1017);
     const std::string base = ControlText(1014);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
-        qamo::RunFreeSearch(*this, *m_netTools, base, count, options, observer, stop);
+        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer, stop);
     });
 }

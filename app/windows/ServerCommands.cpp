@@ -55,7 +55,9 @@ void CQAMO_IPDlg::OnTestServers() {
         const int selection = ProfileSelection();
         ServerFieldsObserver observer(m_hWnd, {&m_editVarno, &m_editOstrum, &m_editDownload}, m_palette);
         try {
-            RunOnWorker([&](std::stop_token) { qamo::RunServerTest(*this, *m_netTools, selection, observer, m_sleep); });
+            RunOnWorker([&](std::stop_token) {
+                qamo::RunServerTest(m_state.m_settings, *m_netTools, selection, observer, m_sleep);
+            });
         } catch (...) {
             // The test has no failure path of its own; should the worker fail
             // all the same (memory), the fields keep what they showed and the
