@@ -7,6 +7,10 @@
 
 #ifndef _WIN32
 #include "net/UniqueFd.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
 #endif
 
 namespace qamo {
@@ -30,6 +34,24 @@ struct EchoSocket {
 // queued on it), else a fresh raw ICMP socket; mode None and no fd when
 // neither can be had.
 EchoSocket OpenEchoSocket();
+
+// One message from a datagram echo socket's error queue (IP_RECVERR): an ICMP
+// error about a request we sent, or the kernel's own failure to send it.
+struct EchoSocketError {
+    // True for ICMP destination unreachable, time exceeded and parameter
+    // problem, and for a local failure; anything else (a redirect from the
+    // gateway above all) says nothing about the request: its reply may follow.
+    bool endsRequest = false;
+    std::uint32_t destination = 0;  // the request's destination, network byte order
+    // The request's sequence number, when its echo header came back with
+    // the error (ICMP errors bring it; local failures do not).
+    std::optional<std::uint16_t> sequence;
+};
+
+// Reads the messages queued on a datagram echo socket's error queue (up to a
+// bound, never waiting) and hands each to onError. Reading them also clears
+// the socket's pending error, so that POLLERR and a failed receive stop.
+void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)>& onError);
 #endif
 
 // Which kind of socket echo requests would use right now.

@@ -1,9 +1,14 @@
 #include "net/EchoSocket.h"
 
+#include "net/EchoPacket.h"
 #include "net/RawSockets.h"
 
+#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace qamo {
 
@@ -24,6 +29,45 @@ EchoSocket OpenEchoSocket() {
     if (!raw) raw = OpenRawIcmpSocket();
     if (raw) return {std::move(raw), EchoSocketMode::Raw};
     return {};
+}
+
+void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)>& onError) {
+    // Bounded, so that a flood of errors cannot hold the caller here; what
+    // is left raises POLLERR again at the next wait.
+    constexpr int kMaxMessages = 64;
+    for (int read = 0; read < kMaxMessages;) {
+        // The request comes back from its ICMP header on: the echo header is
+        // all we look at.
+        unsigned char payload[kEchoHeaderLength];
+        alignas(cmsghdr) unsigned char control[512];
+        sockaddr_in destination{};
+        iovec data{payload, sizeof payload};
+        msghdr message{};
+        message.msg_name = &destination;
+        message.msg_namelen = sizeof destination;
+        message.msg_iov = &data;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t received = ::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN: the queue is empty
+        }
+        ++read;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
+            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
+            sock_extended_err extended{};
+            std::memcpy(&extended, CMSG_DATA(header), sizeof extended);
+            EchoSocketError error;
+            error.endsRequest =
+                extended.ee_origin != SO_EE_ORIGIN_ICMP || IcmpErrorEndsEchoRequest(extended.ee_type);
+            error.destination = destination.sin_addr.s_addr;
+            if (received >= static_cast<ssize_t>(kEchoHeaderLength))
+                error.sequence = static_cast<std::uint16_t>((payload[6] << 8) | payload[7]);
+            onError(error);
+        }
+    }
 }
 
 EchoSocketMode ProbeEchoSocketMode() {

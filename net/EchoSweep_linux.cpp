@@ -7,7 +7,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,9 +19,6 @@
 namespace qamo {
 namespace {
 
-constexpr unsigned char kIcmpDestinationUnreachable = 3;
-constexpr unsigned char kIcmpTimeExceeded = 11;
-constexpr unsigned char kIcmpParameterProblem = 12;
 // Room for the answers of a whole burst; the kernel caps it at rmem_max.
 constexpr int kSocketBufferBytes = 1 << 20;
 // How long to wait before trying again when the socket's send buffer is full.
@@ -175,40 +171,12 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
     }
 }
 
-// The datagram socket's ICMP errors (IP_RECVERR): the request we sent comes
-// back with the error, its destination as the message's address.
+// The datagram socket's ICMP errors: the request we sent comes back with the
+// error, so its sequence and destination say which address it ends.
 void LinuxEchoSweep::ReadErrorQueue(Run& run) {
-    for (;;) {
-        unsigned char payload[64];
-        alignas(cmsghdr) unsigned char control[512];
-        sockaddr_in destination{};
-        iovec data{payload, sizeof payload};
-        msghdr message{};
-        message.msg_name = &destination;
-        message.msg_namelen = sizeof destination;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        const ssize_t received = ::recvmsg(run.fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
-        if (received < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        if (received < static_cast<ssize_t>(kEchoHeaderLength)) continue;
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
-            const auto* error = reinterpret_cast<const sock_extended_err*>(CMSG_DATA(header));
-            // Only these end a request; a redirect, say, is read and ignored.
-            const bool endsRequest = error->ee_origin == SO_EE_ORIGIN_ICMP &&
-                                     (error->ee_type == kIcmpDestinationUnreachable ||
-                                      error->ee_type == kIcmpTimeExceeded ||
-                                      error->ee_type == kIcmpParameterProblem);
-            if (endsRequest)
-                Settle(run, static_cast<std::uint16_t>((payload[6] << 8) | payload[7]),
-                       destination.sin_addr.s_addr, false);
-        }
-    }
+    ReadEchoErrorQueue(run.fd, [&run](const EchoSocketError& error) {
+        if (error.endsRequest && error.sequence) Settle(run, *error.sequence, error.destination, false);
+    });
 }
 
 }  // namespace

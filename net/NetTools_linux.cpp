@@ -8,7 +8,6 @@
 #include "net/UniqueFd.h"
 
 #include <arpa/inet.h>
-#include <linux/errqueue.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -35,41 +34,12 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     return socketAddress;
 }
 
-// Reads everything on a datagram echo socket's error queue. True when one of
-// the messages ends the request (an ICMP destination unreachable, time
-// exceeded or parameter problem, or a local error); anything else there, a
-// redirect from the gateway above all, is read and ignored: the reply may
-// still follow. Each message read also clears the socket's pending error.
+// True when a message on a datagram echo socket's error queue ends the
+// request (ReadEchoErrorQueue says which do); the rest, a redirect from the
+// gateway above all, is read and ignored: the reply may still follow.
 bool ErrorQueueEndsRequest(int fd) {
     bool ends = false;
-    for (int i = 0; i < 64; ++i) {
-        unsigned char data[576];
-        alignas(cmsghdr) unsigned char control[512];
-        sockaddr_in offender{};
-        iovec vector{data, sizeof data};
-        msghdr message{};
-        message.msg_name = &offender;
-        message.msg_namelen = sizeof offender;
-        message.msg_iov = &vector;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        if (::recvmsg(fd, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
-            break;
-        }
-        for (cmsghdr* item = CMSG_FIRSTHDR(&message); item; item = CMSG_NXTHDR(&message, item)) {
-            if (item->cmsg_level != SOL_IP || item->cmsg_type != IP_RECVERR) {
-                continue;
-            }
-            sock_extended_err error{};
-            std::memcpy(&error, CMSG_DATA(item), sizeof error);
-            if (error.ee_origin == SO_EE_ORIGIN_ICMP) {
-                ends = ends || IcmpErrorEndsEchoRequest(error.ee_type);
-            } else {
-                ends = true;
-            }
-        }
-    }
+    ReadEchoErrorQueue(fd, [&ends](const EchoSocketError& error) { ends = ends || error.endsRequest; });
     return ends;
 }
 
