@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "net/Ipv4Text.h"
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
 
@@ -143,6 +144,7 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
     // getopt_long wants writable C strings; the copies live until the end.
     std::vector<std::string> words(args);
     std::vector<char*> argv;
+    argv.reserve(words.size() + 1);
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());
@@ -240,27 +242,9 @@ const char* CommandName(CliCommand command) {
 }
 
 std::optional<Octets> ParseStrictIPv4(std::string_view text) {
-    // The form inet_pton takes on every platform: four decimal numbers
-    // 0..255 split by dots, no sign, no leading zero, nothing else around.
-    Octets octets{};
-    std::size_t part = 0;
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t start = at;
-        int value = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 4) {
-            value = value * 10 + (text[at] - '0');
-            ++at;
-        }
-        const std::size_t digits = at - start;
-        if (digits == 0 || digits > 3 || value > 255 || (digits > 1 && text[start] == '0')) return std::nullopt;
-        octets[part] = value;
-        if (++part == 4) break;
-        if (at >= text.size() || text[at] != '.') return std::nullopt;
-        ++at;
-    }
-    if (at != text.size()) return std::nullopt;
-    return octets;
+    const auto bytes = ParseIpv4Text(text);
+    if (!bytes) return std::nullopt;
+    return Octets{(*bytes)[0], (*bytes)[1], (*bytes)[2], (*bytes)[3]};
 }
 
 std::optional<int> ParseFreeCount(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string_view>
 
 namespace qamo {
 namespace {
@@ -26,6 +27,8 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
     };
     for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
     EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
+    // A NUL inside the text does not end it early.
+    EXPECT_FALSE(ParseStrictIPv4(std::string_view("1.2.3.4\0" "9", 9)));
 }
 
 }  // namespace

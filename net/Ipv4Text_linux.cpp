@@ -1,0 +1,23 @@
+#include "net/Ipv4Text.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <cstring>
+#include <string>
+
+namespace qamo {
+
+std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) {
+    // inet_pton stops at the first NUL: one inside the text would hide the
+    // rest of it.
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    const std::string terminated(text);
+    in_addr address{};
+    if (inet_pton(AF_INET, terminated.c_str(), &address) != 1) return std::nullopt;
+    std::array<std::uint8_t, 4> bytes{};
+    std::memcpy(bytes.data(), &address, bytes.size());  // network byte order: as written
+    return bytes;
+}
+
+}  // namespace qamo
