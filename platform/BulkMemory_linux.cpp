@@ -23,14 +23,16 @@ void* AllocateBulk(std::size_t bytes) {
     const std::size_t size = MappedSize(bytes);
     void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = (start + kLargePage - 1) & ~(std::uintptr_t(kLargePage) - 1);
-    if (aligned > start) ::munmap(mapped, aligned - start);
-    const std::uintptr_t end = start + size + kLargePage;
-    if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
+    // Pointer arithmetic from the mapping, not integers turned back into
+    // pointers: the compiler keeps track of where they point.
+    char* const start = static_cast<char*>(mapped);
+    const std::size_t offset = (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
+    char* const aligned = start + offset;
+    if (offset > 0) ::munmap(start, offset);
+    if (kLargePage > offset) ::munmap(aligned + size, kLargePage - offset);
     // Advice only: without large pages the mapping works with small ones.
-    ::madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
-    return reinterpret_cast<void*>(aligned);
+    ::madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
 }
 
 void FreeBulk(void* memory, std::size_t bytes) noexcept {
@@ -99,7 +101,9 @@ void* SlotPool::Allocate() {
 void SlotPool::Free(void* slot) noexcept {
     if (!slot) return;
     const std::lock_guard lock(m_mutex);
-    auto* chunk = reinterpret_cast<Chunk*>(reinterpret_cast<std::uintptr_t>(slot) & ~(std::uintptr_t(kLargePage) - 1));
+    // The chunk starts at the large page boundary below the slot.
+    char* const bytes = static_cast<char*>(slot);
+    auto* chunk = reinterpret_cast<Chunk*>(bytes - reinterpret_cast<std::uintptr_t>(bytes) % kLargePage);
     *static_cast<void**>(slot) = chunk->freeList;
     chunk->freeList = slot;
     if (--chunk->live != 0) return;

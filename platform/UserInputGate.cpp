@@ -7,7 +7,7 @@
 
 namespace qamo {
 
-UserInputGate::UserInputGate(QWidget* window, std::vector<QWidget*> allowed) : m_window(window) {
+UserInputGate::UserInputGate(QWidget* window, const std::vector<QWidget*>& allowed) : m_window(window) {
     for (QWidget* widget : allowed) m_allowed.emplace_back(widget);
     QCoreApplication::instance()->installEventFilter(this);
 }

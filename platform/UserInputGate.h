@@ -23,7 +23,7 @@ namespace qamo {
 
 class UserInputGate final : public QObject {
 public:
-    UserInputGate(QWidget* window, std::vector<QWidget*> allowed);
+    UserInputGate(QWidget* window, const std::vector<QWidget*>& allowed);
     ~UserInputGate() override;
     UserInputGate(const UserInputGate&) = delete;
     UserInputGate& operator=(const UserInputGate&) = delete;

@@ -62,7 +62,7 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
 
     std::vector<std::string> lines;
     lines.push_back("QAMO_IP Protokoll\t\t vom: " + FormatTime(request.time));
-    lines.push_back("");
+    lines.emplace_back();
     lines.push_back("PC IP: \t\t\t" + request.pcAddress);
     lines.push_back("Varno: \t\t\t" + ProtocolStatusText("Varno", test.varnoReachable,
                                                          test.varnoPortOpen, profile.varno.port));
@@ -70,7 +70,7 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
                                                           test.ostrumPortOpen,
                                                           profile.ostrum.port));
     lines.push_back("Arbeitsmodus: \t\t" + state.m_workModeText);
-    lines.push_back("");
+    lines.emplace_back();
     lines.push_back(JoinFields({"Aktiv", "Service", "IP-Adresse", "Mac-Adresse", "PC Name"}));
 
     for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter)) {

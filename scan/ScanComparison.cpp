@@ -109,6 +109,7 @@ std::vector<HostChange> CompareScans(const ScanFile& earlier, const HostTable& c
     }
     std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<HostChange> ordered;
+    ordered.reserve(changes.size());
     for (auto& [address, change] : changes) ordered.push_back(std::move(change));
     return ordered;
 }

@@ -51,6 +51,7 @@ struct Row {
 std::vector<Row> Rows(const OpenWindow& open) {
     auto* list = open.Control<CListCtrlEx>(1015);
     std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(list->GetItemCount()));
     for (int r = 0; r < list->GetItemCount(); ++r)
         rows.push_back({list->GetItemText(r, 0), list->GetItemText(r, 1), list->GetItemText(r, 2),
                         list->GetItemText(r, 3), list->GetItemText(r, 4), list->RowBackground(r)});

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ranges>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +27,11 @@ public:
             qunsetenv(name);
     }
     ~EnvironmentScope() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second.isNull())
-                qunsetenv(it->first);
+        for (const auto& [name, value] : std::views::reverse(m_saved)) {
+            if (value.isNull())
+                qunsetenv(name);
             else
-                qputenv(it->first, it->second);
+                qputenv(name, value);
         }
     }
 

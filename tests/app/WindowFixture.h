@@ -42,7 +42,7 @@ inline OpenWindow ShowMainWindow(const std::function<void(FakeProbes&)>& script 
 // Runs check on the next modal window that opens (a help window, a message
 // box), then closes that window with close(). Used around a call that blocks
 // in the modal window's own loop.
-inline void OnNextModal(std::function<void(QWidget*)> check) {
+inline void OnNextModal(const std::function<void(QWidget*)>& check) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, check] {
         QWidget* modal = QApplication::activeModalWidget();

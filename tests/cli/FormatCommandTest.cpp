@@ -51,7 +51,7 @@ protected:
 
     // A JSON result of a scan of first..last as it is now, in a file.
     fs::path EarlierScan(const std::string& first, const std::string& last) {
-        const fs::path file = directory.Path() / ("earlier-" + first + "-" + last + ".json");
+        fs::path file = directory.Path() / ("earlier-" + first + "-" + last + ".json");
         EXPECT_EQ(Run({"scan", first, last, "--names", "--service", "--format", "json", "--output", file.string()}),
                   0)
             << err.str();
