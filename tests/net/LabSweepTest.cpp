@@ -42,6 +42,8 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
         {"192.168.1.1", 1},   {"203.0.113.10", 1},   {"192.168.192.20", 0}, {"300.1.1.1", -1},
         {"255.255.255.255", -1}, {"abc", -1},        {"198.51.100.8", -1}, {"192.168.1.30", 1},
         {"192.168.1.31", 1},  {"192.168.1.61", 0},   {"192.168.1.40", 1},
+        // The gateway redirects the first request there; the reply follows.
+        {lab::Variable("REDIRECTED"), 1},
     };
     std::vector<std::string> addresses;
     for (const auto& [address, expected] : cases) addresses.push_back(address);
