@@ -93,7 +93,7 @@ TEST_F(SearchCommandTest, ParallelPrintsTheLinesOfTheOneAtATimeSearch) {
         ASSERT_EQ(Run(command), 0) << err.str();
         const std::string oneAtATime = out.str();
         std::vector<std::string> parallel = command;
-        parallel.push_back("--parallel");
+        parallel.emplace_back("--parallel");
         ASSERT_EQ(Run(parallel), 0) << err.str();
         EXPECT_EQ(out.str(), oneAtATime) << command[0];
         EXPECT_FALSE(probes.sweep.Sweeps().empty()) << command[0] << ": went through the sweep engine";

@@ -46,6 +46,7 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
         {lab::Variable("REDIRECTED"), 1},
     };
     std::vector<std::string> addresses;
+    addresses.reserve(cases.size());
     for (const auto& [address, expected] : cases) addresses.push_back(address);
     const int before = OpenFdCount();
     const long sentBefore = OutEchos();

@@ -26,7 +26,8 @@ TEST(UniqueFd, ClosesOnceWhenTheLastOwnerGoes) {
     {
         UniqueFd readEnd(ends[0]);
         UniqueFd moved(std::move(readEnd));
-        EXPECT_FALSE(readEnd.IsValid());
+        // The moved-from owner is what this looks at.
+        EXPECT_FALSE(readEnd.IsValid());  // NOLINT(bugprone-use-after-move)
         EXPECT_TRUE(IsOpen(ends[0]));
     }
     EXPECT_FALSE(IsOpen(ends[0]));

@@ -29,10 +29,9 @@ TEST(PassesListFilter, FilterTable) {
     for (const Case& c : cases) {
         EXPECT_EQ(RowsPassingFilter(kTable, c.filter), c.rows)
             << c.filter.reachable << c.filter.free << c.filter.devicesOnly;
-        for (std::size_t i = 0; i < kTable.size(); ++i)
-            EXPECT_EQ(PassesListFilter(kTable[i], c.filter.reachable, c.filter.free,
-                                       c.filter.devicesOnly),
-                      PassesListFilter(kTable[i], c.filter));
+        for (const HostRecord& host : kTable)
+            EXPECT_EQ(PassesListFilter(host, c.filter.reachable, c.filter.free, c.filter.devicesOnly),
+                      PassesListFilter(host, c.filter));
     }
 }
 
