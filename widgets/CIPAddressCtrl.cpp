@@ -140,7 +140,7 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
     }
     if (key->key() == Qt::Key_Right && atEnd && index < 3) {
         FocusField(index + 1, false);
-        m_fields[std::size_t(index + 1)]->setCursorPosition(0);
+        m_fields[static_cast<std::size_t>(index) + 1]->setCursorPosition(0);
         return true;
     }
     return QFrame::eventFilter(watched, event);

@@ -101,6 +101,7 @@ void CQAMO_IPDlg::InitPlainList() {
 
 void CQAMO_IPDlg::InitColourList() {
     std::vector<std::pair<std::string, int>> columns;
+    columns.reserve(std::size(qamo::kResultColumns));
     for (const qamo::ResultColumn& column : qamo::kResultColumns) columns.emplace_back(column.header, column.width);
     m_colourList.SetColumns(columns);
 }

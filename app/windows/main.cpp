@@ -23,6 +23,7 @@ std::vector<std::string> Utf8Arguments() {
     int count = 0;
     wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
     if (wide == nullptr) return {"qamo-ip"};
+    arguments.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) arguments.push_back(qamo::Utf8FromWide(wide[i]));
     ::LocalFree(wide);
     return arguments;
@@ -45,6 +46,7 @@ int main() {
     }
     const qamo::Utf8Console console;
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     // Lets no exception out.

@@ -123,6 +123,7 @@ std::vector<Row> Rows(const OpenWindow& open) {
     const HWND list = open.Control(1015);
     std::vector<Row> rows;
     const int count = ListView_GetItemCount(list);
+    rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
         rows.push_back({CellText(list, r, 0), CellText(list, r, 1), CellText(list, r, 2), CellText(list, r, 3),
                         CellText(list, r, 4), CustomDrawColours(open, r).background});

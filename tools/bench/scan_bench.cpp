@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> answering = {"192.168.1.10", "192.168.1.30", "192.168.1.31",
                                           "192.168.1.40"};
     if (qamo::lab::Variable("DEMO") == "1") {
-        answering.push_back("192.168.1.22");  // no name: the name step asks the resolver
+        answering.emplace_back("192.168.1.22");  // no name: the name step asks the resolver
     }
     // One pass first so that neighbour entries exist, as after a scan's start.
     Timing warmUp;

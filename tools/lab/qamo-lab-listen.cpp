@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
     }
 
     std::vector<pollfd> entries;
+    entries.reserve(listeners.size());
     for (const qamo::UniqueFd& fd : listeners) {
         entries.push_back({fd.Get(), POLLIN, 0});
     }
