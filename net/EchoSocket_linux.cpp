@@ -35,7 +35,7 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
     // Bounded, so that a flood of errors cannot hold the caller here; what
     // is left raises POLLERR again at the next wait.
     constexpr int kMaxMessages = 64;
-    for (int read = 0; read < kMaxMessages;) {
+    for (int messages = 0; messages < kMaxMessages;) {
         // The request comes back from its ICMP header on: the echo header is
         // all we look at.
         unsigned char payload[kEchoHeaderLength];
@@ -54,7 +54,7 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
             if (errno == EINTR) continue;
             return;  // EAGAIN: the queue is empty
         }
-        ++read;
+        ++messages;
         for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
             if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
             sock_extended_err extended{};
