@@ -24,12 +24,15 @@ constexpr std::size_t kWatchedRequests = MAXIMUM_WAIT_OBJECTS - 2;
 // request lost inside the system cannot hold the sweep for ever.
 constexpr auto kCompletionGrace = std::chrono::seconds(10);
 
+[[noreturn]] void ThrowLastError(const char* what) {
+    throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
+}
+
 // A manual-reset event, closed exactly once.
 class UniqueEvent {
 public:
     UniqueEvent() : m_handle(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-        if (m_handle == nullptr)
-            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "CreateEvent");
+        if (m_handle == nullptr) ThrowLastError("CreateEvent");
     }
     ~UniqueEvent() { ::CloseHandle(m_handle); }
     UniqueEvent(const UniqueEvent&) = delete;
@@ -74,7 +77,7 @@ DWORD WaitMs(SweepTime now, SweepTime wake) {
 //
 // The wait: WaitForMultipleObjects takes 64 handles, fewer than the requests
 // under way. It watches stop, cancel and the 62 oldest requests, and after
-// every wake each request's event is looked at without waiting. The oldest
+// every wake the requests' events are looked at without waiting. The oldest
 // requests end first (a time-out comes last, and they time out in send
 // order), and while requests go out the wait ends at every send, so a later
 // request's answer is seen at the next wake at the latest; its outcome is in
@@ -172,23 +175,37 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
     for (;;) {
         if (stopped()) return false;
         const SweepTime now = SweepClock::now();
-        for (auto it = underWay.begin(); it != underWay.end();) {
-            EchoRequest& request = **it;
-            const std::size_t index = request.index;
-            int echo = -1;
-            if (IsSignalled(request.ended.Get())) {
-                echo = ReadEchoOutcome(request.reply.data(), request.reply.size());
-                schedule.Answered(index, now, echo == 1);
-                idle.push_back(std::move(*it));
-            } else if (now >= request.giveUpAt) {
-                m_unfinished.push_back(std::move(*it));
-                idle.push_back(std::make_unique<EchoRequest>());
-            } else {
-                ++it;
+        // The requests that have ended: one wait call per 64 requests and
+        // one per ended request, not one call for each request (under Wine
+        // every call is a round trip to wineserver).
+        for (std::size_t start = 0; start < underWay.size();) {
+            const std::size_t count = std::min<std::size_t>(underWay.size() - start, MAXIMUM_WAIT_OBJECTS);
+            HANDLE events[MAXIMUM_WAIT_OBJECTS];
+            for (std::size_t i = 0; i < count; ++i) events[i] = underWay[start + i]->ended.Get();
+            const DWORD woken = ::WaitForMultipleObjects(static_cast<DWORD>(count), events, FALSE, 0);
+            if (woken == WAIT_FAILED) ThrowLastError("WaitForMultipleObjects");
+            if (woken >= WAIT_OBJECT_0 + count) {
+                start += count;
                 continue;
             }
-            it = underWay.erase(it);
+            const auto ended = underWay.begin() + static_cast<std::ptrdiff_t>(start + (woken - WAIT_OBJECT_0));
+            EchoRequest& request = **ended;
+            const int echo = ReadEchoOutcome(request.reply.data(), request.reply.size());
+            schedule.Answered(request.index, now, echo == 1);
+            const std::size_t index = request.index;
+            idle.push_back(std::move(*ended));
+            underWay.erase(ended);
             report(index, echo);
+            if (stopped()) return false;
+        }
+        // Requests the system has not ended long after their time-out, in
+        // send order (the oldest first): failed, and kept until it has.
+        while (!underWay.empty() && now >= underWay.front()->giveUpAt) {
+            const std::size_t index = underWay.front()->index;
+            m_unfinished.push_back(std::move(underWay.front()));
+            underWay.erase(underWay.begin());
+            idle.push_back(std::make_unique<EchoRequest>());
+            report(index, -1);
             if (stopped()) return false;
         }
         // The schedule's own time-outs only pace here: the system reports
@@ -248,8 +265,7 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
         SweepTime wakeAt = idle.empty() ? SweepTime::max() : schedule.NextWake(later);
         if (!underWay.empty()) wakeAt = std::min(wakeAt, underWay.front()->giveUpAt);
         if (::WaitForMultipleObjects(count, handles, FALSE, WaitMs(later, wakeAt)) == WAIT_FAILED)
-            throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                    "WaitForMultipleObjects");
+            ThrowLastError("WaitForMultipleObjects");
     }
 }
 
