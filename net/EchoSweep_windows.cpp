@@ -114,8 +114,8 @@ void WindowsEchoSweep::ReleaseEnded(bool wait) {
     for (RequestPtr& request : m_unfinished) {
         if (wait) {
             const SweepTime now = SweepClock::now();
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::max(request->giveUpAt, now) - now);
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(std::max(request->giveUpAt, now) - now);
             (void)::WaitForSingleObject(request->ended.Get(), static_cast<DWORD>(left.count()));
         }
         if (IsSignalled(request->ended.Get())) {
@@ -188,7 +188,8 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
                 start += count;
                 continue;
             }
-            const auto ended = underWay.begin() + static_cast<std::ptrdiff_t>(start + (woken - WAIT_OBJECT_0));
+            const auto ended =
+                underWay.begin() + static_cast<std::ptrdiff_t>(start + (woken - WAIT_OBJECT_0));
             EchoRequest& request = **ended;
             const int echo = ReadEchoOutcome(request.reply.data(), request.reply.size());
             schedule.Answered(request.index, now, echo == 1);
@@ -227,9 +228,9 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
             }
             EchoRequest& request = *idle.back();
             (void)::ResetEvent(request.ended.Get());
-            const DWORD count =
-                ::IcmpSendEcho2(icmp.Get(), request.ended.Get(), nullptr, nullptr, target, &request.noData, 0,
-                                nullptr, request.reply.data(), static_cast<DWORD>(request.reply.size()), timeoutMs);
+            const DWORD count = ::IcmpSendEcho2(icmp.Get(), request.ended.Get(), nullptr, nullptr, target,
+                                                &request.noData, 0, nullptr, request.reply.data(),
+                                                static_cast<DWORD>(request.reply.size()), timeoutMs);
             const DWORD error = count == 0 ? ::GetLastError() : ERROR_SUCCESS;
             if (count == 0 && error == ERROR_IO_PENDING) {
                 request.index = *index;

@@ -2,9 +2,9 @@
 
 #include <winsock2.h>
 #include <windows.h>
-#include <winternl.h>
 #include <iphlpapi.h>
 #include <icmpapi.h>
+#include <winternl.h>
 
 namespace qamo {
 
