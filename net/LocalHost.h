@@ -32,10 +32,11 @@ std::string GetLocalIPv4Addresses();
 // ARP answer at once with false.
 bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel = kNoCancel);
 
-#ifndef _WIN32
 // The carrier of the interface that owns the dotted address, else of the
-// interface whose subnet holds it; not known when there is none.
+// interface whose subnet holds it; not known when there is none. Linux reads
+// the kernel's carrier and its change count (netlink); Windows the adapter's
+// operational and media state (IP Helper), with the time of its last state
+// change standing in for the count.
 LinkState ReadLinkState(const std::string& address);
-#endif
 
 }  // namespace qamo

@@ -68,6 +68,62 @@ std::vector<AdapterAddress> ListAdapterAddresses() {
     return result;
 }
 
+// The adapter a link state is read for: its interface index and name.
+struct LinkAdapter {
+    bool found = false;
+    IF_INDEX index = 0;
+    std::string name;
+};
+
+bool SubnetHolds(const IP_ADAPTER_UNICAST_ADDRESS& unicast, std::uint32_t address, std::uint32_t target) {
+    const unsigned length = unicast.OnLinkPrefixLength;
+    if (length == 0 || length > 32) {
+        return false;
+    }
+    const std::uint32_t mask = htonl(length == 32 ? 0xFFFFFFFFu : ~(0xFFFFFFFFu >> length));
+    return (address & mask) == (target & mask);
+}
+
+// The adapter that owns target, else the first one (loopback excepted)
+// whose subnet holds it.
+LinkAdapter FindLinkAdapter(std::uint32_t target) {
+    constexpr ULONG kFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER;
+    ULONG size = 16384;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size]);
+        if (!buffer) {
+            continue;
+        }
+        auto* adapters = reinterpret_cast<IP_ADAPTER_ADDRESSES*>(buffer.get());
+        if (::GetAdaptersAddresses(AF_INET, kFlags, nullptr, adapters, &size) != NO_ERROR) {
+            continue;
+        }
+        LinkAdapter holding;
+        for (const IP_ADAPTER_ADDRESSES* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
+            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
+                 unicast != nullptr; unicast = unicast->Next) {
+                const sockaddr* socketAddress = unicast->Address.lpSockaddr;
+                if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) {
+                    continue;
+                }
+                const std::uint32_t address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr.s_addr;
+                const bool owns = address == target;
+                if (owns || (!holding.found && adapter->IfType != IF_TYPE_SOFTWARE_LOOPBACK &&
+                             SubnetHolds(*unicast, address, target))) {
+                    LinkAdapter chosen{true, adapter->IfIndex,
+                                       adapter->FriendlyName ? Utf8FromWide(adapter->FriendlyName) : ""};
+                    if (owns) {
+                        return chosen;
+                    }
+                    holding = chosen;
+                }
+            }
+        }
+        return holding;
+    }
+    return {};
+}
+
 std::string DottedText(std::uint32_t address) {
     in_addr value{};
     value.s_addr = address;
@@ -135,6 +191,37 @@ bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle
         }
     }
     return false;
+}
+
+LinkState ReadLinkState(const std::string& address) {
+    const std::uint32_t target = inet_addr(address.c_str());
+    if (target == INADDR_NONE || target == INADDR_ANY) {
+        return {};
+    }
+    const LinkAdapter adapter = FindLinkAdapter(target);
+    if (!adapter.found) {
+        return {};
+    }
+    MIB_IF_ROW2 row{};
+    row.InterfaceIndex = adapter.index;
+    if (::GetIfEntry2(&row) != NO_ERROR) {
+        return {};
+    }
+    LinkState state;
+    state.known = true;
+    state.interfaceName = adapter.name.empty() ? Utf8FromWide(row.Alias) : adapter.name;
+    // Up and connected: an adapter that is down, disabled or unplugged (or
+    // waiting for its medium) carries nothing.
+    state.carrier = row.OperStatus == IfOperStatusUp && row.MediaConnectState != MediaConnectStateDisconnected;
+    // Windows counts no carrier changes; the time the interface last changed
+    // its state (hundredths of a second since start) changes with each loss
+    // and return, which is all the comparison needs.
+    MIB_IFROW oldRow{};
+    oldRow.dwIndex = adapter.index;
+    if (::GetIfEntry(&oldRow) == NO_ERROR) {
+        state.carrierChanges = oldRow.dwLastChange;
+    }
+    return state;
 }
 
 }  // namespace qamo

@@ -1,5 +1,6 @@
 #include "net/NetTools.h"
 
+#include "net/IcmpEcho.h"
 #include "net/PortText.h"
 #include "net/WideText.h"
 
@@ -24,21 +25,6 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
 }
 
 // Owners of the handles a probe opens, each closed exactly once.
-class IcmpHandle {
-public:
-    IcmpHandle() : m_handle(::IcmpCreateFile()) {}
-    ~IcmpHandle() {
-        if (IsValid()) ::IcmpCloseHandle(m_handle);
-    }
-    IcmpHandle(const IcmpHandle&) = delete;
-    IcmpHandle& operator=(const IcmpHandle&) = delete;
-    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
-
 class UniqueSocket {
 public:
     explicit UniqueSocket(SOCKET socket) : m_socket(socket) {}
@@ -69,12 +55,6 @@ private:
     WSAEVENT m_event;
 };
 
-int EchoOutcome(DWORD status) {
-    if (status == IP_SUCCESS) return 1;
-    if (status == IP_REQ_TIMED_OUT) return 0;
-    return -1;
-}
-
 }  // namespace
 
 NetTools::NetTools(CancelHandle cancel, int tcpConnectTimeoutMs)
@@ -92,10 +72,7 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     if (!icmp.IsValid()) {
         return -1;
     }
-    // One reply record, the request's data (none) and room for the 8 bytes of
-    // an ICMP error message. The record is 28 bytes in a 32-bit program and
-    // 40 here.
-    std::vector<unsigned char> replies(sizeof(ICMP_ECHO_REPLY) + 8);
+    std::vector<unsigned char> replies(EchoReplyBufferSize());
     // An echo request cannot be cut short; it ends with its time-out.
     char noData = 0;
     const DWORD count = ::IcmpSendEcho(icmp.Get(), target, &noData, 0, nullptr, replies.data(),

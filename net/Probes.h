@@ -16,7 +16,9 @@ struct LinkState {
     bool known = false;  // false: no such interface, or the platform cannot tell
     std::string interfaceName;
     bool carrier = false;
-    std::uint32_t carrierChanges = 0;  // counts every loss and return of the carrier
+    // Changes with every loss and return of the carrier (Linux: their count;
+    // Windows: when the interface last changed its state).
+    std::uint32_t carrierChanges = 0;
 };
 class EchoSweep;
 

@@ -30,11 +30,7 @@ std::string SystemProbes::GetLocalIPv4Addresses() {
 }
 
 LinkState SystemProbes::GetLinkState(const std::string& address) {
-#ifdef _WIN32
-    return Probes::GetLinkState(address);  // no carrier check there: not known
-#else
     return ReadLinkState(address);
-#endif
 }
 
 bool SystemProbes::CanSendEchoRequests() {

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # qamo-ip.exe under Wine in the demo LAN, against the Linux qamo-ip in the
-# same LAN: the scan, the free-address search and the server test of the
-# three profiles must print the same protocol lines, and "addresses" the
-# PC's address and MAC. Runs inside the demo LAN only:
+# same LAN: the scan, the free-address search (one address at a time and
+# --parallel, the Windows sweep engine) and the server test of the three
+# profiles must print the same protocol lines, "addresses" the PC's
+# address and MAC, and a search on a link that is down the same warning.
+# Runs inside the demo LAN only:
 #
 #   tests/lab/with-lab.sh --demo -- tests/lab/wine-lab-check.sh \
 #       build-windows/app/windows/qamo-ip.exe build/app/qamo-ip
@@ -76,13 +78,21 @@ echo "wine-lab-check.sh: wineserver $server_pid and every process of the prefix 
 # The protocol's time line may differ by a minute between the two runs.
 without_time() { tr -d '\r' | grep -v -E '^[^0-9]*[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}'; }
 
+# A silent address's ARP resolution outlives its echo request by about 3 s;
+# a request sent to it while the resolution fails gets "unreachable" (-1)
+# instead of its time-out. The parallel runs end within a second, so they
+# let the last run's resolutions end first.
+settle=0
 status=0
 compare() {  # name, then the arguments
     local name=$1
     shift
-    "$linux" "$@" 2>/dev/null | without_time >"$out/$name.linux"
+    # A run that hangs fails here (exit 124), long before CTest's limit.
+    ((settle)) && sleep 3.5
+    timeout 120 "$linux" "$@" 2>/dev/null | without_time >"$out/$name.linux"
     local linux_status=${PIPESTATUS[0]}
-    "$wine" "$exe" "$@" 2>"$out/$name.err" | without_time >"$out/$name.windows"
+    ((settle)) && sleep 3.5
+    timeout 120 "$wine" "$exe" "$@" 2>"$out/$name.err" | without_time >"$out/$name.windows"
     local windows_status=${PIPESTATUS[0]}
     if [[ $linux_status != "$windows_status" ]] || ! cmp -s "$out/$name.linux" "$out/$name.windows"; then
         echo "wine-lab-check.sh: $* differs (exit $linux_status on Linux, $windows_status under Wine):" >&2
@@ -96,6 +106,12 @@ compare() {  # name, then the arguments
 
 compare scan scan 192.168.1.1 192.168.1.40 --names --service
 compare free free 5
+# The whole /24 in parallel: more requests under way than one wait of the
+# Windows engine watches.
+settle=1
+compare scan-parallel scan 192.168.1.1 192.168.1.254 --names --service --parallel
+compare free-parallel free 5 --parallel
+settle=0
 for profile in Public Priv192 Prot194; do
     compare "servers-$profile" servers --profile "$profile"
 done
@@ -107,5 +123,20 @@ if ! grep -q $'^192\\.168\\.1\\.20\t02:10:00:00:00:20\t' <<<"$addresses"; then
     status=1
 else
     echo "wine-lab-check.sh: addresses: $(head -1 <<<"$addresses")"
+fi
+# A search on an interface whose link is down: the Windows link state (IP
+# Helper) reports it as the Linux one does, a warning and exit status 1. A
+# veth pair inside the PC's namespace, left down, carries 10.99.0.1/24; the
+# requests follow the default route to the router, which knows no such net.
+if ip link add qamo-down0 type veth peer name qamo-down1 && ip address add 10.99.0.1/24 dev qamo-down0; then
+    compare link-down scan 10.99.0.2 10.99.0.3
+    if ! grep -q "Netzwerkverbindung (qamo-down0) während der Suche unterbrochen" "$out/link-down.err"; then
+        echo "wine-lab-check.sh: no warning about the link that is down:" >&2
+        cat "$out/link-down.err" >&2
+        status=1
+    fi
+else
+    echo "wine-lab-check.sh: could not make an interface that is down" >&2
+    status=1
 fi
 exit $status

@@ -1,6 +1,7 @@
 // The Windows probes (IP Helper, Winsock) against 127.0.0.1 only, under
 // Wine in a namespace that holds nothing but loopback (tools/wine-run.sh).
 #include "net/CancelEvent.h"
+#include "net/EchoSweep.h"
 #include "net/LocalHost.h"
 #include "net/NetTools.h"
 #include "net/WinsockSession.h"
@@ -10,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <stop_token>
 #include <string>
+#include <vector>
 
 namespace qamo {
 namespace {
@@ -79,6 +83,98 @@ TEST(WindowsPing, LoopbackAnswersAndTextsThatAreNoAddressFail) {
     EXPECT_EQ(tools.Ping("keine-adresse", 500), -1);
     // No route but loopback: the request fails at once, which is no time-out.
     EXPECT_EQ(tools.Ping("192.0.2.1", 500), -1);
+}
+
+// Runs one sweep and returns each address's outcome by index; completed
+// tells whether Sweep said it had them all.
+std::map<std::size_t, int> SweepOutcomes(EchoSweep& sweep, const std::vector<std::string>& addresses,
+                                         bool& completed, std::stop_source* stopAtFirst = nullptr) {
+    std::map<std::size_t, int> outcomes;
+    completed = sweep.Sweep(addresses, 500, [&](std::size_t index, const SweepEcho& outcome) {
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(outcomes.count(index), 0u) << "reported twice: " << addresses[index];
+        outcomes[index] = outcome.echo;
+        if (stopAtFirst) stopAtFirst->request_stop();
+    }, stopAtFirst ? stopAtFirst->get_token() : std::stop_token{});
+    return outcomes;
+}
+
+TEST(WindowsSweep, GivesEachAddressTheOutcomeOfPing) {
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"127.0.0.1", 1}, {"keine-adresse", -1}, {"192.0.2.1", -1}, {"127.0.0.2", 1},
+        {"255.255.255.255", -1}, {"300.1.1.1", -1}, {"127.0.0.1", 1},
+    };
+    std::vector<std::string> addresses;
+    for (const auto& [address, expected] : cases) addresses.push_back(address);
+    NetTools tools;
+    const auto sweep = MakeEchoSweep();
+    bool completed = false;
+    auto outcomes = SweepOutcomes(*sweep, addresses, completed);
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(outcomes.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(outcomes[i], cases[i].second) << cases[i].first;
+        EXPECT_EQ(tools.Ping(cases[i].first, 500), cases[i].second) << cases[i].first;
+    }
+    // The same engine again: nothing of the first sweep is left over.
+    outcomes = SweepOutcomes(*sweep, addresses, completed);
+    EXPECT_TRUE(completed);
+    EXPECT_EQ(outcomes.size(), cases.size());
+}
+
+TEST(WindowsSweep, MoreRequestsUnderWayThanOneWaitCanWatch) {
+    // 100 loopback addresses, up to 80 under way: beyond the 62 requests
+    // the wait watches, and more addresses than requests at a time.
+    std::vector<std::string> addresses;
+    for (int k = 1; k <= 100; ++k) addresses.push_back("127.0.0." + std::to_string(k));
+    SweepPace pace;
+    pace.maxInFlight = 80;
+    const auto sweep = MakeEchoSweep(kNoCancel, pace);
+    bool completed = false;
+    const auto outcomes = SweepOutcomes(*sweep, addresses, completed);
+    EXPECT_TRUE(completed);
+    ASSERT_EQ(outcomes.size(), addresses.size());
+    for (const auto& [index, echo] : outcomes) EXPECT_EQ(echo, 1) << addresses[index];
+}
+
+TEST(WindowsSweep, StopAndCancelEndASweepAndNothingMoreIsReported) {
+    std::vector<std::string> addresses;
+    for (int k = 1; k <= 40; ++k) addresses.push_back("127.0.0." + std::to_string(k));
+    bool completed = true;
+    {
+        std::stop_source stop;
+        const auto sweep = MakeEchoSweep();
+        EXPECT_EQ(SweepOutcomes(*sweep, addresses, completed, &stop).size(), 1u);
+        EXPECT_FALSE(completed);
+    }
+    {
+        std::stop_source stop;
+        stop.request_stop();
+        const auto sweep = MakeEchoSweep();
+        EXPECT_TRUE(sweep->Sweep(addresses, 500, [](std::size_t, const SweepEcho&) { ADD_FAILURE(); },
+                                 stop.get_token()) == false);
+    }
+    {
+        CancelEvent cancel;
+        const auto sweep = MakeEchoSweep(cancel.Handle());
+        std::size_t reported = 0;
+        completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
+            ++reported;
+            cancel.Raise();
+        }, {});
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(reported, 1u);
+    }
+}
+
+TEST(WindowsLocalHost, LinkStateOfLoopbackAndOfAddressesNoAdapterHolds) {
+    const LinkState loopback = ReadLinkState("127.0.0.1");
+    EXPECT_TRUE(loopback.known);
+    EXPECT_TRUE(loopback.carrier);
+    EXPECT_FALSE(loopback.interfaceName.empty());
+    for (const char* address : {"192.0.2.1", "keine-adresse", "0.0.0.0"}) {
+        EXPECT_FALSE(ReadLinkState(address).known) << address;
+    }
 }
 
 TEST(WindowsLocalHost, LoopbackIsNoAddressOfThisPc) {
