@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     ::SendDlgItemMessageW(dialog, 1007, BM_CLICK, 0, 0);
     Pump(&window);
     for (int id : {1008, 1009, 1010}) std::printf("field\t%d\t%s\n", id, Text(::GetDlgItem(dialog, id)).c_str());
-    ::SendDlgItemMessageW(dialog, 1038, BM_CLICK, 0, 0);
+    ::SendDlgItemMessageW(dialog, 1038, BM_SETCHECK, BST_CHECKED, 0);
     ::SendDlgItemMessageW(dialog, 1025, BM_CLICK, 0, 0);
     PrintRows(window, dialog, "parallel-row");
     std::printf("status\t%s\n", Text(::GetDlgItem(dialog, 1026)).c_str());
