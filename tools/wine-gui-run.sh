@@ -16,22 +16,9 @@
 # Exit status: the program's; 77 when Wine, Xvfb or the namespace is missing.
 set -uo pipefail
 
-if (($# < 1)); then
-    sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
-    exit 2
-fi
 helper=$(dirname "$(readlink -f "$0")")/wine-prefix.sh
 source "$helper"
-if ! wine_find || ! command -v Xvfb >/dev/null; then
-    echo "wine-gui-run.sh: wine64 or Xvfb is not installed (tools/install-deps.sh)" >&2
-    exit 77
-fi
-if ! wine_own_namespace; then
-    echo "wine-gui-run.sh: no network namespace can be made here" >&2
-    exit 77
-fi
-wine_make_prefix || exit 1
-trap 'rm -rf "$prefix"' EXIT
+wine_set_up wine-gui-run.sh $# xvfb
 
 # Inside the namespace: loopback up, Xvfb on a free display, then the prefix
 # made, the program run and wineserver ended; Xvfb ends before the prefix

@@ -2,6 +2,12 @@
 # share (tools/wine-run.sh, tools/wine-gui-run.sh,
 # tests/lab/wine-window-lab-check.sh).
 #
+#   wine_set_up NAME ARGC [xvfb]
+#                         what the two runners do first: without arguments
+#                         (ARGC 0) prints the script's usage and exits 2;
+#                         exits 77 when Wine (with xvfb: or Xvfb) or a network
+#                         namespace is missing; otherwise sets namespace and
+#                         makes the prefix, removed when the script exits
 #   wine_find             sets wine and wineserver (Debian's wine64 and
 #                         wineserver64); false when one of them is missing
 #   wine_own_namespace    sets the array namespace to the command that starts
@@ -20,6 +26,25 @@
 #                         under Wine (with --shell: as it is, Wine at hand as
 #                         "$WINE"), then ends the prefix's wineserver; returns
 #                         PROGRAM's status
+
+wine_set_up() {
+    local name=$1 argc=$2 need_xvfb=${3:-}
+    if ((argc < 1)); then
+        # The usage is the script's leading comment.
+        sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
+        exit 2
+    fi
+    if ! wine_find || { [[ -n $need_xvfb ]] && ! command -v Xvfb >/dev/null; }; then
+        echo "$name: wine64${need_xvfb:+ or Xvfb} is not installed (tools/install-deps.sh)" >&2
+        exit 77
+    fi
+    if ! wine_own_namespace; then
+        echo "$name: no network namespace can be made here" >&2
+        exit 77
+    fi
+    wine_make_prefix || exit 1
+    trap 'rm -rf "$prefix"' EXIT
+}
 
 wine_find() {
     wine=$(command -v wine64 || true)

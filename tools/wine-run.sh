@@ -14,22 +14,9 @@
 # The lab runs Wine in its own namespaces instead (tests/lab/wine-lab-check.sh).
 set -uo pipefail
 
-if (($# < 1)); then
-    sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
-    exit 2
-fi
 helper=$(dirname "$(readlink -f "$0")")/wine-prefix.sh
 source "$helper"
-if ! wine_find; then
-    echo "wine-run.sh: wine64 is not installed (tools/install-deps.sh)" >&2
-    exit 77
-fi
-if ! wine_own_namespace; then
-    echo "wine-run.sh: no network namespace can be made here" >&2
-    exit 77
-fi
-wine_make_prefix || exit 1
-trap 'rm -rf "$prefix"' EXIT
+wine_set_up wine-run.sh $#
 trap 'exit 130' INT
 trap 'exit 143' TERM
 

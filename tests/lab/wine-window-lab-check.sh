@@ -79,17 +79,23 @@ if ((window_status != 0)); then
 fi
 
 status=0
+# EXPECTED ACTUAL DIFFERS MATCHES: says MATCHES when the two files are the
+# same and not empty; otherwise says DIFFERS with the difference.
+expect_same() {
+    if [[ -s $2 ]] && cmp -s "$1" "$2"; then
+        echo "wine-window-lab-check.sh: $4"
+    else
+        echo "wine-window-lab-check.sh: $3:" >&2
+        diff "$1" "$2" >&2
+        status=1
+    fi
+}
 # The rows: P S IP MAC NAME, as the Linux tool lists them (reachable and free).
 "$linux" scan 192.168.1.1 192.168.1.40 --names --service --show reachable,free 2>/dev/null |
     sed -n '/^Aktiv\t/,$p' | tail -n +2 | tr -d '\r' | sed 's/\t*$//' >"$out/rows.linux"
 grep '^row' "$out/window.lf" | cut -f2-6 | sed 's/\t*$//' >"$out/rows.windows"
-if ! cmp -s "$out/rows.linux" "$out/rows.windows"; then
-    echo "wine-window-lab-check.sh: the window's rows differ from the Linux tool's:" >&2
-    diff "$out/rows.linux" "$out/rows.windows" >&2
-    status=1
-else
-    echo "wine-window-lab-check.sh: $(wc -l <"$out/rows.windows") rows as on Linux"
-fi
+expect_same "$out/rows.linux" "$out/rows.windows" "the window's rows differ from the Linux tool's" \
+    "$(wc -l <"$out/rows.windows") rows as on Linux"
 # Each row in its colour: free, occupied, device, device or host with the
 # control service.
 wrong=$(grep '^row' "$out/window.lf" | awk -F'\t' '{
@@ -110,13 +116,8 @@ fi
 # same colours, and the sweep's summary in the status line.
 grep '^row' "$out/window.lf" | cut -f2- >"$out/rows.one"
 grep '^parallel-row' "$out/window.lf" | cut -f2- >"$out/rows.parallel"
-if [[ ! -s $out/rows.parallel ]] || ! cmp -s "$out/rows.one" "$out/rows.parallel"; then
-    echo "wine-window-lab-check.sh: the parallel scan's rows differ from the one-at-a-time scan's:" >&2
-    diff "$out/rows.one" "$out/rows.parallel" >&2
-    status=1
-else
-    echo "wine-window-lab-check.sh: parallel scan: the same $(wc -l <"$out/rows.parallel") rows in the same colours"
-fi
+expect_same "$out/rows.one" "$out/rows.parallel" "the parallel scan's rows differ from the one-at-a-time scan's" \
+    "parallel scan: the same $(wc -l <"$out/rows.parallel") rows in the same colours"
 summary=$(grep '^status' "$out/window.lf" | cut -f2)
 total=$(wc -l <"$out/rows.parallel")
 reachable=$(awk -F'\t' '$1 == "1"' "$out/rows.parallel" | wc -l)
@@ -130,11 +131,6 @@ fi
 # The server fields show what "qamo-ip servers" prints.
 "$linux" servers --profile Public 2>/dev/null | tr -d '\r' >"$out/servers.linux"
 grep '^field' "$out/window.lf" | cut -f3 >"$out/servers.windows"
-if ! cmp -s "$out/servers.linux" "$out/servers.windows"; then
-    echo "wine-window-lab-check.sh: the server fields differ from the Linux tool's texts:" >&2
-    diff "$out/servers.linux" "$out/servers.windows" >&2
-    status=1
-else
-    echo "wine-window-lab-check.sh: server fields: $(paste -sd'|' "$out/servers.windows")"
-fi
+expect_same "$out/servers.linux" "$out/servers.windows" "the server fields differ from the Linux tool's texts" \
+    "server fields: $(paste -sd'|' "$out/servers.windows")"
 exit $status
