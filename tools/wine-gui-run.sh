@@ -21,13 +21,15 @@ source "$helper"
 wine_set_up wine-gui-run.sh $# xvfb
 
 # Inside the namespace: loopback up, Xvfb on a free display, then the prefix
-# made, the program run and wineserver ended; Xvfb ends before the prefix
-# goes.
+# made (its windows not handed to a window manager: there is none), the
+# program run and wineserver ended; Xvfb ends before the prefix goes.
 "${namespace[@]}" env -u WAYLAND_DISPLAY WINE_PREFIX_HELPER="$helper" bash -c '
     source "$WINE_PREFIX_HELPER"
     ip link set lo up 2>/dev/null
     if ! wine_start_xvfb "$WINEPREFIX/display"; then echo "Xvfb did not start" >&2; exit 77; fi
-    wine_boot_and_run "$@"
+    wine_boot
+    wine_unmanaged_windows
+    wine_run_and_end "$@"
     status=$?
     wine_stop_xvfb
     exit $status' wine-gui-run "$@"

@@ -21,11 +21,14 @@
 #                         FILE; sets xvfb_pid and exports DISPLAY; false when
 #                         it did not start
 #   wine_stop_xvfb        ends that Xvfb
-#   wine_boot_and_run [--shell] PROGRAM ARGS...
-#                         inside the namespace: makes the prefix, runs PROGRAM
-#                         under Wine (with --shell: as it is, Wine at hand as
-#                         "$WINE"), then ends the prefix's wineserver; returns
-#                         PROGRAM's status
+#   wine_boot             inside the namespace: makes the prefix
+#   wine_unmanaged_windows
+#                         lets Wine keep its windows to itself instead of
+#                         handing them to a window manager
+#   wine_run_and_end [--shell] PROGRAM ARGS...
+#                         runs PROGRAM under Wine (with --shell: as it is,
+#                         Wine at hand as "$WINE"), then ends the prefix's
+#                         wineserver; returns PROGRAM's status
 
 wine_set_up() {
     local name=$1 argc=$2 need_xvfb=${3:-}
@@ -86,14 +89,23 @@ wine_stop_xvfb() {
     xvfb_pid=""
 }
 
-wine_boot_and_run() {
+wine_boot() {
+    # Quietly: the first start of a prefix takes about 6 s.
+    "$WINE" wineboot --init >/dev/null 2>&1
+}
+
+wine_unmanaged_windows() {
+    # With no window manager on the display, Wine waits for one in vain
+    # each time a managed window closes: about 2 s a window.
+    "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+}
+
+wine_run_and_end() {
     local as_is=0 status
     if [[ $1 == --shell ]]; then
         as_is=1
         shift
     fi
-    # Quietly: the first start of a prefix takes about 6 s.
-    "$WINE" wineboot --init >/dev/null 2>&1
     if ((as_is)); then "$@"; else "$WINE" "$@"; fi
     status=$?
     "$WINESERVER" -k 2>/dev/null

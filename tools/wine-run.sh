@@ -27,4 +27,5 @@ trap 'exit 143' TERM
 "${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINE_PREFIX_HELPER="$helper" bash -c '
     source "$WINE_PREFIX_HELPER"
     ip link set lo up 2>/dev/null
-    wine_boot_and_run "$@"' wine-run "$@"
+    wine_boot
+    wine_run_and_end "$@"' wine-run "$@"
