@@ -136,8 +136,12 @@ QString ReportListModel::Text(int row, int column) const {
 bool ReportListModel::SetToolTip(int row, int column, const QString& text) {
     if (!IsRow(row) || column < 0 || std::size_t(column) >= TextColumns()) return false;
     auto& tips = m_rows[std::size_t(row)].toolTips;
-    if (std::size_t(column) >= tips.size()) tips.resize(std::size_t(column) + 1);
-    tips[std::size_t(column)] = text;
+    if (!tips) {
+        if (text.isEmpty()) return true;
+        tips = std::make_unique<std::vector<QString>>();
+    }
+    if (std::size_t(column) >= tips->size()) tips->resize(std::size_t(column) + 1);
+    (*tips)[std::size_t(column)] = text;
     if (IsShownRow(row) && column < columnCount()) {
         const QModelIndex cell = index(row, column);
         emit dataChanged(cell, cell, {Qt::ToolTipRole});
@@ -148,7 +152,7 @@ bool ReportListModel::SetToolTip(int row, int column, const QString& text) {
 QString ReportListModel::ToolTip(int row, int column) const {
     if (!IsRow(row) || column < 0) return {};
     const auto& tips = m_rows[std::size_t(row)].toolTips;
-    return std::size_t(column) < tips.size() ? tips[std::size_t(column)] : QString();
+    return tips && std::size_t(column) < tips->size() ? (*tips)[std::size_t(column)] : QString();
 }
 
 std::intptr_t ReportListModel::ItemData(int row) const {
@@ -211,8 +215,8 @@ int ReportListModel::InsertColumn(int index, const LvColumn& column) {
         }
     m_texts.swap(texts);
     for (Row& row : m_rows)
-        if (hadColumns && std::size_t(at) < row.toolTips.size())
-            row.toolTips.insert(row.toolTips.begin() + at, QString());
+        if (hadColumns && row.toolTips && std::size_t(at) < row.toolTips->size())
+            row.toolTips->insert(row.toolTips->begin() + at, QString());
     m_columns.insert(m_columns.begin() + at, column);
     endInsertColumns();
     return at;
@@ -232,7 +236,8 @@ bool ReportListModel::RemoveColumn(int index) {
         }
     m_texts.swap(texts);
     for (Row& row : m_rows)
-        if (std::size_t(index) < row.toolTips.size()) row.toolTips.erase(row.toolTips.begin() + index);
+        if (row.toolTips && std::size_t(index) < row.toolTips->size())
+            row.toolTips->erase(row.toolTips->begin() + index);
     m_columns.erase(m_columns.begin() + index);
     endRemoveColumns();
     return true;

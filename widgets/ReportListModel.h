@@ -90,7 +90,8 @@ private:
     struct Row {
         std::unique_ptr<iLS_item> record;
         std::intptr_t itemData = 0;
-        std::vector<QString> toolTips;  // by column; empty for most rows
+        // By column; null for the many rows without one, so a row stays small.
+        std::unique_ptr<std::vector<QString>> toolTips;
     };
     // Texts sit in one array, TextColumns() per row; a list without columns
     // still keeps the text of column 0.

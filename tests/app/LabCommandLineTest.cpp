@@ -49,20 +49,6 @@ std::string ReadFile(const QString& path) {
     return bytes.str();
 }
 
-// Echo requests this network namespace has sent so far.
-long OutEchos() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string header, values;
-    while (std::getline(snmp, header) && std::getline(snmp, values)) {
-        if (header.rfind("Icmp:", 0) != 0) continue;
-        std::istringstream names(header), numbers(values);
-        std::string name, number;
-        while (names >> name && numbers >> number)
-            if (name == "OutEchos") return std::stol(number);
-    }
-    return -1;
-}
-
 class LabCommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -148,12 +134,12 @@ TEST_F(LabCommandLine, BadInputIsRefusedWithoutSendingAPacket) {
         {"scan", "192.168.1.1", "192.168.1.3", "--fast"},
     };
     for (const QStringList& arguments : bad) {
-        const long before = OutEchos();
+        const long before = lab::SentEchoRequests();
         const ProgramRun run = RunQamoIp(arguments);
         EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
         EXPECT_FALSE(run.err.isEmpty()) << arguments.join(' ').toStdString();
         EXPECT_TRUE(run.out.isEmpty()) << arguments.join(' ').toStdString();
-        EXPECT_EQ(OutEchos(), before) << arguments.join(' ').toStdString();
+        EXPECT_EQ(lab::SentEchoRequests(), before) << arguments.join(' ').toStdString();
     }
 }
 

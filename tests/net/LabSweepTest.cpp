@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 namespace qamo {
@@ -19,20 +17,6 @@ namespace {
 using test::LabTest;
 using test::OpenFdCount;
 using LabSweep = LabTest;
-
-// Echo requests this network namespace has sent so far.
-long OutEchos() {
-    std::ifstream snmp("/proc/net/snmp");
-    std::string header, values;
-    while (std::getline(snmp, header) && std::getline(snmp, values)) {
-        if (header.rfind("Icmp:", 0) != 0) continue;
-        std::istringstream names(header), numbers(values);
-        std::string name, number;
-        while (names >> name && numbers >> number)
-            if (name == "OutEchos") return std::stol(number);
-    }
-    return -1;
-}
 
 TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
     // The outcomes of LabPing.AnsweredSilentAndUnreachable, all at once:
@@ -46,7 +30,7 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
     std::vector<std::string> addresses;
     for (const auto& [address, expected] : cases) addresses.push_back(address);
     const int before = OpenFdCount();
-    const long sentBefore = OutEchos();
+    const long sentBefore = lab::SentEchoRequests();
 
     std::map<std::size_t, int> outcomes;
     const auto sweep = MakeEchoSweep();
@@ -62,7 +46,7 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
         EXPECT_EQ(outcomes[i], cases[i].second) << cases[i].first;
     // One request for each address the socket accepted (not the three that
     // convert to the broadcast address).
-    EXPECT_EQ(OutEchos() - sentBefore, static_cast<long>(cases.size()) - 3);
+    EXPECT_EQ(lab::SentEchoRequests() - sentBefore, static_cast<long>(cases.size()) - 3);
     EXPECT_EQ(OpenFdCount(), before);
 }
 
@@ -77,13 +61,13 @@ TEST_F(LabSweep, AStopSendsNothingMore) {
     const bool completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
         ++reported;
         if (sentAtStop < 0) {
-            sentAtStop = OutEchos();
+            sentAtStop = lab::SentEchoRequests();
             stop.request_stop();
         }
     }, stop.get_token());
     EXPECT_FALSE(completed);
     EXPECT_EQ(reported, 1u);
-    EXPECT_EQ(OutEchos(), sentAtStop);
+    EXPECT_EQ(lab::SentEchoRequests(), sentAtStop);
 }
 
 TEST_F(LabSweep, TheCancelDescriptorEndsASweepLikeAStop) {
@@ -93,12 +77,12 @@ TEST_F(LabSweep, TheCancelDescriptorEndsASweepLikeAStop) {
     const auto sweep = MakeEchoSweep(cancel.Fd());
     const bool completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
         if (sentAtCancel < 0) {
-            sentAtCancel = OutEchos();
+            sentAtCancel = lab::SentEchoRequests();
             cancel.Raise();
         }
     }, {});
     EXPECT_FALSE(completed);
-    EXPECT_EQ(OutEchos(), sentAtCancel);
+    EXPECT_EQ(lab::SentEchoRequests(), sentAtCancel);
 }
 
 }  // namespace

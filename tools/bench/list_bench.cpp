@@ -21,6 +21,7 @@
 #include "app/CQAMO_IPDlg.h"
 #include "app/DialogBuilder.h"
 #include "net/Probes.h"
+#include "scan/MacVendors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -117,6 +118,9 @@ struct Figures {
         QApplication::processEvents();
         for (int id : {1032, 1033}) qamo::FindControl<QCheckBox>(&window, id)->setChecked(true);
         window.State().m_hosts = ScanResult(rows);
+        // A search loads the MAC vendor table before its refill, off the
+        // user-interface thread; the refill itself only looks names up.
+        (void)qamo::SystemMacVendors();
         QApplication::processEvents();
 
         malloc_trim(0);

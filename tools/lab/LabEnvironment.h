@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace qamo::lab {
@@ -32,6 +34,21 @@ inline bool InsideLabPc() {
     }
     return labNamespace.st_dev == ownNamespace.st_dev &&
            labNamespace.st_ino == ownNamespace.st_ino;
+}
+
+// The echo requests this network namespace has sent so far (OutEchos of
+// /proc/net/snmp), or -1 where the counter cannot be read.
+inline long SentEchoRequests() {
+    std::ifstream snmp("/proc/net/snmp");
+    std::string header, values;
+    while (std::getline(snmp, header) && std::getline(snmp, values)) {
+        if (header.rfind("Icmp:", 0) != 0) continue;
+        std::istringstream names(header), numbers(values);
+        std::string name, number;
+        while (names >> name && numbers >> number)
+            if (name == "OutEchos") return std::stol(number);
+    }
+    return -1;
 }
 
 }  // namespace qamo::lab
