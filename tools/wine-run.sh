@@ -14,42 +14,18 @@
 # The lab runs Wine in its own namespaces instead (tests/lab/wine-lab-check.sh).
 set -uo pipefail
 
-if (($# < 1)); then
-    sed -n '2,/^set -uo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2
-    exit 2
-fi
-wine=$(command -v wine64 || true)
-[[ -n $wine ]] || wine=/usr/lib/wine/wine64
-if [[ ! -x $wine ]]; then
-    echo "wine-run.sh: wine64 is not installed (tools/install-deps.sh)" >&2
-    exit 77
-fi
-namespace=(unshare --net)
-((EUID == 0)) || namespace=(unshare --map-root-user --net)
-if ! "${namespace[@]}" true 2>/dev/null; then
-    echo "wine-run.sh: no network namespace can be made here" >&2
-    exit 77
-fi
-
-run_wine=1
-if [[ $1 == --shell ]]; then
-    run_wine=0
-    shift
-fi
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine.XXXXXX")
-trap 'rm -rf "$prefix"' EXIT
+helper=$(dirname "$(readlink -f "$0")")/wine-prefix.sh
+source "$helper"
+wine_set_up wine-run.sh $#
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
-# Inside the namespace: loopback up, the prefix made (quietly: about 6 s),
-# the program run, and wineserver ended before the prefix goes.
-# Wine reads the program's arguments in the locale's character set: UTF-8,
-# so that an argument with an umlaut arrives whole.
-"${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINEPREFIX="$prefix" WINEDEBUG=-all \
-    WINEDLLOVERRIDES="mscoree,mshtml=" WINE="$wine" RUN_WINE=$run_wine bash -c '
+# Inside the namespace: loopback up, then the prefix made, the program run
+# and wineserver ended before the prefix goes. Wine reads the program's
+# arguments in the locale's character set: UTF-8, so that an argument with
+# an umlaut arrives whole.
+"${namespace[@]}" env -u DISPLAY -u WAYLAND_DISPLAY LC_ALL=C.UTF-8 WINE_PREFIX_HELPER="$helper" bash -c '
+    source "$WINE_PREFIX_HELPER"
     ip link set lo up 2>/dev/null
-    "$WINE" wineboot --init >/dev/null 2>&1
-    if ((RUN_WINE)); then "$WINE" "$@"; else "$@"; fi
-    status=$?
-    "${WINE%/*}/wineserver64" -k 2>/dev/null || wineserver -k 2>/dev/null
-    exit $status' wine-run "$@"
+    wine_boot
+    wine_run_and_end "$@"' wine-run "$@"

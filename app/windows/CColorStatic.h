@@ -3,27 +3,15 @@
 // to CtlColor.
 #pragma once
 
-#include "app/windows/SolidBrush.h"
-#include "scan/Palette.h"
-
-#include <windows.h>
+#include "app/windows/ColouredControl.h"
 
 namespace qamo {
 
-class CColorStatic {
+class CColorStatic : public ColouredControl {
 public:
-    void Attach(HWND control) { m_hWnd = control; }
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    CColorStatic() : ColouredControl(MakeRgb(255, 255, 255), MakeRgb(0, 0, 0)) {}
 
-    void SetColors(Colorref background, Colorref text);
-    HBRUSH CtlColor(HDC dc);
-
-    Colorref m_bkColor = MakeRgb(255, 255, 255);
-    Colorref m_textColor = MakeRgb(0, 0, 0);
-
-private:
-    HWND m_hWnd = nullptr;
-    SolidBrush m_bkBrush;
+    void SetColors(Colorref background, Colorref text) { SetColours(background, text); }
 };
 
 }  // namespace qamo

@@ -1,34 +1,21 @@
 // A read-only edit field with a background colour of its own: the main
 // window's three server-test result fields. The dialog hands the field's
-// WM_CTLCOLORSTATIC to CtlColor, which sets the colours on the field's device
-// context and returns the solid brush of the background.
+// WM_CTLCOLORSTATIC to CtlColor.
 #pragma once
 
-#include "app/windows/SolidBrush.h"
-#include "scan/Palette.h"
-
-#include <windows.h>
+#include "app/windows/ColouredControl.h"
 
 #include <string>
 
 namespace qamo {
 
-class CYellowEdit {
+class CYellowEdit : public ColouredControl {
 public:
-    void Attach(HWND edit) { m_hWnd = edit; }
-    HWND GetSafeHwnd() const { return m_hWnd; }
+    CYellowEdit() : ColouredControl(MakeRgb(255, 255, 0), MakeRgb(0, 0, 0)) {}
 
     // New background colour; text back to black; the field is redrawn.
-    void SetBkColor(Colorref colour);
+    void SetBkColor(Colorref colour) { SetColours(colour, MakeRgb(0, 0, 0)); }
     void SetWindowText(const std::string& utf8);
-    HBRUSH CtlColor(HDC dc);
-
-    Colorref m_textColor = MakeRgb(0, 0, 0);
-    Colorref m_bkColor = MakeRgb(255, 255, 0);
-
-private:
-    HWND m_hWnd = nullptr;
-    SolidBrush m_bkBrush;
 };
 
 }  // namespace qamo

@@ -2,6 +2,9 @@
 // free-address search (button 1022). The walk, the probes, the flags and the
 // size guard of the range are in scan/; these handlers read the controls, run
 // the search on a worker while the window stays live, and show the outcome.
+// With 1038 "Parallel suchen (schnell)" ticked, scan/ probes all addresses at
+// once (scan/ParallelSearch.h) and the status line shows its progress and
+// summary instead of one "Teste IP: <ip>" per address.
 #include "app/windows/CQAMO_IPDlg.h"
 
 #include "app/windows/LiveWait.h"
@@ -30,7 +33,7 @@ private:
 }  // namespace
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027)};
+    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027), .parallel = IsChecked(1038)};
 }
 
 void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&, std::stop_token)>& search) {

@@ -19,16 +19,8 @@ set -uo pipefail
 
 exe=${1:?qamo-ip.exe}
 linux=${2:?the Linux qamo-ip}
-if [[ ${QAMO_LAB_DEMO:-0} != 1 ]]; then
-    echo "wine-lab-check.sh: runs only inside the demo LAN (with-lab.sh --demo)" >&2
-    exit 2
-fi
-lab_ns_inode=$(stat -L -c %i "/run/netns/${QAMO_LAB_PC_NS:-none}" 2>/dev/null)
-own_ns_inode=$(stat -L -c %i /proc/self/ns/net)
-if [[ -z $lab_ns_inode || $lab_ns_inode != "$own_ns_inode" ]]; then
-    echo "wine-lab-check.sh: not inside the demo LAN's PC namespace; nothing started" >&2
-    exit 2
-fi
+source "$(dirname "$(readlink -f "$0")")/wine-lab-namespace.sh"
+wine_lab_require_pc_namespace wine-lab-check.sh
 wine=$(command -v wine64 || true)
 [[ -n $wine ]] || wine=/usr/lib/wine/wine64
 wineserver=$(command -v wineserver64 || true)
@@ -50,30 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# wineserver first, in the foreground of a background job, so that its pid
-# is ours to check; everything Wine starts for the prefix connects to it.
-"$wineserver" --foreground --persistent &
-server_pid=$!
-if [[ $(stat -L -c %i "/proc/$server_pid/ns/net" 2>/dev/null) != "$lab_ns_inode" ]]; then
-    echo "wine-lab-check.sh: wineserver $server_pid is outside the lab; nothing started" >&2
-    exit 1
-fi
-"$wine" wineboot --init >/dev/null 2>&1
-
-# Every process of the prefix (wineserver, services, the device process
-# that sends the echo requests) must sit in the lab's namespace.
-stray=""
-for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
-    [[ $(stat -L -c %i "/proc/$pid/ns/net" 2>/dev/null) == "$lab_ns_inode" ]] || stray+=" $pid"
-done
-if [[ $(stat -L -c %i "/proc/$server_pid/ns/net" 2>/dev/null) != "$lab_ns_inode" || -n $stray ]]; then
-    echo "wine-lab-check.sh: a Wine process is outside the lab (wineserver $server_pid,${stray:- none else}); nothing sent" >&2
-    exit 1
-fi
-echo "wine-lab-check.sh: wineserver $server_pid and every process of the prefix are in the lab's namespace"
+wine_lab_start_server wine-lab-check.sh
 
 # The protocol's time line may differ by a minute between the two runs.
 without_time() { tr -d '\r' | grep -v -E '^[^0-9]*[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}'; }

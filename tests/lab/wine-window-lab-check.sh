@@ -2,9 +2,11 @@
 # The Windows window under Wine in the demo LAN, against the Linux qamo-ip in
 # the same LAN: a range scan 192.168.1.1-40 with names and the service test
 # must fill the list with the rows the Linux tool finds (the Linux window
-# shows the protocol's rows), each drawn in the colour its row rules give,
-# and the server test must show the texts of "qamo-ip servers". Runs inside
-# the demo LAN only:
+# shows the protocol's rows), each drawn in the colour its row rules give;
+# the same scan with "Parallel suchen (schnell)" ticked must give the same
+# rows in the same colours and end with the sweep's summary; and the server
+# test must show the texts of "qamo-ip servers". Runs inside the demo LAN
+# only:
 #
 #   tests/lab/with-lab.sh --demo -- tests/lab/wine-window-lab-check.sh \
 #       build-windows/tests/windows/qamo-ip-window-lab.exe build/app/qamo-ip [PICTURE_DIR]
@@ -19,63 +21,35 @@ set -uo pipefail
 exe=${1:?qamo-ip-window-lab.exe}
 linux=${2:?the Linux qamo-ip}
 pictures=${3:-}
-if [[ ${QAMO_LAB_DEMO:-0} != 1 ]]; then
-    echo "wine-window-lab-check.sh: runs only inside the demo LAN (with-lab.sh --demo)" >&2
-    exit 2
-fi
-lab_ns_inode=$(stat -L -c %i "/run/netns/${QAMO_LAB_PC_NS:-none}" 2>/dev/null)
-if [[ -z $lab_ns_inode || $lab_ns_inode != "$(stat -L -c %i /proc/self/ns/net)" ]]; then
-    echo "wine-window-lab-check.sh: not inside the demo LAN's PC namespace; nothing started" >&2
-    exit 2
-fi
-wine=$(command -v wine64 || true)
-[[ -n $wine ]] || wine=/usr/lib/wine/wine64
-wineserver=$(command -v wineserver64 || true)
-[[ -n $wineserver ]] || wineserver=/usr/lib/wine/wineserver64
-if [[ ! -x $wine || ! -x $wineserver ]] || ! command -v Xvfb >/dev/null; then
+here=$(dirname "$(readlink -f "$0")")
+source "$here/wine-lab-namespace.sh"
+source "$here/../../tools/wine-prefix.sh"
+wine_lab_require_pc_namespace wine-window-lab-check.sh
+if ! wine_find || ! command -v Xvfb >/dev/null; then
     echo "wine-window-lab-check.sh: wine64 or Xvfb is not installed" >&2
     exit 77
 fi
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/qamo-wine-lab.XXXXXX")
 out=$(mktemp -d)
-export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+wine_make_prefix || exit 1
+export LC_ALL=C.UTF-8
 unset WAYLAND_DISPLAY
-server_pid="" xvfb_pid="" window_pid=""
+server_pid="" window_pid=""
 cleanup() {
     [[ -z $window_pid ]] || kill "$window_pid" 2>/dev/null
     "$wineserver" -k 2>/dev/null
     [[ -z $server_pid ]] || wait "$server_pid" 2>/dev/null
-    [[ -z $xvfb_pid ]] || { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+    wine_stop_xvfb
     rm -rf "$prefix" "$out"
 }
 trap cleanup EXIT
 
-exec 3>"$out/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x800x24 >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 600); do [[ -s $out/display ]] && break; sleep 0.05; done
-exec 3>&-
-[[ -s $out/display ]] || { echo "wine-window-lab-check.sh: Xvfb did not start" >&2; exit 77; }
-export DISPLAY=:$(head -n1 "$out/display")
-
-# wineserver first, so that its pid is ours to check; everything Wine starts
-# for the prefix connects to it.
-"$wineserver" --foreground --persistent &
-server_pid=$!
-"$wine" wineboot --init >/dev/null 2>&1
-stray=""
-for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/}
-    pid=${pid%/environ}
-    { tr '\0' '\n' <"$environ"; } 2>/dev/null | grep -qx "WINEPREFIX=$prefix" || continue
-    [[ $(stat -L -c %i "/proc/$pid/ns/net" 2>/dev/null) == "$lab_ns_inode" ]] || stray+=" $pid"
-done
-if [[ $(stat -L -c %i "/proc/$server_pid/ns/net" 2>/dev/null) != "$lab_ns_inode" || -n $stray ]]; then
-    echo "wine-window-lab-check.sh: a Wine process is outside the lab (wineserver $server_pid,${stray:- none else}); nothing sent" >&2
-    exit 1
+if ! wine_start_xvfb "$out/display"; then
+    echo "wine-window-lab-check.sh: Xvfb did not start" >&2
+    exit 77
 fi
-echo "wine-window-lab-check.sh: wineserver $server_pid and every process of the prefix are in the lab's namespace"
+
+wine_lab_start_server wine-window-lab-check.sh
 
 shots=""
 if [[ -n $pictures ]]; then
@@ -105,17 +79,23 @@ if ((window_status != 0)); then
 fi
 
 status=0
+# EXPECTED ACTUAL DIFFERS MATCHES: says MATCHES when the two files are the
+# same and not empty; otherwise says DIFFERS with the difference.
+expect_same() {
+    if [[ -s $2 ]] && cmp -s "$1" "$2"; then
+        echo "wine-window-lab-check.sh: $4"
+    else
+        echo "wine-window-lab-check.sh: $3:" >&2
+        diff "$1" "$2" >&2
+        status=1
+    fi
+}
 # The rows: P S IP MAC NAME, as the Linux tool lists them (reachable and free).
 "$linux" scan 192.168.1.1 192.168.1.40 --names --service --show reachable,free 2>/dev/null |
     sed -n '/^Aktiv\t/,$p' | tail -n +2 | tr -d '\r' | sed 's/\t*$//' >"$out/rows.linux"
 grep '^row' "$out/window.lf" | cut -f2-6 | sed 's/\t*$//' >"$out/rows.windows"
-if ! cmp -s "$out/rows.linux" "$out/rows.windows"; then
-    echo "wine-window-lab-check.sh: the window's rows differ from the Linux tool's:" >&2
-    diff "$out/rows.linux" "$out/rows.windows" >&2
-    status=1
-else
-    echo "wine-window-lab-check.sh: $(wc -l <"$out/rows.windows") rows as on Linux"
-fi
+expect_same "$out/rows.linux" "$out/rows.windows" "the window's rows differ from the Linux tool's" \
+    "$(wc -l <"$out/rows.windows") rows as on Linux"
 # Each row in its colour: free, occupied, device, device or host with the
 # control service.
 wrong=$(grep '^row' "$out/window.lf" | awk -F'\t' '{
@@ -132,14 +112,25 @@ if [[ -n $wrong ]]; then
 else
     echo "wine-window-lab-check.sh: every row in its colour"
 fi
+# The same scan with "Parallel suchen (schnell)" ticked: the same rows in the
+# same colours, and the sweep's summary in the status line.
+grep '^row' "$out/window.lf" | cut -f2- >"$out/rows.one"
+grep '^parallel-row' "$out/window.lf" | cut -f2- >"$out/rows.parallel"
+expect_same "$out/rows.one" "$out/rows.parallel" "the parallel scan's rows differ from the one-at-a-time scan's" \
+    "parallel scan: the same $(wc -l <"$out/rows.parallel") rows in the same colours"
+summary=$(grep '^status' "$out/window.lf" | cut -f2)
+total=$(wc -l <"$out/rows.parallel")
+reachable=$(awk -F'\t' '$1 == "1"' "$out/rows.parallel" | wc -l)
+if [[ ! $summary =~ ^$total\ Adressen\ in\ [0-9]+,[0-9]\ s:\ $reachable\ erreichbar$ ]]; then
+    echo "wine-window-lab-check.sh: the status line after the parallel scan says \"$summary\"," \
+        "not the sweep's summary with $reachable reachable" >&2
+    status=1
+else
+    echo "wine-window-lab-check.sh: status line: $summary"
+fi
 # The server fields show what "qamo-ip servers" prints.
 "$linux" servers --profile Public 2>/dev/null | tr -d '\r' >"$out/servers.linux"
 grep '^field' "$out/window.lf" | cut -f3 >"$out/servers.windows"
-if ! cmp -s "$out/servers.linux" "$out/servers.windows"; then
-    echo "wine-window-lab-check.sh: the server fields differ from the Linux tool's texts:" >&2
-    diff "$out/servers.linux" "$out/servers.windows" >&2
-    status=1
-else
-    echo "wine-window-lab-check.sh: server fields: $(paste -sd'|' "$out/servers.windows")"
-fi
+expect_same "$out/servers.linux" "$out/servers.windows" "the server fields differ from the Linux tool's texts" \
+    "server fields: $(paste -sd'|' "$out/servers.windows")"
 exit $status

@@ -277,6 +277,47 @@ TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(::GetFocus(), open.Control(1032));
 }
 
+bool IsTicked(const OpenWindow& open, int id) {
+    return ::SendMessageW(open.Control(id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
+
+// 1038 "Parallel suchen (schnell)", unticked at the start: ticked, both
+// searches go through the sweep, with the same rows and colours, and the
+// status line ends with the sweep's summary.
+TEST(WindowsMainWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
+    const OpenWindow open = ShowMainWindow();
+    EXPECT_EQ(open.TextOf(1038), "Parallel suchen (schnell)");
+    EXPECT_FALSE(IsTicked(open, 1038)) << "unticked at every start";
+    for (int id : {1024, 1027, 1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 6);
+    open.Click(1025);
+    const std::vector<Row> oneAtATime = Rows(open);
+    ASSERT_EQ(oneAtATime.size(), 6u);
+    EXPECT_TRUE(open.probes->sweep.Sweeps().empty());
+
+    open.Click(1038);
+    ASSERT_TRUE(IsTicked(open, 1038));
+    open.Click(1025);
+    EXPECT_EQ(Rows(open), oneAtATime);
+    ASSERT_EQ(open.probes->sweep.Sweeps().size(), 1u) << "all six addresses in one sweep";
+    EXPECT_EQ(open.probes->sweep.Sweeps()[0].size(), 6u);
+    const std::string summary = open.TextOf(1026);
+    EXPECT_EQ(summary.rfind("6 Adressen in ", 0), 0u) << summary;
+    EXPECT_TRUE(summary.ends_with(" s: 4 erreichbar")) << summary;
+    EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+
+    // The free search follows the box too: one batch from this PC's .20 on.
+    ::SetWindowTextW(open.Control(1017), L"2");
+    open.Click(1022);
+    EXPECT_EQ(open.probes->sweep.Sweeps().size(), 2u);
+    std::vector<std::string> ips;
+    for (const Row& row : Rows(open)) ips.push_back(row.ip);
+    EXPECT_EQ(ips, (std::vector<std::string>{"192.168.1.21", "192.168.1.22"}));
+    EXPECT_TRUE(open.TextOf(1026).ends_with(" s: 2 frei, 0 erreichbar")) << open.TextOf(1026);
+    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+}
+
 TEST(WindowsMainWindow, FilterBoxesAndRefillChangeTheRows) {
     const OpenWindow open = ShowMainWindow();
     open.Check(1032, true);
@@ -304,38 +345,66 @@ TEST(WindowsMainWindow, FilterBoxesAndRefillChangeTheRows) {
     }
 }
 
+// One text per address one at a time; the sweep's progress in parallel (the
+// scripted sweep sends all three before it reports an outcome).
 TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
-    const OpenWindow open = ShowMainWindow();
-    std::vector<bool> enabledDuringProbe;
-    std::vector<std::string> statusDuringProbe;
-    open.probes->onCall = [&](const std::string& call) {
-        if (call.rfind("Ping ", 0) != 0) return;
-        // Asked from the worker: the window answers while the probe "blocks".
-        enabledDuringProbe.push_back(::IsWindowEnabled(open.Control(1022)) || ::IsWindowEnabled(open.Control(1025)) ||
-                                     ::IsWindowEnabled(open.Control(1030)));
-        statusDuringProbe.push_back(Text(open.Control(1026)));
+    struct Case {
+        bool parallel;
+        std::vector<std::string> statusDuringProbe;
     };
-    open.SetRange(1, 3);
-    open.Click(1025);
-    EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(statusDuringProbe,
-              (std::vector<std::string>{"Teste IP: 192.168.1.1", "Teste IP: 192.168.1.2", "Teste IP: 192.168.1.3"}));
-    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    const Case cases[] = {
+        {false, {"Teste IP: 192.168.1.1", "Teste IP: 192.168.1.2", "Teste IP: 192.168.1.3"}},
+        {true, std::vector<std::string>(3, "Teste 3 Adressen: 0 fertig, 0 erreichbar")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.parallel ? "parallel" : "one at a time");
+        const OpenWindow open = ShowMainWindow();
+        std::vector<bool> enabledDuringProbe;
+        std::vector<std::string> statusDuringProbe;
+        open.probes->onCall = [&](const std::string& call) {
+            if (call.rfind("Ping ", 0) != 0) return;
+            // Asked from the worker: the window answers while the probe "blocks".
+            enabledDuringProbe.push_back(::IsWindowEnabled(open.Control(1022)) ||
+                                         ::IsWindowEnabled(open.Control(1025)) ||
+                                         ::IsWindowEnabled(open.Control(1030)));
+            statusDuringProbe.push_back(Text(open.Control(1026)));
+        };
+        open.Check(1038, c.parallel);
+        open.SetRange(1, 3);
+        open.Click(1025);
+        EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
+        EXPECT_EQ(statusDuringProbe, c.statusDuringProbe);
+        for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    }
 }
 
+// In both modes (1038 unticked and ticked).
 TEST(WindowsMainWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
-    const OpenWindow open = ShowMainWindow();
-    open.probes->onCall = [](const std::string& call) {
-        if (call.rfind("ResolveHostName", 0) == 0) throw std::runtime_error("resolver gone");
-    };
-    open.Check(1024, true);
-    open.SetRange(1, 3);
-    open.Click(1025);
-    EXPECT_EQ(open.TextOf(1026).rfind("Fehler bei der Suche", 0), 0u) << open.TextOf(1026);
-    for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
-    // Only what was probed to the end is shown; the rest is not claimed free.
-    EXPECT_EQ(open.window->State().m_hosts.size(), 1u);
-    EXPECT_TRUE(open.IsOpen());
+    for (bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "one at a time");
+        const OpenWindow open = ShowMainWindow();
+        open.probes->onCall = [](const std::string& call) {
+            if (call.rfind("ResolveHostName", 0) == 0) throw std::runtime_error("resolver gone");
+        };
+        open.Check(1024, true);
+        open.Check(1038, parallel);
+        open.SetRange(1, 3);
+        open.Click(1025);
+        EXPECT_EQ(open.TextOf(1026).rfind("Fehler bei der Suche", 0), 0u) << open.TextOf(1026);
+        for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+        // Only what was probed to the end is shown; the rest is not claimed
+        // free. The sweep may stop before it has reported .1, so in parallel
+        // .1 may be missing too.
+        const HostTable& hosts = open.window->State().m_hosts;
+        if (!parallel) {
+            EXPECT_EQ(hosts.size(), 1u);
+        }
+        ASSERT_LE(hosts.size(), 1u);
+        if (!hosts.empty()) {
+            EXPECT_EQ(hosts[0].ip, "192.168.1.1");
+        }
+        EXPECT_TRUE(open.IsOpen());
+    }
 }
 
 TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
@@ -359,12 +428,16 @@ TEST(WindowsMainWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
 }
 
 // Closing while a search runs: the search stops at once and the window
-// closes when it has ended; nothing else gets in.
+// closes when it has ended; nothing else gets in. The three ways meet in one
+// close request, which a parallel search honours as well.
 TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
     enum class How { Beenden, CloseMessage, EscKey };
-    for (How how : {How::Beenden, How::CloseMessage, How::EscKey}) {
-        SCOPED_TRACE(static_cast<int>(how));
+    const std::pair<bool, How> cases[] = {
+        {false, How::Beenden}, {false, How::CloseMessage}, {false, How::EscKey}, {true, How::Beenden}};
+    for (const auto& [parallel, how] : cases) {
+        SCOPED_TRACE(std::string(parallel ? "parallel, " : "one at a time, ") + std::to_string(static_cast<int>(how)));
         const OpenWindow open = ShowMainWindow();
+        open.Check(1038, parallel);
         int pings = 0;
         open.probes->onCall = [&](const std::string& call) {
             if (call.rfind("Ping ", 0) != 0 || ++pings != 1) return;

@@ -1,11 +1,15 @@
 // qamo-ip-window-lab.exe: the Windows window over the real probes, driven
 // in the demo LAN by tests/lab/wine-window-lab-check.sh. It scans the range
 // FIRST..LAST with names and the service test, all rows shown, runs the
-// server test of profile "Public", and prints what the window shows:
+// server test of profile "Public", then ticks "Parallel suchen (schnell)"
+// and scans the range again, and prints what the window shows:
 //
-//   row P S IP MAC NAME #RRGGBB   (one line per row of list 1015, tab-separated,
-//                                  the colour as the row is custom-drawn)
+//   row P S IP MAC NAME #RRGGBB   (one line per row of list 1015 after the
+//                                  first scan, tab-separated, the colour as
+//                                  the row is custom-drawn)
 //   field ID TEXT                 (the three server fields)
+//   parallel-row P S IP MAC NAME #RRGGBB   (the rows after the parallel scan)
+//   status TEXT                   (the status line at the end)
 //
 // With a folder as third argument it then keeps the main window, and after
 // that the help window, on screen for a picture: it writes
@@ -74,6 +78,20 @@ void HoldForPicture(CQAMO_IPDlg* main, HWND window, const std::string& folder, c
     }
 }
 
+// Serves the window, then prints the rows of list 1015, each line led by tag.
+void PrintRows(CQAMO_IPDlg& window, HWND dialog, const char* tag) {
+    Pump(&window);
+    const HWND list = ::GetDlgItem(dialog, 1015);
+    const int rows = ListView_GetItemCount(list);
+    for (int row = 0; row < rows; ++row) {
+        const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, CellText(list, row, 0).c_str(),
+                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(), CellText(list, row, 3).c_str(),
+                    CellText(list, row, 4).c_str(), GetRValue(colours.background), GetGValue(colours.background),
+                    GetBValue(colours.background));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -97,22 +115,17 @@ int main(int argc, char** argv) {
     ::SendDlgItemMessageW(dialog, 1021, IPM_SETADDRESS, 0, address(argv[2]));
     for (int id : {1024, 1027, 1032, 1033}) ::SendDlgItemMessageW(dialog, id, BM_SETCHECK, BST_CHECKED, 0);
     ::SendDlgItemMessageW(dialog, 1025, BM_CLICK, 0, 0);
+    PrintRows(window, dialog, "row");
     ::SendDlgItemMessageW(dialog, 1007, BM_CLICK, 0, 0);
     Pump(&window);
-
-    const HWND list = ::GetDlgItem(dialog, 1015);
-    const int rows = ListView_GetItemCount(list);
-    for (int row = 0; row < rows; ++row) {
-        const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
-        std::printf("row\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", CellText(list, row, 0).c_str(),
-                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(), CellText(list, row, 3).c_str(),
-                    CellText(list, row, 4).c_str(), GetRValue(colours.background), GetGValue(colours.background),
-                    GetBValue(colours.background));
-    }
     for (int id : {1008, 1009, 1010}) std::printf("field\t%d\t%s\n", id, Text(::GetDlgItem(dialog, id)).c_str());
+    ::SendDlgItemMessageW(dialog, 1038, BM_SETCHECK, BST_CHECKED, 0);
+    ::SendDlgItemMessageW(dialog, 1025, BM_CLICK, 0, 0);
+    PrintRows(window, dialog, "parallel-row");
     std::printf("status\t%s\n", Text(::GetDlgItem(dialog, 1026)).c_str());
     std::fflush(stdout);
 
+    const HWND list = ::GetDlgItem(dialog, 1015);
     if (argc > 3) {
         const std::string folder = argv[3];
         // The list scrolled to its top, no row marked: the picture shows the first rows.
