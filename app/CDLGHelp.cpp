@@ -78,8 +78,9 @@ void HelpWindow::OnProfileSelected() {
 
 void HelpWindow::ShowServerRow(const ServerInfoRow& row) {
     const std::pair<int, const std::string*> values[] = {
-        {kIdVarnoNameText, &row.varnoName},  {kIdVarnoAddressText, &row.varnoAddress},  {kIdVarnoPortText, &row.varnoPort},
-        {kIdOstrumNameText, &row.ostrumName}, {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
+        {kIdVarnoNameText, &row.varnoName},         {kIdVarnoAddressText, &row.varnoAddress},
+        {kIdVarnoPortText, &row.varnoPort},         {kIdOstrumNameText, &row.ostrumName},
+        {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
     };
     for (const auto& [id, text] : values)
         FindControl<QLabel>(this, id)->setText(QString::fromStdString(*text));

@@ -48,15 +48,20 @@ CQAMO_IPDlg::~CQAMO_IPDlg() = default;
 void CQAMO_IPDlg::ConnectMessageMap() {
     // One connection per command, in the order of the window's message map.
     connect(FindControl<QPushButton>(this, kIdCloseButton), &QPushButton::clicked, this, &QDialog::reject);
-    connect(FindControl<QPushButton>(this, kIdTestServersButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnTestServers);
+    connect(FindControl<QPushButton>(this, kIdTestServersButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnTestServers);
     connect(FindControl<QComboBox>(this, kIdAddressCombo), qOverload<int>(&QComboBox::activated), this,
             &CQAMO_IPDlg::OnAddressSelected);
-    connect(FindControl<QPushButton>(this, kIdSearchFreeButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSearchFree);
-    connect(FindControl<QPushButton>(this, kIdScanRangeButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnScanRange);
-    connect(FindControl<QPushButton>(this, kIdRefillButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnRefillLists);
+    connect(FindControl<QPushButton>(this, kIdSearchFreeButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnSearchFree);
+    connect(FindControl<QPushButton>(this, kIdScanRangeButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnScanRange);
+    connect(FindControl<QPushButton>(this, kIdRefillButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnRefillLists);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
-    connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnWriteProtocol);
+    connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnWriteProtocol);
 }
 
 void CQAMO_IPDlg::showEvent(QShowEvent* event) {
@@ -167,7 +172,8 @@ void CQAMO_IPDlg::OnShowWindow() {
     FillAddressSelector();
 
     std::string first, last;
-    if (qamo::DeriveScanRange(ControlText(kIdAddressCombo).toStdString(), first, last)) SetRangeFields(first, last);
+    if (qamo::DeriveScanRange(ControlText(kIdAddressCombo).toStdString(), first, last))
+        SetRangeFields(first, last);
 
     ArrangeResultList();
     FindControl<QPushButton>(this, kIdTestServersButton)->setFocus();
@@ -196,7 +202,8 @@ void CQAMO_IPDlg::FillAddressSelector() {
     for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
         addresses->addItem(QString::fromStdString(record.ip));
     addresses->setCurrentIndex(0);
-    FindControl<QLineEdit>(this, kIdMacEdit)->setText(QString::fromStdString(m_state.m_localAddresses.front().mac));
+    FindControl<QLineEdit>(this, kIdMacEdit)
+        ->setText(QString::fromStdString(m_state.m_localAddresses.front().mac));
 }
 
 void CQAMO_IPDlg::OnAddressSelected(int index) {
@@ -238,7 +245,8 @@ void CQAMO_IPDlg::SetStatusText(const QString& text) {
 
 void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
     // A running command keeps them disabled until it has ended.
-    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton}) FindControl<QPushButton>(this, id)->setEnabled(enabled && !m_commandRunning);
+    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton})
+        FindControl<QPushButton>(this, id)->setEnabled(enabled && !m_commandRunning);
 }
 
 bool CQAMO_IPDlg::IsChecked(int id) const {

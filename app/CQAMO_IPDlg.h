@@ -65,7 +65,9 @@ public:
     bool StopRequested() const { return m_commandStop.stop_requested(); }
 
     // Test hooks: the pause of the server test, the clock of the protocol.
-    void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
+    void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) {
+        m_sleep = std::move(sleep);
+    }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
 
 protected:
@@ -129,7 +131,7 @@ private:
     qamo::Palette m_palette;
     bool m_commandRunning = false;
     bool m_closeRequested = false;
-    std::stop_source m_commandStop;  // a fresh one for every command
+    std::stop_source m_commandStop;                          // a fresh one for every command
     std::function<void(std::chrono::milliseconds)> m_sleep;  // empty: a real pause
     std::function<qamo::ProtocolTime()> m_clock;             // empty: the local time
 };

@@ -18,8 +18,7 @@ namespace qamo {
 QStringList SubstituteFaces() {
     // Both faces of the templates are Windows' default sans faces; Liberation
     // Sans has their metrics family (it is metric-compatible with Arial).
-    return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-            QStringLiteral("DejaVu Sans")};
+    return {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")};
 }
 
 QString ControlName(int id) { return QString::number(id); }
@@ -53,7 +52,8 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* dialog) {
     }
     case ControlKind::DigitsEdit: {
         auto* edit = new QLineEdit(text, dialog);
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
         return edit;
     }
     case ControlKind::ColouredEdit: {

@@ -2,7 +2,6 @@
 // into a temporary file, shows it in a text editor and deletes it when the
 // editor has been closed.
 #include "app/CQAMO_IPDlg.h"
-
 #include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "platform/ProtocolFile.h"
@@ -21,7 +20,8 @@ void CQAMO_IPDlg::OnWriteProtocol() {
     CommandScope command(*this);
     qamo::ProtocolRequest request;
     request.profileSelection = FindControl<QComboBox>(this, kIdProfileCombo)->currentIndex();
-    request.filter = {IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck), IsChecked(kIdDevicesOnlyCheck)};
+    request.filter = {IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck),
+                      IsChecked(kIdDevicesOnlyCheck)};
     request.pcAddress = ControlText(kIdAddressCombo).toStdString();
     request.time = m_clock ? m_clock() : qamo::LocalProtocolTime();
 

@@ -98,7 +98,8 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Host
 void InitPlainList(ReportListView& list) {
     list.DeleteAllItems();
     while (list.GetHeaderItemCount() > 0) list.DeleteColumn(0);
-    for (std::size_t i = 0; i < kResultColumns.size(); ++i) list.InsertColumn(int(i), ResultColumnDefinition(i));
+    for (std::size_t i = 0; i < kResultColumns.size(); ++i)
+        list.InsertColumn(int(i), ResultColumnDefinition(i));
 }
 
 void InitColourList(CListCtrlEx& list) {
@@ -106,7 +107,8 @@ void InitColourList(CListCtrlEx& list) {
     list.m_fontPointSize = 100;
     list.SetFontName(QStringLiteral("Arial"));
     list.m_columns.clear();
-    for (std::size_t i = 0; i < kResultColumns.size(); ++i) list.m_columns.push_back(ResultColumnDefinition(i));
+    for (std::size_t i = 0; i < kResultColumns.size(); ++i)
+        list.m_columns.push_back(ResultColumnDefinition(i));
     list.Rebuild();
 }
 

@@ -3,15 +3,14 @@
 // in scan/; these handlers read the controls, run the search while the
 // window waits, and show the outcome.
 #include "app/CQAMO_IPDlg.h"
-
 #include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "app/StatusLineObserver.h"
 #include "platform/RunWhileWaiting.h"
-#include "scan/MacVendors.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
+#include "scan/MacVendors.h"
 #include "scan/RangeScan.h"
 
 #include <QLabel>
@@ -39,19 +38,22 @@ void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&)>& sear
     QString failure;
     try {
         qamo::StatusLineObserver observer(FindControl<QLabel>(this, kIdStatusLine));
-        qamo::RunWhileWaiting([&] {
-            search(observer);
-            // Loads the MAC vendor table here, off the user-interface thread,
-            // before the refill shows vendors as tooltips (once per run).
-            (void)qamo::SystemMacVendors();
-        }, [this] { RequestStopAndClose(); });
+        qamo::RunWhileWaiting(
+            [&] {
+                search(observer);
+                // Loads the MAC vendor table here, off the user-interface thread,
+                // before the refill shows vendors as tooltips (once per run).
+                (void)qamo::SystemMacVendors();
+            },
+            [this] { RequestStopAndClose(); });
     } catch (const std::exception& error) {
         failure = QStringLiteral("Fehler bei der Suche: %1").arg(QString::fromLocal8Bit(error.what()));
     } catch (...) {
         failure = QStringLiteral("Fehler bei der Suche");
     }
     if (failure.isEmpty()) {
-        const qamo::LinkState linkAfter = m_netTools->GetLinkState(ControlText(kIdAddressCombo).toStdString());
+        const qamo::LinkState linkAfter =
+            m_netTools->GetLinkState(ControlText(kIdAddressCombo).toStdString());
         if (qamo::LinkLostDuring(linkBefore, linkAfter))
             failure = QString::fromStdString(qamo::LinkLostText(linkBefore));
     }

@@ -2,7 +2,6 @@
 // texts and colours are in scan/ServerTest; this handler runs them while the
 // window waits and shows each change in the three result fields at once.
 #include "app/CQAMO_IPDlg.h"
-
 #include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "platform/RunWhileWaiting.h"
@@ -80,8 +79,9 @@ void CQAMO_IPDlg::OnTestServers() {
     };
     ServerFieldsObserver observer(this, {m_editVarno, m_editOstrum, m_editDownload}, m_palette);
     try {
-        qamo::RunWhileWaiting([&] { qamo::RunServerTest(m_state.m_settings, probes, selection, observer, sleep); },
-                              [this] { RequestStopAndClose(); });
+        qamo::RunWhileWaiting(
+            [&] { qamo::RunServerTest(m_state.m_settings, probes, selection, observer, sleep); },
+            [this] { RequestStopAndClose(); });
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all
         // the same (memory), the fields keep what they showed and the button

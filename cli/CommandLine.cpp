@@ -21,9 +21,8 @@ bool IsAllDigits(std::string_view text) {
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 std::optional<CliCommand> CommandForWord(std::string_view word) {
@@ -71,8 +70,8 @@ std::vector<OptionRule> OptionsOf(CliCommand command) {
         return {{"--names", false}, {"--service", false}, {"--parallel", false}, {"--show", true},
                 {"--output", true}, {"--format", true},   {"--compare", true}};
     case CliCommand::Free:
-        return {{"--base", true},   {"--names", false}, {"--service", false}, {"--parallel", false},
-                {"--show", true},   {"--output", true}, {"--format", true}};
+        return {{"--base", true}, {"--names", false}, {"--service", false}, {"--parallel", false},
+                {"--show", true}, {"--output", true}, {"--format", true}};
     case CliCommand::Addresses:
         return {{"--format", true}};
     case CliCommand::None:
@@ -100,7 +99,8 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         parsed.outputPath = value;
     } else if (name == "--base") {
         if (!ParseStrictIPv4(value))
-            return "Ungültige Basisadresse: \"" + value + "\" (erwartet: vier Zahlen 0..255, z. B. 192.168.1.10)";
+            return "Ungültige Basisadresse: \"" + value +
+                   "\" (erwartet: vier Zahlen 0..255, z. B. 192.168.1.10)";
         parsed.base = value;
     } else if (name == "--profile") {
         const auto selection = ProfileSelectionForName(value);
@@ -137,8 +137,8 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
     std::vector<option> longOptions;
     longOptions.reserve(rules.size() + 1);
     for (std::size_t i = 0; i < rules.size(); ++i)
-        longOptions.push_back({names[i].c_str(), rules[i].takesValue ? required_argument : no_argument, nullptr,
-                               kFirstOptionCode + static_cast<int>(i)});
+        longOptions.push_back({names[i].c_str(), rules[i].takesValue ? required_argument : no_argument,
+                               nullptr, kFirstOptionCode + static_cast<int>(i)});
     longOptions.push_back({});
 
     // getopt_long wants writable C strings; the copies live until the end.
@@ -166,7 +166,8 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
             const OptionRule* rule = ruleOf(optopt);
             // MinGW's getopt_long reports a value given to a flag ("--names=x")
             // this way, glibc's as '?'.
-            if (rule != nullptr && !rule->takesValue) return "Option " + std::string(rule->name) + " nimmt keinen Wert";
+            if (rule != nullptr && !rule->takesValue)
+                return "Option " + std::string(rule->name) + " nimmt keinen Wert";
             return "Option " + std::string(rule != nullptr ? rule->name : "") + " braucht einen Wert";
         } else if (code == '?') {
             if (const OptionRule* rule = ruleOf(optopt))
@@ -232,11 +233,16 @@ std::string ApplyPositionals(ParsedCommand& parsed, const std::vector<std::strin
 
 const char* CommandName(CliCommand command) {
     switch (command) {
-    case CliCommand::Addresses: return "addresses";
-    case CliCommand::Servers: return "servers";
-    case CliCommand::Scan: return "scan";
-    case CliCommand::Free: return "free";
-    case CliCommand::None: break;
+    case CliCommand::Addresses:
+        return "addresses";
+    case CliCommand::Servers:
+        return "servers";
+    case CliCommand::Scan:
+        return "scan";
+    case CliCommand::Free:
+        return "free";
+    case CliCommand::None:
+        break;
     }
     return "";
 }
@@ -263,10 +269,14 @@ std::optional<ListFilter> ParseShowList(std::string_view text) {
         const std::size_t comma = text.find(',', begin);
         const std::string_view word =
             text.substr(begin, comma == std::string_view::npos ? std::string_view::npos : comma - begin);
-        if (word == "reachable") filter.reachable = true;
-        else if (word == "free") filter.free = true;
-        else if (word == "devices") filter.devicesOnly = true;
-        else return std::nullopt;
+        if (word == "reachable")
+            filter.reachable = true;
+        else if (word == "free")
+            filter.free = true;
+        else if (word == "devices")
+            filter.devicesOnly = true;
+        else
+            return std::nullopt;
         if (comma == std::string_view::npos) break;
         begin = comma + 1;
     }
@@ -290,13 +300,17 @@ struct WindowOption {
     bool takesValue;
 };
 constexpr WindowOption kWindowOptions[] = {
-    {"platform", true},  {"platformpluginpath", true}, {"platformtheme", true},
-    {"plugin", true},    {"qwindowgeometry", true},    {"qwindowicon", true},
-    {"qwindowtitle", true}, {"style", true},           {"stylesheet", true},
-    {"session", true},   {"display", true},            {"geometry", true},
-    {"title", true},     {"name", true},               {"visual", true},
-    {"reverse", false},  {"widgetcount", false},       {"nograb", false},
-    {"dograb", false},   {"sync", false},              {"testability", false},
+    {"platform", true},        {"platformpluginpath", true},
+    {"platformtheme", true},   {"plugin", true},
+    {"qwindowgeometry", true}, {"qwindowicon", true},
+    {"qwindowtitle", true},    {"style", true},
+    {"stylesheet", true},      {"session", true},
+    {"display", true},         {"geometry", true},
+    {"title", true},           {"name", true},
+    {"visual", true},          {"reverse", false},
+    {"widgetcount", false},    {"nograb", false},
+    {"dograb", false},         {"sync", false},
+    {"testability", false},
 };
 
 // True when args from index on are options Qt reads for the window.

@@ -41,9 +41,9 @@ struct ParsedCommand {
     std::optional<std::string> base;
 
     // scan and free
-    ScanOptions options;                         // --names, --service, --parallel
-    ListFilter filter{true, true, false};        // --show (default: reachable,free)
-    std::optional<std::string> outputPath;       // --output FILE
+    ScanOptions options;                           // --names, --service, --parallel
+    ListFilter filter{true, true, false};          // --show (default: reachable,free)
+    std::optional<std::string> outputPath;         // --output FILE
     OutputFormat format = OutputFormat::Protocol;  // --format (also servers, addresses)
 
     // scan: the earlier JSON result to compare with (--compare FILE)

@@ -4,11 +4,11 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
-#include "scan/StoppableProbes.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"
+#include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
 
 #include <condition_variable>
@@ -58,9 +58,7 @@ bool MayWrite(const std::filesystem::path& path) { return ::_waccess(path.c_str(
 bool MayCreateIn(const std::filesystem::path& folder) { return MayWrite(folder); }
 #else
 bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
-bool MayCreateIn(const std::filesystem::path& folder) {
-    return ::access(folder.c_str(), W_OK | X_OK) == 0;
-}
+bool MayCreateIn(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
 #endif
 
 // Whether FILE could be created or replaced, checked before the run so that a
@@ -82,7 +80,8 @@ std::string OutputPathProblem(const std::filesystem::path& path) {
 bool OutputDelivered(CliEnvironment& environment) {
     environment.out.flush();
     if (environment.out) return true;
-    environment.err << "qamo-ip: Fehler: Die Ausgabe konnte nicht geschrieben werden; das Ergebnis ist verloren.\n";
+    environment.err
+        << "qamo-ip: Fehler: Die Ausgabe konnte nicht geschrieben werden; das Ergebnis ist verloren.\n";
     return false;
 }
 
@@ -287,11 +286,15 @@ std::string NoEchoPrivilegeText() {
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
     try {
         switch (command.command) {
-        case CliCommand::Addresses: return RunAddresses(command, environment);
-        case CliCommand::Servers: return RunServers(command, environment);
+        case CliCommand::Addresses:
+            return RunAddresses(command, environment);
+        case CliCommand::Servers:
+            return RunServers(command, environment);
         case CliCommand::Scan:
-        case CliCommand::Free: return RunSearch(command, environment);
-        case CliCommand::None: break;
+        case CliCommand::Free:
+            return RunSearch(command, environment);
+        case CliCommand::None:
+            break;
         }
     } catch (const std::exception& error) {
         environment.err << "qamo-ip: Fehler: " << error.what() << "\n";

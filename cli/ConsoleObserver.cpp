@@ -33,8 +33,8 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
     // reports no progress of its own, so the addresses are counted here. The
     // parallel searches' texts carry their own counts.
     const bool testing = text.rfind(TestingStatusText(""), 0) == 0;
-    const bool perAddress = testing || text.rfind(PingErrorStatusText(""), 0) == 0 ||
-                            text.rfind(MacErrorStatusText(""), 0) == 0;
+    const bool perAddress =
+        testing || text.rfind(PingErrorStatusText(""), 0) == 0 || text.rfind(MacErrorStatusText(""), 0) == 0;
     if (!perAddress) {
         m_line.Show(text);
         return;
@@ -45,8 +45,6 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
 
 void ConsoleScanObserver::SetProgress(std::size_t, std::size_t total) { m_total = total; }
 
-void ConsoleServerTestObserver::SetFieldText(ServerField, const std::string& text) {
-    m_line.Show(text);
-}
+void ConsoleServerTestObserver::SetFieldText(ServerField, const std::string& text) { m_line.Show(text); }
 
 }  // namespace qamo

@@ -107,11 +107,16 @@ constexpr const char kFreeHelp[] =
 
 std::string HelpText(CliCommand command) {
     switch (command) {
-    case CliCommand::Addresses: return kAddressesHelp;
-    case CliCommand::Servers: return kServersHelp;
-    case CliCommand::Scan: return kScanHelp;
-    case CliCommand::Free: return kFreeHelp;
-    case CliCommand::None: break;
+    case CliCommand::Addresses:
+        return kAddressesHelp;
+    case CliCommand::Servers:
+        return kServersHelp;
+    case CliCommand::Scan:
+        return kScanHelp;
+    case CliCommand::Free:
+        return kFreeHelp;
+    case CliCommand::None:
+        break;
     }
     return kGeneralHelp;
 }

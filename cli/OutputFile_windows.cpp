@@ -9,9 +9,7 @@ namespace qamo {
 
 namespace {
 
-std::string SystemText(DWORD code) {
-    return std::system_category().message(static_cast<int>(code));
-}
+std::string SystemText(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
 
 }  // namespace
 
@@ -24,8 +22,8 @@ bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes, 
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = folder / (L"." + path.filename().wstring() + L"." + std::to_wstring(random()));
-        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                             nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) break;
     }
     if (file == INVALID_HANDLE_VALUE) {

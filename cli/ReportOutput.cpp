@@ -31,9 +31,12 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
 
 std::string FormattedReport(const RunReport& report, OutputFormat format) {
     switch (format) {
-    case OutputFormat::Csv: return ReportCsv(report, SystemMacVendors());
-    case OutputFormat::Json: return ReportJson(report, SystemMacVendors());
-    case OutputFormat::Protocol: break;
+    case OutputFormat::Csv:
+        return ReportCsv(report, SystemMacVendors());
+    case OutputFormat::Json:
+        return ReportJson(report, SystemMacVendors());
+    case OutputFormat::Protocol:
+        break;
     }
     return {};
 }

@@ -27,10 +27,12 @@ int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environmen
     switch (parsed.command->action) {
     case CliAction::Help:
         environment.out << HelpText(parsed.command->command) << std::flush;
-        return environment.out ? kExitOk : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
+        return environment.out ? kExitOk
+                               : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Version:
         environment.out << VersionText() << std::flush;
-        return environment.out ? kExitOk : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
+        return environment.out ? kExitOk
+                               : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Run:
         break;
     }

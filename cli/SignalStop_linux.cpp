@@ -1,9 +1,10 @@
 #include "cli/SignalStop.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace qamo {
 
@@ -59,8 +60,7 @@ SignalStop::~SignalStop() {
     }
     if (m_watcher.joinable()) {
         const unsigned char quit = kQuitWatcher;
-        while (::write(m_writeEnd.Get(), &quit, 1) < 0 && errno == EINTR) {
-        }
+        while (::write(m_writeEnd.Get(), &quit, 1) < 0 && errno == EINTR) {}
         m_watcher.join();
     }
 }

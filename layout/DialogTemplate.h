@@ -10,17 +10,17 @@ namespace qamo {
 
 enum class ControlKind {
     PushButton,
-    Label,          // static text, left-aligned
-    Edit,           // single-line edit
+    Label,  // static text, left-aligned
+    Edit,   // single-line edit
     ReadOnlyEdit,
-    DigitsEdit,     // accepts digits only
-    ColouredEdit,   // CYellowEdit, read-only
-    ColourStatic,   // CColorStatic, centred
-    EtchedLine,     // separator; vertical when taller than wide
-    ComboDropDown,  // drop-down combo box with an edit field
-    ListView,       // plain report-style list view
-    ColourListView, // CListCtrlEx
-    IpAddress,      // CIPAddressCtrl
+    DigitsEdit,      // accepts digits only
+    ColouredEdit,    // CYellowEdit, read-only
+    ColourStatic,    // CColorStatic, centred
+    EtchedLine,      // separator; vertical when taller than wide
+    ComboDropDown,   // drop-down combo box with an edit field
+    ListView,        // plain report-style list view
+    ColourListView,  // CListCtrlEx
+    IpAddress,       // CIPAddressCtrl
     CheckBox,
 };
 

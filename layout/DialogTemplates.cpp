@@ -5,7 +5,12 @@ namespace qamo {
 const DialogTemplate& MainDialogTemplate() {
     using K = ControlKind;
     static const DialogTemplate dialog{
-        102, "QAMO-IP", 758, 281, "Microsoft Sans Serif", 10,
+        102,
+        "QAMO-IP",
+        758,
+        281,
+        "Microsoft Sans Serif",
+        10,
         {
             {2, K::PushButton, "B&eenden", 447, 263, 50, 16},
             {1000, K::Label, "Eigenschaften dieses PCs", 3, 0, 92, 11},
@@ -51,31 +56,35 @@ const DialogTemplate& MainDialogTemplate() {
 
 const DialogTemplate& HelpDialogTemplate() {
     using K = ControlKind;
-    static const DialogTemplate dialog{
-        9, "HILFE", 266, 127, "MS Shell Dlg", 8,
-        {
-            {1040, K::Label, "Farblegende IP Darstellung", 7, 7, 89, 8},
-            {1039, K::ColourStatic, "", 7, 19, 86, 20},
-            {1041, K::ColourStatic, "", 7, 44, 86, 20},
-            {1042, K::ColourStatic, "", 7, 70, 86, 20},
-            {1043, K::ColourStatic, "", 7, 94, 86, 20},
-            {1045, K::EtchedLine, "", 103, 7, 1, 111},
-            {1044, K::Label, "Servereigenschaften zum Test", 113, 7, 106, 8},
-            {1058, K::ComboDropDown, "", 113, 18, 89, 73},
-            {1059, K::Label, "Varno Server Name:", 113, 32, 71, 11},
-            {1060, K::Label, "", 190, 32, 71, 11},
-            {1050, K::Label, "Varno Server IP:", 113, 43, 71, 11},
-            {1054, K::Label, "", 190, 43, 71, 11},
-            {1051, K::Label, "Varno Server Port:", 113, 54, 72, 11},
-            {1055, K::Label, "", 190, 54, 72, 11},
-            {1061, K::Label, "Ostrum Server Name:", 113, 67, 72, 11},
-            {1062, K::Label, "", 190, 67, 72, 11},
-            {1052, K::Label, "Ostrum Server IP:", 113, 78, 72, 11},
-            {1056, K::Label, "", 189, 78, 72, 11},
-            {1053, K::Label, "Ostrum Server Port:", 113, 89, 72, 11},
-            {1057, K::Label, "", 190, 89, 72, 11},
-            {2, K::PushButton, "Schließen", 214, 104, 50, 14},
-        }};
+    static const DialogTemplate dialog{9,
+                                       "HILFE",
+                                       266,
+                                       127,
+                                       "MS Shell Dlg",
+                                       8,
+                                       {
+                                           {1040, K::Label, "Farblegende IP Darstellung", 7, 7, 89, 8},
+                                           {1039, K::ColourStatic, "", 7, 19, 86, 20},
+                                           {1041, K::ColourStatic, "", 7, 44, 86, 20},
+                                           {1042, K::ColourStatic, "", 7, 70, 86, 20},
+                                           {1043, K::ColourStatic, "", 7, 94, 86, 20},
+                                           {1045, K::EtchedLine, "", 103, 7, 1, 111},
+                                           {1044, K::Label, "Servereigenschaften zum Test", 113, 7, 106, 8},
+                                           {1058, K::ComboDropDown, "", 113, 18, 89, 73},
+                                           {1059, K::Label, "Varno Server Name:", 113, 32, 71, 11},
+                                           {1060, K::Label, "", 190, 32, 71, 11},
+                                           {1050, K::Label, "Varno Server IP:", 113, 43, 71, 11},
+                                           {1054, K::Label, "", 190, 43, 71, 11},
+                                           {1051, K::Label, "Varno Server Port:", 113, 54, 72, 11},
+                                           {1055, K::Label, "", 190, 54, 72, 11},
+                                           {1061, K::Label, "Ostrum Server Name:", 113, 67, 72, 11},
+                                           {1062, K::Label, "", 190, 67, 72, 11},
+                                           {1052, K::Label, "Ostrum Server IP:", 113, 78, 72, 11},
+                                           {1056, K::Label, "", 189, 78, 72, 11},
+                                           {1053, K::Label, "Ostrum Server Port:", 113, 89, 72, 11},
+                                           {1057, K::Label, "", 190, 89, 72, 11},
+                                           {2, K::PushButton, "Schließen", 214, 104, 50, 14},
+                                       }};
     return dialog;
 }
 

@@ -19,7 +19,7 @@ struct ArpSender {
 // Broadcasts one "who has target" on the sender's interface and waits up to
 // waitMs for target's reply; true and mac when it came. A readable cancelFd
 // ends the wait at once with false.
-bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
-                     unsigned char mac[6], int cancelFd = kNoCancelFd);
+bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs, unsigned char mac[6],
+                     int cancelFd = kNoCancelFd);
 
 }  // namespace qamo

@@ -46,8 +46,8 @@ bool IsReplyFrom(const unsigned char* packet, std::size_t length, std::uint32_t 
 
 }  // namespace
 
-bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
-                     unsigned char mac[6], int cancelFd) {
+bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs, unsigned char mac[6],
+                     int cancelFd) {
     // The packet socket the window kept before it gave up its capabilities,
     // else a fresh one (needs CAP_NET_RAW). Neither is bound to an interface:
     // drop what is queued from before, and look only at this interface.
@@ -75,8 +75,8 @@ bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs,
     broadcast.sll_halen = 6;
     std::memset(broadcast.sll_addr, 0xFF, 6);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-    if (::sendto(fd.Get(), request, sizeof request, 0,
-                 reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0) {
+    if (::sendto(fd.Get(), request, sizeof request, 0, reinterpret_cast<const sockaddr*>(&broadcast),
+                 sizeof broadcast) < 0) {
         return false;
     }
 

@@ -8,8 +8,7 @@ namespace qamo {
 
 CancelEvent::CancelEvent() : m_handle(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     if (m_handle == nullptr) {
-        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(),
-                                "CreateEvent");
+        throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), "CreateEvent");
     }
 }
 

@@ -28,7 +28,6 @@ struct WaitResult {
 // kNoCancelFd) is readable. A signal that interrupts the wait does not end
 // it; the time left is taken to the nanosecond, so a silent peer costs the
 // time-out and hardly more.
-WaitResult WaitForSocket(int fd, short events, std::chrono::steady_clock::time_point deadline,
-                         int cancelFd);
+WaitResult WaitForSocket(int fd, short events, std::chrono::steady_clock::time_point deadline, int cancelFd);
 
 }  // namespace qamo

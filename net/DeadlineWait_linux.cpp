@@ -7,8 +7,7 @@
 
 namespace qamo {
 
-WaitResult WaitForSocket(int fd, short events, std::chrono::steady_clock::time_point deadline,
-                         int cancelFd) {
+WaitResult WaitForSocket(int fd, short events, std::chrono::steady_clock::time_point deadline, int cancelFd) {
     using Clock = std::chrono::steady_clock;
     for (;;) {
         const auto left = deadline - Clock::now();
@@ -17,8 +16,7 @@ WaitResult WaitForSocket(int fd, short events, std::chrono::steady_clock::time_p
         }
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
         const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-        const timespec timeout{static_cast<time_t>(seconds.count()),
-                               static_cast<long>(nanoseconds.count())};
+        const timespec timeout{static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
         // A negative fd is ignored by poll, so kNoCancelFd needs no special case.
         pollfd entries[2] = {{fd, events, 0}, {cancelFd, POLLIN, 0}};
         const int ready = ::ppoll(entries, 2, &timeout, nullptr);

@@ -81,8 +81,8 @@ bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType) {
            icmpType == kIcmpParameterProblem;
 }
 
-EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
-                              std::uint32_t source, const EchoMatch& match) {
+EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length, std::uint32_t source,
+                              const EchoMatch& match) {
     if (match.withIpHeader) {
         const std::size_t headerLength = IpHeaderLength(data, length);
         if (headerLength == 0 || data[9] != kIpProtocolIcmp) {

@@ -46,8 +46,8 @@ bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType);
 
 // Classifies one received message. source is the sender's address (network
 // order); for a raw socket it is also in the IPv4 header.
-EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length,
-                              std::uint32_t source, const EchoMatch& match);
+EchoAnswer ClassifyEchoAnswer(const unsigned char* data, std::size_t length, std::uint32_t source,
+                              const EchoMatch& match);
 
 // A received message that answers some echo request, with the fields that
 // say which one: for a reply its sender, for an ICMP error the destination

@@ -70,8 +70,6 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
     }
 }
 
-EchoSocketMode ProbeEchoSocketMode() {
-    return OpenEchoSocket().mode;
-}
+EchoSocketMode ProbeEchoSocketMode() { return OpenEchoSocket().mode; }
 
 }  // namespace qamo

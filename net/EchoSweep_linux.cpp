@@ -95,7 +95,11 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
 
     SweepSchedule schedule(targets.size(), std::chrono::milliseconds(timeoutMs), m_pace, m_load,
                            static_cast<std::uint16_t>(m_random()));
-    Run run{targets, onResult, schedule, fd, echo.mode == EchoSocketMode::Raw,
+    Run run{targets,
+            onResult,
+            schedule,
+            fd,
+            echo.mode == EchoSocketMode::Raw,
             static_cast<std::uint16_t>(m_random())};
 
     while (!schedule.Finished()) {
@@ -161,8 +165,8 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
             if (errno == EINTR) continue;
             return;  // EAGAIN: read everything there was
         }
-        const auto fields = ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received),
-                                                 source.sin_addr.s_addr, run.raw);
+        const auto fields =
+            ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, run.raw);
         // A raw socket sees every echo reply of this host: ours carry our id.
         // A datagram socket puts its own id into the requests and hands it
         // only answers that carry that one.

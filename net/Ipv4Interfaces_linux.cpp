@@ -61,8 +61,7 @@ std::vector<Ipv4InterfaceAddress> ListIpv4InterfaceAddresses() {
         item.flags = entry->ifa_flags;
         item.address = reinterpret_cast<const sockaddr_in*>(entry->ifa_addr)->sin_addr.s_addr;
         if (entry->ifa_netmask) {
-            item.netmask =
-                reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
+            item.netmask = reinterpret_cast<const sockaddr_in*>(entry->ifa_netmask)->sin_addr.s_addr;
         }
         const auto link = links.find(item.interfaceName);
         if (link != links.end()) {

@@ -5,9 +5,8 @@
 #include "net/NeighbourTable.h"
 #include "net/Netlink.h"
 
-#include <linux/rtnetlink.h>
-
 #include <arpa/inet.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <unistd.h>
 

@@ -24,8 +24,8 @@ struct AdapterAddress {
 
 // Skip what the address list does not need: anycast, multicast, DNS servers,
 // friendly names (0x2E).
-constexpr ULONG kAdapterFlags = GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST |
-                                GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
+constexpr ULONG kAdapterFlags =
+    GAA_FLAG_SKIP_ANYCAST | GAA_FLAG_SKIP_MULTICAST | GAA_FLAG_SKIP_DNS_SERVER | GAA_FLAG_SKIP_FRIENDLY_NAME;
 
 // The IPv4 unicast addresses of every adapter but the loopback one, adapters
 // in the order the system lists them, each adapter's addresses in its own
@@ -47,8 +47,8 @@ std::vector<AdapterAddress> ListAdapterAddresses() {
             if (adapter->IfType == IF_TYPE_SOFTWARE_LOOPBACK) {
                 continue;
             }
-            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
-                 unicast != nullptr; unicast = unicast->Next) {
+            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+                 unicast = unicast->Next) {
                 const sockaddr* socketAddress = unicast->Address.lpSockaddr;
                 if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) {
                     continue;
@@ -100,13 +100,14 @@ LinkAdapter FindLinkAdapter(std::uint32_t target) {
         }
         LinkAdapter holding;
         for (const IP_ADAPTER_ADDRESSES* adapter = adapters; adapter != nullptr; adapter = adapter->Next) {
-            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress;
-                 unicast != nullptr; unicast = unicast->Next) {
+            for (const IP_ADAPTER_UNICAST_ADDRESS* unicast = adapter->FirstUnicastAddress; unicast != nullptr;
+                 unicast = unicast->Next) {
                 const sockaddr* socketAddress = unicast->Address.lpSockaddr;
                 if (socketAddress == nullptr || socketAddress->sa_family != AF_INET) {
                     continue;
                 }
-                const std::uint32_t address = reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr.s_addr;
+                const std::uint32_t address =
+                    reinterpret_cast<const sockaddr_in*>(socketAddress)->sin_addr.s_addr;
                 const bool owns = address == target;
                 if (owns || (!holding.found && adapter->IfType != IF_TYPE_SOFTWARE_LOOPBACK &&
                              SubnetHolds(*unicast, address, target))) {
@@ -212,7 +213,8 @@ LinkState ReadLinkState(const std::string& address) {
     state.interfaceName = adapter.name.empty() ? Utf8FromWide(row.Alias) : adapter.name;
     // Up and connected: an adapter that is down, disabled or unplugged (or
     // waiting for its medium) carries nothing.
-    state.carrier = row.OperStatus == IfOperStatusUp && row.MediaConnectState != MediaConnectStateDisconnected;
+    state.carrier =
+        row.OperStatus == IfOperStatusUp && row.MediaConnectState != MediaConnectStateDisconnected;
     // Windows counts no carrier changes; the time the interface last changed
     // its state (hundredths of a second since start) changes with each loss
     // and return, which is all the comparison needs.

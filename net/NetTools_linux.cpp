@@ -15,8 +15,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <random>
 
 namespace qamo {
@@ -73,8 +73,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     const EchoIdentity identity{m_echoId, ++m_echoSequence};
     const auto request = BuildEchoRequest(identity);
     // ENETUNREACH (no route) and EACCES (broadcast) end up here.
-    if (::sendto(echo.fd.Get(), request.data(), request.size(), 0,
-                 reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
+    if (::sendto(echo.fd.Get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
+                 sizeof target) < 0) {
         return -1;
     }
 
@@ -107,9 +107,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
         }
         sockaddr_in source{};
         socklen_t sourceLength = sizeof source;
-        const ssize_t received =
-            ::recvfrom(echo.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT,
-                       reinterpret_cast<sockaddr*>(&source), &sourceLength);
+        const ssize_t received = ::recvfrom(echo.fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT,
+                                            reinterpret_cast<sockaddr*>(&source), &sourceLength);
         if (received < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) {
                 continue;
@@ -122,8 +121,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
             }
             return -1;
         }
-        switch (ClassifyEchoAnswer(buffer, static_cast<std::size_t>(received),
-                                   source.sin_addr.s_addr, match)) {
+        switch (
+            ClassifyEchoAnswer(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, match)) {
         case EchoAnswer::Reply:
             return 1;
         case EchoAnswer::Error:
@@ -140,8 +139,8 @@ bool NetTools::ResolveHostName(const std::string& address, std::string& name) {
     char host[NI_MAXHOST] = {};
     // Without a name the resolver says EAI_NONAME, or EAI_AGAIN when no name
     // server answers: both mean "no name", as does every other failure.
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
-                      host, sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
+    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress, host,
+                      sizeof host, nullptr, 0, NI_NAMEREQD) != 0) {
         return false;
     }
     name = host;

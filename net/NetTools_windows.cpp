@@ -92,8 +92,8 @@ bool NetTools::ResolveHostName(const std::string& address, std::string& name) {
     // takes it as UTF-8. Every failure (no name, no answering name server)
     // means "no name".
     wchar_t host[NI_MAXHOST] = {};
-    if (::GetNameInfoW(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress,
-                       host, NI_MAXHOST, nullptr, 0, NI_NAMEREQD) != 0) {
+    if (::GetNameInfoW(reinterpret_cast<const sockaddr*>(&socketAddress), sizeof socketAddress, host,
+                       NI_MAXHOST, nullptr, 0, NI_NAMEREQD) != 0) {
         return false;
     }
     name = Utf8FromWide(host);

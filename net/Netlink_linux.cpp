@@ -55,25 +55,30 @@ bool ReadNeighbourMessage(const nlmsghdr& message, std::uint32_t address, unsign
     if (neighbour->ndm_family != AF_INET || (neighbour->ndm_state & kUsableStates) == 0) return false;
     bool addressMatches = false;
     const unsigned char* lladdr = nullptr;
-    ForEachAttribute(message, sizeof(ndmsg), [&](unsigned type, const unsigned char* value, std::size_t size) {
-        if (type == NDA_DST && size == 4) addressMatches = std::memcmp(value, &address, 4) == 0;
-        if (type == NDA_LLADDR) lladdr = size == 6 ? value : nullptr;
-    });
+    ForEachAttribute(message, sizeof(ndmsg),
+                     [&](unsigned type, const unsigned char* value, std::size_t size) {
+                         if (type == NDA_DST && size == 4)
+                             addressMatches = std::memcmp(value, &address, 4) == 0;
+                         if (type == NDA_LLADDR) lladdr = size == 6 ? value : nullptr;
+                     });
     if (!addressMatches || !lladdr) return false;
     std::memcpy(mac, lladdr, 6);
     return true;
 }
 
 bool ReadLinkMessage(const nlmsghdr& message, int index, LinkMessageState& state) {
-    if (message.nlmsg_type != RTM_NEWLINK || message.nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg))) return false;
+    if (message.nlmsg_type != RTM_NEWLINK || message.nlmsg_len < NLMSG_LENGTH(sizeof(ifinfomsg)))
+        return false;
     const auto* link = static_cast<const ifinfomsg*>(NLMSG_DATA(&message));
     if (link->ifi_index != index) return false;
     LinkMessageState read;
     read.carrier = (link->ifi_flags & IFF_LOWER_UP) != 0;
-    ForEachAttribute(message, sizeof(ifinfomsg), [&](unsigned type, const unsigned char* value, std::size_t size) {
-        if (type == IFLA_CARRIER && size >= 1) read.carrier = value[0] != 0;
-        if (type == IFLA_CARRIER_CHANGES && size == 4) std::memcpy(&read.carrierChanges, value, 4);
-    });
+    ForEachAttribute(message, sizeof(ifinfomsg),
+                     [&](unsigned type, const unsigned char* value, std::size_t size) {
+                         if (type == IFLA_CARRIER && size >= 1) read.carrier = value[0] != 0;
+                         if (type == IFLA_CARRIER_CHANGES && size == 4)
+                             std::memcpy(&read.carrierChanges, value, 4);
+                     });
     state = read;
     return true;
 }
@@ -111,12 +116,16 @@ bool NetlinkQuery(nlmsghdr& request, const std::function<bool(const nlmsghdr&)>&
         received.msg_iovlen = 1;
         const ssize_t length = ::recvmsg(fd.Get(), &received, 0);
         if (length <= 0) return false;
-        switch (WalkNetlinkDatagram(buffer, static_cast<std::size_t>(length), (received.msg_flags & MSG_TRUNC) != 0,
-                                    sender.nl_pid, expected, onMessage)) {
-        case NetlinkWalk::More: continue;
-        case NetlinkWalk::Found: return true;
+        switch (WalkNetlinkDatagram(buffer, static_cast<std::size_t>(length),
+                                    (received.msg_flags & MSG_TRUNC) != 0, sender.nl_pid, expected,
+                                    onMessage)) {
+        case NetlinkWalk::More:
+            continue;
+        case NetlinkWalk::Found:
+            return true;
         case NetlinkWalk::Done:
-        case NetlinkWalk::Failed: return false;
+        case NetlinkWalk::Failed:
+            return false;
         }
     }
 }

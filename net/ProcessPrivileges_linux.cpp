@@ -55,10 +55,9 @@ bool NarrowCapabilities(cap_value_t keep, std::string& error) {
             if (cap_drop_bound(capability) != 0) return Fail(error, "cap_drop_bound");
         }
         // Root, too, gets nothing back on exec, for good.
-        if (keep < 0 &&
-            cap_set_secbits(SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
-                            SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
-                            SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED) != 0) {
+        if (keep < 0 && cap_set_secbits(SECBIT_NOROOT | SECBIT_NOROOT_LOCKED | SECBIT_NO_SETUID_FIXUP |
+                                        SECBIT_NO_SETUID_FIXUP_LOCKED | SECBIT_NO_CAP_AMBIENT_RAISE |
+                                        SECBIT_NO_CAP_AMBIENT_RAISE_LOCKED) != 0) {
             return Fail(error, "cap_set_secbits");
         }
     }
@@ -99,12 +98,8 @@ bool ReserveStandardDescriptors() {
     return outputClosed;
 }
 
-bool KeepOnlyRawSocketCapability(std::string& error) {
-    return NarrowCapabilities(CAP_NET_RAW, error);
-}
+bool KeepOnlyRawSocketCapability(std::string& error) { return NarrowCapabilities(CAP_NET_RAW, error); }
 
-bool DropAllCapabilities(std::string& error) {
-    return NarrowCapabilities(-1, error);
-}
+bool DropAllCapabilities(std::string& error) { return NarrowCapabilities(-1, error); }
 
 }  // namespace qamo

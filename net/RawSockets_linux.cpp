@@ -36,8 +36,8 @@ UniqueFd OpenRawIcmpSocket() {
         // A raw ICMP socket sees every ICMP message the host receives; let
         // through only the types that can answer an echo request.
         icmp_filter filter{};
-        filter.data = ~((1U << ICMP_ECHOREPLY) | (1U << ICMP_DEST_UNREACH) |
-                        (1U << ICMP_TIME_EXCEEDED) | (1U << ICMP_PARAMETERPROB));
+        filter.data = ~((1U << ICMP_ECHOREPLY) | (1U << ICMP_DEST_UNREACH) | (1U << ICMP_TIME_EXCEEDED) |
+                        (1U << ICMP_PARAMETERPROB));
         // Without the filter the reply is still found, only among more messages.
         (void)setsockopt(fd.Get(), SOL_RAW, ICMP_FILTER, &filter, sizeof filter);
     }
@@ -56,13 +56,9 @@ void KeepRawSockets() {
     if (!kept.arp) kept.arp = OpenArpPacketSocket();
 }
 
-UniqueFd DuplicateKeptIcmpSocket() {
-    return Duplicate(Kept().icmp);
-}
+UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
 
-UniqueFd DuplicateKeptArpSocket() {
-    return Duplicate(Kept().arp);
-}
+UniqueFd DuplicateKeptArpSocket() { return Duplicate(Kept().arp); }
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];

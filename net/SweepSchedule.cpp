@@ -19,11 +19,15 @@ NeighbourLoad::Entry NeighbourLoad::Extend(Entry entry, SweepTime release) {
     return m_releases.insert(release);
 }
 
-SweepSchedule::SweepSchedule(std::size_t count, std::chrono::milliseconds timeout,
-                             const SweepPace& pace, NeighbourLoad& load,
-                             std::uint16_t firstSequence)
-    : m_count(count), m_timeout(timeout), m_pace(pace), m_load(load),
-      m_firstSequence(firstSequence), m_states(count, State::Waiting), m_deadlines(count),
+SweepSchedule::SweepSchedule(std::size_t count, std::chrono::milliseconds timeout, const SweepPace& pace,
+                             NeighbourLoad& load, std::uint16_t firstSequence)
+    : m_count(count),
+      m_timeout(timeout),
+      m_pace(pace),
+      m_load(load),
+      m_firstSequence(firstSequence),
+      m_states(count, State::Waiting),
+      m_deadlines(count),
       m_entries(count) {}
 
 std::optional<std::size_t> SweepSchedule::SendDue(SweepTime now) {

@@ -21,20 +21,12 @@ bool SystemProbes::LookupMacAddress(const std::string& address, std::string& mac
     return qamo::LookupMacAddress(address, mac, m_cancel);
 }
 
-std::string SystemProbes::GetLocalHostName() {
-    return qamo::GetLocalHostName();
-}
+std::string SystemProbes::GetLocalHostName() { return qamo::GetLocalHostName(); }
 
-std::string SystemProbes::GetLocalIPv4Addresses() {
-    return qamo::GetLocalIPv4Addresses();
-}
+std::string SystemProbes::GetLocalIPv4Addresses() { return qamo::GetLocalIPv4Addresses(); }
 
-LinkState SystemProbes::GetLinkState(const std::string& address) {
-    return ReadLinkState(address);
-}
+LinkState SystemProbes::GetLinkState(const std::string& address) { return ReadLinkState(address); }
 
-bool SystemProbes::CanSendEchoRequests() {
-    return ProbeEchoSocketMode() != EchoSocketMode::None;
-}
+bool SystemProbes::CanSendEchoRequests() { return ProbeEchoSocketMode() != EchoSocketMode::None; }
 
 }  // namespace qamo

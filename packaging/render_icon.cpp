@@ -103,8 +103,8 @@ int main(int argc, char* argv[]) {
         // directory promises exactly this size.
         const QPixmap pixmap = icon.pixmap(size, size);
         if (pixmap.width() != size || pixmap.height() != size) {
-            std::fprintf(stderr, "icon came out %dx%d instead of %dx%d\n", pixmap.width(),
-                         pixmap.height(), size, size);
+            std::fprintf(stderr, "icon came out %dx%d instead of %dx%d\n", pixmap.width(), pixmap.height(),
+                         size, size);
             return 1;
         }
         if (!outputDir.mkpath(sizeDir) || !pixmap.save(path, "PNG")) {

@@ -21,12 +21,14 @@ void* AllocateBulk(std::size_t bytes) {
     // Whole large pages; a mapping is aligned to them only by luck, so ask
     // for one more and cut it to the boundary.
     const std::size_t size = MappedSize(bytes);
-    void* mapped = ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, size + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     // Pointer arithmetic from the mapping, not integers turned back into
     // pointers: the compiler keeps track of where they point.
     char* const start = static_cast<char*>(mapped);
-    const std::size_t offset = (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
+    const std::size_t offset =
+        (kLargePage - reinterpret_cast<std::uintptr_t>(start) % kLargePage) % kLargePage;
     char* const aligned = start + offset;
     if (offset > 0) ::munmap(start, offset);
     if (kLargePage > offset) ::munmap(aligned + size, kLargePage - offset);
@@ -47,7 +49,7 @@ void FreeBulk(void* memory, std::size_t bytes) noexcept {
 // A chunk starts with this header; its slots follow. Chunks are aligned to
 // their size, so a slot finds its chunk by masking its address.
 struct SlotPool::Chunk {
-    void* freeList = nullptr;  // slots freed since, each holding the next
+    void* freeList = nullptr;   // slots freed since, each holding the next
     char* untouched = nullptr;  // slots never handed out start here
     char* end = nullptr;
     std::size_t live = 0;
@@ -56,9 +58,9 @@ struct SlotPool::Chunk {
 };
 
 SlotPool::SlotPool(std::size_t slotSize)
-    : m_slotSize(std::max((slotSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) *
-                              alignof(std::max_align_t),
-                          sizeof(void*))) {}
+    : m_slotSize(std::max(
+          (slotSize + alignof(std::max_align_t) - 1) / alignof(std::max_align_t) * alignof(std::max_align_t),
+          sizeof(void*))) {}
 
 SlotPool::~SlotPool() {
     for (Chunk* chunk : m_chunks) FreeBulk(chunk, kLargePage);

@@ -10,11 +10,12 @@
 // older file that cannot be replaced is never shown instead of the new one.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <sys/types.h>
 
 namespace qamo {
 
@@ -22,9 +23,8 @@ class TemporaryProtocolFile {
 public:
     // Writes bytes into directory/fileName as described above. On failure the
     // returned object is empty (!IsOpen()) and error says why.
-    static TemporaryProtocolFile Create(const std::filesystem::path& directory,
-                                        const std::string& fileName, std::string_view bytes,
-                                        std::error_code& error);
+    static TemporaryProtocolFile Create(const std::filesystem::path& directory, const std::string& fileName,
+                                        std::string_view bytes, std::error_code& error);
 
     TemporaryProtocolFile() = default;
     TemporaryProtocolFile(TemporaryProtocolFile&& other) noexcept;

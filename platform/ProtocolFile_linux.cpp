@@ -2,10 +2,11 @@
 
 #include "net/UniqueFd.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace qamo {
 
@@ -28,8 +29,7 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 TemporaryProtocolFile TemporaryProtocolFile::Create(const std::filesystem::path& directory,
-                                                    const std::string& fileName,
-                                                    std::string_view bytes,
+                                                    const std::string& fileName, std::string_view bytes,
                                                     std::error_code& error) {
     error.clear();
     const std::filesystem::path path = directory / fileName;
@@ -38,8 +38,7 @@ TemporaryProtocolFile TemporaryProtocolFile::Create(const std::filesystem::path&
     // If it cannot be removed, O_EXCL below refuses it with EEXIST.
     ::unlink(path.c_str());
 
-    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                             0600));
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (fd.Get() < 0) {
         error = LastError();
         return {};

@@ -30,10 +30,9 @@ EditorOutcome RunAndWait(const EditorCommand& editor, const QString& path) {
     arguments << path;
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&process, &QProcess::errorOccurred, &loop,
-                     [&loop](QProcess::ProcessError error) {
-                         if (error == QProcess::FailedToStart) loop.quit();
-                     });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&loop](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart) loop.quit();
+    });
     process.start(editor.program, arguments);
     if (!process.waitForStarted(-1)) return {EditorOutcome::NotStarted, editor.program, 0};
     // The caller keeps user input away from its window meanwhile.
@@ -60,7 +59,8 @@ QStringList SplitEditorCommand(const QString& command) {
         } else if (quote == u'"') {
             if (c == u'"') {
                 quote = QChar();
-            } else if (c == u'\\' && i + 1 < command.size() && (command[i + 1] == u'"' || command[i + 1] == u'\\')) {
+            } else if (c == u'\\' && i + 1 < command.size() &&
+                       (command[i + 1] == u'"' || command[i + 1] == u'\\')) {
                 word += command[++i];
             } else {
                 word += c;
@@ -114,7 +114,8 @@ QString EditorFailureText(const EditorOutcome& outcome) {
     case EditorOutcome::Shown:
         break;
     case EditorOutcome::NotStarted:
-        return QStringLiteral("Protokoll: Editor \"%1\" konnte nicht gestartet werden (QAMO_IP_EDITOR prüfen)")
+        return QStringLiteral(
+                   "Protokoll: Editor \"%1\" konnte nicht gestartet werden (QAMO_IP_EDITOR prüfen)")
             .arg(outcome.program);
     case EditorOutcome::Failed:
         return QStringLiteral("Protokoll: Editor \"%1\" endete mit Fehler (Status %2)")

@@ -22,7 +22,8 @@ TextViewer::TextViewer(const QString& path, QWidget* parent)
     QFile file(path);
     if (file.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = file.readAll();
-        QString text = QString::fromStdString(DecodeCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+        QString text = QString::fromStdString(
+            DecodeCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         m_text->setPlainText(text);
     }

@@ -14,7 +14,6 @@ class TextViewer : public QDialog {
 public:
     TextViewer(const QString& path, QWidget* parent);
 
-
 private:
     QPlainTextEdit* m_text;
 };

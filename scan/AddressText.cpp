@@ -15,8 +15,7 @@ std::size_t SplitString(std::string_view text, std::string_view separator,
     }
     std::size_t start = 0;
     for (;;) {
-        const std::size_t found = start < text.size() ? text.find(separator, start)
-                                                       : std::string_view::npos;
+        const std::size_t found = start < text.size() ? text.find(separator, start) : std::string_view::npos;
         const std::size_t end = found == std::string_view::npos ? text.size() : found;
         std::string_view segment = text.substr(start, end - start);
         if (!segment.empty() || found != std::string_view::npos) segments.emplace_back(segment);
@@ -47,7 +46,6 @@ std::string FormatIPv4(int o1, int o2, int o3, int o4) {
     std::snprintf(buffer, sizeof buffer, "%i.%i.%i.%i", o1, o2, o3, o4);
     return buffer;
 }
-
 
 bool DeriveScanRange(std::string_view address, std::string& first, std::string& last) {
     first = "000.000.000.000";

@@ -27,8 +27,8 @@ std::vector<std::vector<std::string>> ParseCsv(std::string_view text) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> record;
     std::string field;
-    bool quoted = false;       // inside a quoted field
-    bool fieldStarted = false; // the current record has content
+    bool quoted = false;        // inside a quoted field
+    bool fieldStarted = false;  // the current record has content
     std::size_t i = 0;
     const auto endRecord = [&] {
         record.push_back(std::move(field));

@@ -12,8 +12,12 @@ class FreeWalk {
 public:
     FreeWalk(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
              ScanObserver& observer, FreeSearchOutcome& outcome)
-        : m_state(state), m_probes(probes), m_base(base), m_options(options),
-          m_observer(observer), m_outcome(outcome) {}
+        : m_state(state),
+          m_probes(probes),
+          m_base(base),
+          m_options(options),
+          m_observer(observer),
+          m_outcome(outcome) {}
 
     bool Done() const { return m_outcome.found >= m_outcome.wanted; }
 
@@ -72,9 +76,8 @@ void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText) {
 }
 
 FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
-                                const std::string& countText, ScanOptions options,
-                                ScanObserver& observer, std::stop_token stop,
-                                const SearchClock& clock) {
+                                const std::string& countText, ScanOptions options, ScanObserver& observer,
+                                std::stop_token stop, const SearchClock& clock) {
     FreeSearchOutcome outcome;
     outcome.wanted = LeadingNumber(countText);
     observer.SetStatusText("");
@@ -99,12 +102,18 @@ FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::str
     const int own = (*base)[3];
     if (outcome.wanted > 0) {
         for (int k = own + 1; k <= 254 && !walk.Done(); ++k) {
-            if (stop.stop_requested()) { outcome.cancelled = true; return outcome; }
+            if (stop.stop_requested()) {
+                outcome.cancelled = true;
+                return outcome;
+            }
             walk.Probe(k);
         }
     }
     for (int k = own - 1; k >= 1 && !walk.Done(); --k) {
-        if (stop.stop_requested()) { outcome.cancelled = true; return outcome; }
+        if (stop.stop_requested()) {
+            outcome.cancelled = true;
+            return outcome;
+        }
         walk.Probe(k);
     }
     return outcome;

@@ -31,10 +31,10 @@ struct FreeSearchOutcome {
     // All four octets of the base lie in 0..255. When false (but parsed),
     // m_hosts was emptied and nothing probed, as for a count of 0.
     bool baseInRange = false;
-    int wanted = 0;            // N, the leading number of the count text
-    int found = 0;             // F, free addresses found
-    std::size_t probed = 0;    // echo requests sent (parallel: also ahead of the last one used)
-    bool cancelled = false;    // stop was requested between two candidates
+    int wanted = 0;          // N, the leading number of the count text
+    int found = 0;           // F, free addresses found
+    std::size_t probed = 0;  // echo requests sent (parallel: also ahead of the last one used)
+    bool cancelled = false;  // stop was requested between two candidates
 };
 
 // "Freie IPs Anz.:" followed by the count text as typed.
@@ -52,8 +52,7 @@ void ProbeTakenAddress(HostRecord& host, Probes& probes, const ScanOptions& opti
 // in batches (scan/ParallelSearch.h) and the same rules then applied in walk
 // order, so the same addresses are found. Exceptions are not caught here.
 FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
-                                const std::string& countText, ScanOptions options,
-                                ScanObserver& observer, std::stop_token stop = {},
-                                const SearchClock& clock = {});
+                                const std::string& countText, ScanOptions options, ScanObserver& observer,
+                                std::stop_token stop = {}, const SearchClock& clock = {});
 
 }  // namespace qamo

@@ -70,10 +70,17 @@ std::optional<std::uint64_t> ParseMacText(std::string_view mac) {
 void MacVendors::Add(std::string_view hexPrefix, std::string_view name) {
     int slot = -1;
     switch (hexPrefix.size()) {
-    case 6: slot = 0; break;
-    case 7: slot = 1; break;
-    case 9: slot = 2; break;
-    default: return;
+    case 6:
+        slot = 0;
+        break;
+    case 7:
+        slot = 1;
+        break;
+    case 9:
+        slot = 2;
+        break;
+    default:
+        return;
     }
     const auto prefix = ParseHex(hexPrefix);
     name = Trimmed(name);
@@ -135,8 +142,9 @@ std::string MacVendors::Lookup(std::string_view mac) const {
     for (int slot = 2; slot >= 0; --slot) {
         const std::uint64_t prefix = *value >> (48 - kPrefixBits[slot]);
         const auto& entries = m_entries[slot];
-        auto found = std::upper_bound(entries.begin(), entries.end(), prefix,
-                                      [](std::uint64_t key, const Entry& entry) { return key < entry.prefix; });
+        auto found =
+            std::upper_bound(entries.begin(), entries.end(), prefix,
+                             [](std::uint64_t key, const Entry& entry) { return key < entry.prefix; });
         if (found != entries.begin() && std::prev(found)->prefix == prefix)
             return m_names[std::prev(found)->nameIndex];
     }
@@ -155,7 +163,8 @@ MacVendors LoadMacVendors(const std::filesystem::path& directory) {
 }
 
 std::filesystem::path MacVendorDirectory() {
-    if (const char* overridden = std::getenv("QAMO_IP_IEEE_DATA"); overridden != nullptr && *overridden != '\0')
+    if (const char* overridden = std::getenv("QAMO_IP_IEEE_DATA");
+        overridden != nullptr && *overridden != '\0')
         return overridden;
     return QAMO_IEEE_DATA_DIR;
 }

@@ -158,9 +158,9 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
     return true;
 }
 
-void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base,
-                          const ScanOptions& options, ScanObserver& observer,
-                          FreeSearchOutcome& outcome, std::stop_token stop, const SearchClock& clock) {
+void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
+                          ScanObserver& observer, FreeSearchOutcome& outcome, std::stop_token stop,
+                          const SearchClock& clock) {
     // The walk of the one-at-a-time search: up to .254, then down to .1.
     std::vector<int> candidates;
     if (outcome.wanted > 0) {
@@ -240,8 +240,10 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base,
         for (std::size_t i = 0; i < limit; ++i) {
             if (failures[i]) std::rethrow_exception(failures[i]);
             if (echoes[i]->echo != 0 && echoes[i]->echo != 1) continue;  // dropped
-            if (echoes[i]->echo == 0) ++outcome.found;
-            else ++reachable;
+            if (echoes[i]->echo == 0)
+                ++outcome.found;
+            else
+                ++reachable;
             state.m_hosts.push_back(records[i]);
         }
         if (limit < size && echoes[limit]->error) std::rethrow_exception(echoes[limit]->error);

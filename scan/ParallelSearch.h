@@ -51,8 +51,8 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
 // emptied), probing ahead in batches; fills outcome's found, probed and
 // cancelled. Candidates after the one that completes the count are probed
 // but not recorded, and get no follow-up steps.
-void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base,
-                          const ScanOptions& options, ScanObserver& observer,
-                          FreeSearchOutcome& outcome, std::stop_token stop, const SearchClock& clock);
+void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
+                          ScanObserver& observer, FreeSearchOutcome& outcome, std::stop_token stop,
+                          const SearchClock& clock);
 
 }  // namespace qamo

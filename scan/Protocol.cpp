@@ -22,8 +22,8 @@ namespace {
 
 std::string FormatTime(const ProtocolTime& t) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%02i.%02i.%04i %02i:%02i", t.day, t.month, t.year,
-                  t.hour, t.minute);
+    std::snprintf(buffer, sizeof buffer, "%02i.%02i.%04i %02i:%02i", t.day, t.month, t.year, t.hour,
+                  t.minute);
     return buffer;
 }
 
@@ -64,10 +64,9 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
     lines.push_back("QAMO_IP Protokoll\t\t vom: " + FormatTime(request.time));
     lines.emplace_back();
     lines.push_back("PC IP: \t\t\t" + request.pcAddress);
-    lines.push_back("Varno: \t\t\t" + ProtocolStatusText("Varno", test.varnoReachable,
-                                                         test.varnoPortOpen, profile.varno.port));
-    lines.push_back("Ostrum: \t\t\t" + ProtocolStatusText("Ostrum", test.ostrumReachable,
-                                                          test.ostrumPortOpen,
+    lines.push_back("Varno: \t\t\t" +
+                    ProtocolStatusText("Varno", test.varnoReachable, test.varnoPortOpen, profile.varno.port));
+    lines.push_back("Ostrum: \t\t\t" + ProtocolStatusText("Ostrum", test.ostrumReachable, test.ostrumPortOpen,
                                                           profile.ostrum.port));
     lines.push_back("Arbeitsmodus: \t\t" + state.m_workModeText);
     lines.emplace_back();
@@ -77,8 +76,7 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
         const HostRecord& host = state.m_hosts[index];
         // MAC and name as stored, whatever the flags say.
         lines.push_back(JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0",
-                                    host.Has(HOST_SERVICE_OPEN) ? "1" : "0", host.ip, host.mac,
-                                    host.name}));
+                                    host.Has(HOST_SERVICE_OPEN) ? "1" : "0", host.ip, host.mac, host.name}));
     }
     return lines;
 }

@@ -27,9 +27,9 @@ ProtocolTime LocalProtocolTime();
 
 // What the protocol takes from the window at writing time.
 struct ProtocolRequest {
-    std::string pcAddress;       // text of the address combo box 1014
-    int profileSelection = -1;   // selection of combo box 1031 now, -1 for none
-    ListFilter filter;           // check boxes 1032, 1033, 1034 now
+    std::string pcAddress;      // text of the address combo box 1014
+    int profileSelection = -1;  // selection of combo box 1031 now, -1 for none
+    ListFilter filter;          // check boxes 1032, 1033, 1034 now
     ProtocolTime time;
 };
 

@@ -68,8 +68,7 @@ std::uint64_t CountUsableAddresses(std::uint32_t start, std::uint32_t end) {
     return CountUsableBelow(end) + (IsUsableAddress(end) ? 1 : 0) - CountUsableBelow(start);
 }
 
-RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText,
-                                 std::string_view endText) {
+RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText, std::string_view endText) {
     RangeTableResult result;
     state.m_hosts.clear();
 
@@ -100,13 +99,11 @@ RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText,
     return result;
 }
 
-std::size_t FillRangeTable(ToolState& state, std::string_view startText,
-                           std::string_view endText) {
+std::size_t FillRangeTable(ToolState& state, std::string_view startText, std::string_view endText) {
     return BuildRangeTable(state, startText, endText).records;
 }
 
-void SetRangeWorkModeText(ToolState& state, std::string_view startText,
-                          std::string_view endText) {
+void SetRangeWorkModeText(ToolState& state, std::string_view startText, std::string_view endText) {
     state.m_workModeText = "IP Bereichssuche von: ";
     state.m_workModeText += startText;
     state.m_workModeText += " bis: ";
@@ -174,8 +171,8 @@ void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& o
         record.state |= HOST_SERVICE_OPEN;
 }
 
-bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
-                  ScanObserver& observer, std::stop_token stop) {
+bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options, ScanObserver& observer,
+                  std::stop_token stop) {
     const ScanOptions taken = options;
     const std::string port = state.m_settings.m_deviceServicePort;
     const std::string prefix = state.m_settings.m_deviceMacPrefix;
@@ -196,8 +193,8 @@ bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
 }
 
 RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& startText,
-                           const std::string& endText, ScanOptions options,
-                           ScanObserver& observer, std::stop_token stop, const SearchClock& clock) {
+                           const std::string& endText, ScanOptions options, ScanObserver& observer,
+                           std::stop_token stop, const SearchClock& clock) {
     RangeScanOutcome outcome;
     SetRangeWorkModeText(state, startText, endText);
     outcome.table = BuildRangeTable(state, startText, endText);

@@ -55,16 +55,13 @@ std::uint64_t CountUsableAddresses(std::uint32_t start, std::uint32_t end);
 // Empties m_hosts and appends one fresh record per usable address from start
 // to end, ascending. Nothing is built when a text has fewer than four
 // segments, when start lies above end, or when the range is too large.
-RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText,
-                                 std::string_view endText);
+RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText, std::string_view endText);
 
 // Same as BuildRangeTable, returning only the number of records.
-std::size_t FillRangeTable(ToolState& state, std::string_view startText,
-                           std::string_view endText);
+std::size_t FillRangeTable(ToolState& state, std::string_view startText, std::string_view endText);
 
 // "IP Bereichssuche von: <start> bis: <end>"
-void SetRangeWorkModeText(ToolState& state, std::string_view startText,
-                          std::string_view endText);
+void SetRangeWorkModeText(ToolState& state, std::string_view startText, std::string_view endText);
 
 // "Bereich zu groß: 131.068 Adressen (höchstens 65.536)"
 std::string RangeTooLargeText(std::uint64_t usableCount);
@@ -94,8 +91,8 @@ void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& o
                         const std::string& deviceServicePort, const std::string& deviceMacPrefix,
                         ScanObserver& observer);
 
-bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options,
-                  ScanObserver& observer, std::stop_token stop = {});
+bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options, ScanObserver& observer,
+                  std::stop_token stop = {});
 
 // The worker part of the range scan: work mode text, table, probing (one
 // address after the other, or all at once when options.parallel is set). A
@@ -105,8 +102,7 @@ struct RangeScanOutcome {
     bool cancelled = false;
 };
 RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& startText,
-                           const std::string& endText, ScanOptions options,
-                           ScanObserver& observer, std::stop_token stop = {},
-                           const SearchClock& clock = {});
+                           const std::string& endText, ScanOptions options, ScanObserver& observer,
+                           std::stop_token stop = {}, const SearchClock& clock = {});
 
 }  // namespace qamo

@@ -2,9 +2,8 @@
 
 #include "scan/CsvText.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 namespace qamo {
 
@@ -16,7 +15,8 @@ const char* Bit(bool value) { return value ? "1" : "0"; }
 
 std::string IsoTime(const ProtocolTime& t) {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%04i-%02i-%02iT%02i:%02i", t.year, t.month, t.day, t.hour, t.minute);
+    std::snprintf(buffer, sizeof buffer, "%04i-%02i-%02iT%02i:%02i", t.year, t.month, t.day, t.hour,
+                  t.minute);
     return buffer;
 }
 
@@ -40,8 +40,8 @@ const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t inde
 // ------------------------------------------------------------------ CSV
 
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
-    std::string csv = CsvRecord(
-        {"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device", "mac", "vendor", "name"});
+    std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
+                                 "mac", "vendor", "name"});
     for (const HostRecord& host : report.hosts)
         csv += CsvRecord({host.ip, Bit(host.Has(HOST_REACHABLE)), Bit(host.Has(HOST_MAC_KNOWN)),
                           Bit(host.Has(HOST_NAME_KNOWN)), Bit(host.Has(HOST_SERVICE_OPEN)),
@@ -161,10 +161,14 @@ std::optional<HostRecord> HostFromJson(const Json& host) {
 
 const char* ReportKindName(ReportKind kind) {
     switch (kind) {
-    case ReportKind::Scan: return "scan";
-    case ReportKind::Free: return "free";
-    case ReportKind::Servers: return "servers";
-    case ReportKind::Addresses: return "addresses";
+    case ReportKind::Scan:
+        return "scan";
+    case ReportKind::Free:
+        return "free";
+    case ReportKind::Servers:
+        return "servers";
+    case ReportKind::Addresses:
+        return "addresses";
     }
     return "";
 }
@@ -172,9 +176,12 @@ const char* ReportKindName(ReportKind kind) {
 std::string ReportCsv(const RunReport& report, const MacVendors& vendors) {
     switch (report.kind) {
     case ReportKind::Scan:
-    case ReportKind::Free: return HostsCsv(report, vendors);
-    case ReportKind::Servers: return ServersCsv(report);
-    case ReportKind::Addresses: return AddressesCsv(report, vendors);
+    case ReportKind::Free:
+        return HostsCsv(report, vendors);
+    case ReportKind::Servers:
+        return ServersCsv(report);
+    case ReportKind::Addresses:
+        return AddressesCsv(report, vendors);
     }
     return {};
 }
@@ -207,7 +214,8 @@ std::string ReportJson(const RunReport& report, const MacVendors& vendors) {
         document["hostName"] = report.hostName;
         Json addresses = Json::array();
         for (const LocalAddressRecord& address : report.localAddresses)
-            addresses.push_back({{"ip", address.ip}, {"mac", address.mac}, {"vendor", vendors.Lookup(address.mac)}});
+            addresses.push_back(
+                {{"ip", address.ip}, {"mac", address.mac}, {"vendor", vendors.Lookup(address.mac)}});
         document["addresses"] = std::move(addresses);
     }
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
@@ -226,7 +234,8 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) 
     const auto version = document.find("formatVersion");
     if (version == document.end() || !version->is_number_integer() ||
         version->get<long long>() != kReportFormatVersion) {
-        error = "hat ein unbekanntes Format (erwartet: formatVersion " + std::to_string(kReportFormatVersion) + ")";
+        error = "hat ein unbekanntes Format (erwartet: formatVersion " +
+                std::to_string(kReportFormatVersion) + ")";
         return std::nullopt;
     }
     const auto command = TextMember(document, "command");
@@ -236,7 +245,8 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) 
     }
     const auto parameters = document.find("parameters");
     const auto hosts = document.find("hosts");
-    if (parameters == document.end() || !parameters->is_object() || hosts == document.end() || !hosts->is_array()) {
+    if (parameters == document.end() || !parameters->is_object() || hosts == document.end() ||
+        !hosts->is_array()) {
         error = "ist unvollständig (parameters oder hosts fehlt)";
         return std::nullopt;
     }
@@ -254,9 +264,12 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) 
     file.last = *last;
     file.options = {*names, *service};
     for (const Json& word : *show) {
-        if (word == "reachable") file.filter.reachable = true;
-        else if (word == "free") file.filter.free = true;
-        else if (word == "devices") file.filter.devicesOnly = true;
+        if (word == "reachable")
+            file.filter.reachable = true;
+        else if (word == "free")
+            file.filter.free = true;
+        else if (word == "devices")
+            file.filter.devicesOnly = true;
     }
     file.time = TextMember(document, "time").value_or("");
     for (const Json& host : *hosts) {

@@ -41,10 +41,14 @@ std::vector<RowColour> RowColourSteps(std::int32_t state) {
 
 Colorref ColourFor(RowColour colour, const Palette& palette) {
     switch (colour) {
-        case RowColour::Free: return palette.ColourFree;
-        case RowColour::Occupied: return palette.ColourOccupied;
-        case RowColour::Device: return palette.ColourDevice;
-        case RowColour::DeviceService: return palette.ColourDeviceService;
+    case RowColour::Free:
+        return palette.ColourFree;
+    case RowColour::Occupied:
+        return palette.ColourOccupied;
+    case RowColour::Device:
+        return palette.ColourDevice;
+    case RowColour::DeviceService:
+        return palette.ColourDeviceService;
     }
     return palette.ColourFree;
 }

@@ -37,8 +37,8 @@ struct RunReport {
     std::optional<std::string> base;  // free: the base address when given
     ScanOptions options;
     ListFilter filter;
-    std::string workMode;             // m_workModeText
-    HostTable hosts;                  // the records that pass filter, in table order
+    std::string workMode;  // m_workModeText
+    HostTable hosts;       // the records that pass filter, in table order
 
     // Scan with --compare: the earlier result and what changed since.
     struct Comparison {

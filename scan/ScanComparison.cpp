@@ -13,7 +13,8 @@ namespace {
 
 std::optional<std::uint32_t> AddressValue(const std::string& text) {
     const auto octets = ParseIPv4(text);
-    if (!octets || !OctetsInRange(*octets) || FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]) != text)
+    if (!octets || !OctetsInRange(*octets) ||
+        FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]) != text)
         return std::nullopt;
     return CombineOctets((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]);
 }
@@ -34,9 +35,12 @@ std::vector<std::string> Identity(const HostRecord& host) {
 
 const char* HostChangeWord(HostChangeKind kind) {
     switch (kind) {
-    case HostChangeKind::New: return "neu";
-    case HostChangeKind::Gone: return "weg";
-    case HostChangeKind::Changed: return "geändert";
+    case HostChangeKind::New:
+        return "neu";
+    case HostChangeKind::Gone:
+        return "weg";
+    case HostChangeKind::Changed:
+        return "geändert";
     }
     return "";
 }
@@ -44,11 +48,13 @@ const char* HostChangeWord(HostChangeKind kind) {
 std::string HostChangeLine(const HostChange& change) {
     std::string line = change.ip + "\t" + HostChangeWord(change.kind);
     const char* separator = change.kind == HostChangeKind::Changed ? ", " : " ";
-    for (std::size_t i = 0; i < change.details.size(); ++i) line += (i == 0 ? ": " : separator) + change.details[i];
+    for (std::size_t i = 0; i < change.details.size(); ++i)
+        line += (i == 0 ? ": " : separator) + change.details[i];
     return line;
 }
 
-std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& first, const std::string& last) {
+std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& first,
+                                   const std::string& last) {
     const auto earlierFirst = AddressValue(earlier.first);
     const auto earlierLast = AddressValue(earlier.last);
     if (!earlierFirst || !earlierLast || *earlierFirst > *earlierLast)
@@ -98,16 +104,19 @@ std::vector<HostChange> CompareScans(const ScanFile& earlier, const HostTable& c
             change.details = Identity(then);
         } else {
             change.kind = HostChangeKind::Changed;
-            if (then.mac != now.mac) change.details.push_back("MAC " + OrDash(then.mac) + " → " + OrDash(now.mac));
+            if (then.mac != now.mac)
+                change.details.push_back("MAC " + OrDash(then.mac) + " → " + OrDash(now.mac));
             if (compareNames && then.name != now.name)
                 change.details.push_back("Name " + OrDash(then.name) + " → " + OrDash(now.name));
             if (compareService && then.Has(HOST_SERVICE_OPEN) != now.Has(HOST_SERVICE_OPEN))
-                change.details.push_back(std::string("Service ") + ServiceWord(then) + " → " + ServiceWord(now));
+                change.details.push_back(std::string("Service ") + ServiceWord(then) + " → " +
+                                         ServiceWord(now));
             if (change.details.empty()) continue;
         }
         changes.emplace_back(*address, std::move(change));
     }
-    std::stable_sort(changes.begin(), changes.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(changes.begin(), changes.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<HostChange> ordered;
     ordered.reserve(changes.size());
     for (auto& [address, change] : changes) ordered.push_back(std::move(change));

@@ -36,7 +36,8 @@ std::string HostChangeLine(const HostChange& change);
 
 // Why earlier cannot be compared with a scan of first..last (its range is not
 // a valid one, or the two ranges share no address); empty when it can.
-std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& first, const std::string& last);
+std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& first,
+                                   const std::string& last);
 
 // The changes, in address order, between earlier and current (the whole table
 // of this scan, unfiltered, with its options). Only addresses of both ranges

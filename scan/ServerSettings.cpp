@@ -24,9 +24,7 @@ void ServerSettings::InitServerSettings() {
     m_deviceMacPrefix = "02:3a:7d";
 }
 
-int ProfileIndexForSelection(int selection) {
-    return selection == 1 || selection == 2 ? selection : 0;
-}
+int ProfileIndexForSelection(int selection) { return selection == 1 || selection == 2 ? selection : 0; }
 
 const ServerProfile& ServerSettings::ProfileForSelection(int selection) const {
     return m_serverProfiles.at(static_cast<std::size_t>(ProfileIndexForSelection(selection)));
@@ -35,12 +33,11 @@ const ServerProfile& ServerSettings::ProfileForSelection(int selection) const {
 std::vector<ServerInfoRow> HelpServerTable() {
     const std::string priv192Name = std::string(PRIV192_HOST) + " Test";
     return {
-        {"Public", PUBLIC_VARNO_HOST, PUBLIC_VARNO_ADDRESS, "9553",
-         PUBLIC_OSTRUM_HOST, PUBLIC_OSTRUM_ADDRESS, "9547"},
-        {"Priv192", priv192Name, PRIV192_VARNO_ADDRESS, "9548",
-         priv192Name, PRIV192_OSTRUM_ADDRESS, "9547"},
-        {"Prot194", PROT194_HOST, PROT194_VARNO_ADDRESS, "9553",
-         PROT194_HOST, PROT194_OSTRUM_ADDRESS, "9547"},
+        {"Public", PUBLIC_VARNO_HOST, PUBLIC_VARNO_ADDRESS, "9553", PUBLIC_OSTRUM_HOST, PUBLIC_OSTRUM_ADDRESS,
+         "9547"},
+        {"Priv192", priv192Name, PRIV192_VARNO_ADDRESS, "9548", priv192Name, PRIV192_OSTRUM_ADDRESS, "9547"},
+        {"Prot194", PROT194_HOST, PROT194_VARNO_ADDRESS, "9553", PROT194_HOST, PROT194_OSTRUM_ADDRESS,
+         "9547"},
         {"Prot178", std::string(PUBLIC_VARNO_HOST) + " Intern", PROT178_ADDRESS, "9553",
          std::string(PUBLIC_OSTRUM_HOST) + " Intern", PROT178_ADDRESS, "9547"},
     };

@@ -12,9 +12,8 @@ constexpr std::chrono::milliseconds kPauseAfterService{500};
 constexpr std::array<ServerField, 3> kFields = {ServerField::Varno, ServerField::Ostrum,
                                                 ServerField::Download};
 
-ServiceTestOutcome TestService(const std::string& label, ServerField field,
-                               const ServiceEndpoint& endpoint, Probes& probes,
-                               ServerTestObserver& observer, bool* reachableField,
+ServiceTestOutcome TestService(const std::string& label, ServerField field, const ServiceEndpoint& endpoint,
+                               Probes& probes, ServerTestObserver& observer, bool* reachableField,
                                bool* portField) {
     ServiceTestOutcome outcome;
     outcome.label = label;
@@ -54,10 +53,14 @@ void Pause(const SleepFunction& sleep) {
 
 Colorref ColourFor(FieldColour colour, const Palette& palette) {
     switch (colour) {
-        case FieldColour::Neutral: return palette.ColourNeutral;
-        case FieldColour::Free: return palette.ColourFree;
-        case FieldColour::Occupied: return palette.ColourOccupied;
-        case FieldColour::Device: return palette.ColourDevice;
+    case FieldColour::Neutral:
+        return palette.ColourNeutral;
+    case FieldColour::Free:
+        return palette.ColourFree;
+    case FieldColour::Occupied:
+        return palette.ColourOccupied;
+    case FieldColour::Device:
+        return palette.ColourDevice;
     }
     return palette.ColourNeutral;
 }
@@ -107,11 +110,11 @@ ServerTestOutcome RunServerTest(ServerSettings& settings, Probes& probes, int pr
     outcome.services[0] = TestService("Varno", ServerField::Varno, profile.varno, probes, observer,
                                       &result.varnoReachable, &result.varnoPortOpen);
     Pause(sleep);
-    outcome.services[1] = TestService("Ostrum", ServerField::Ostrum, profile.ostrum, probes,
-                                      observer, &result.ostrumReachable, &result.ostrumPortOpen);
+    outcome.services[1] = TestService("Ostrum", ServerField::Ostrum, profile.ostrum, probes, observer,
+                                      &result.ostrumReachable, &result.ostrumPortOpen);
     Pause(sleep);
-    outcome.services[2] = TestService("Download", ServerField::Download, profile.download, probes,
-                                      observer, nullptr, nullptr);
+    outcome.services[2] =
+        TestService("Download", ServerField::Download, profile.download, probes, observer, nullptr, nullptr);
     return outcome;
 }
 

@@ -53,7 +53,7 @@ struct ServiceTestOutcome {
     std::string label;  // "Varno", "Ostrum", "Download"
     bool reachable = false;
     bool portOpen = false;
-    std::string text;   // "Varno ERROR", "Varno Port 9553 ERROR", "Varno Port 9553 IO"
+    std::string text;  // "Varno ERROR", "Varno Port 9553 ERROR", "Varno Port 9553 IO"
     FieldColour colour = FieldColour::Neutral;
 };
 
@@ -67,8 +67,7 @@ struct ServerTestOutcome {
 };
 
 // "Varno ERROR" / "Varno Port 9553 IO" / "Varno Port 9553 ERROR"
-std::string ServerFieldText(const std::string& label, bool reachable, bool portOpen,
-                            const std::string& port);
+std::string ServerFieldText(const std::string& label, bool reachable, bool portOpen, const std::string& port);
 
 // Runs the whole test for the profile of combo box selection
 // profileSelection (-1 for none) and writes settings.m_serverTest.

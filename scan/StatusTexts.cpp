@@ -27,14 +27,12 @@ std::string SweepProgressText(std::size_t total, std::size_t done, std::size_t r
            std::to_string(reachable) + " erreichbar";
 }
 
-std::string SweepSummaryText(std::size_t total, std::chrono::nanoseconds elapsed,
-                             std::size_t reachable) {
-    return Addresses(total) + " in " + Seconds(elapsed) + " s: " + std::to_string(reachable) +
-           " erreichbar";
+std::string SweepSummaryText(std::size_t total, std::chrono::nanoseconds elapsed, std::size_t reachable) {
+    return Addresses(total) + " in " + Seconds(elapsed) + " s: " + std::to_string(reachable) + " erreichbar";
 }
 
-std::string FreeSweepSummaryText(std::size_t probed, std::chrono::nanoseconds elapsed,
-                                 std::size_t free, std::size_t reachable) {
+std::string FreeSweepSummaryText(std::size_t probed, std::chrono::nanoseconds elapsed, std::size_t free,
+                                 std::size_t reachable) {
     return Addresses(probed) + " in " + Seconds(elapsed) + " s: " + std::to_string(free) + " frei, " +
            std::to_string(reachable) + " erreichbar";
 }

@@ -1,11 +1,9 @@
 // Probes that stop answering once a stop was requested: every probe after
-// Ctrl-C (or, in the window, "Beenden" during the server test) returns at once with "no answer" (Ping -1, as a cancelled
-// NetTools::Ping) instead of reaching the network, so a run ends right after
-// the probe that was under way (the searches check the stop token only
-// between addresses, the server test not at all). The probe under way itself
-// is cut short by the cancel event RunCommandLine gives SystemProbes.
-// The command line wraps its probes in one for every run, the window for its
-// server test.
+// Ctrl-C (or, in the window, "Beenden" during the server test) returns at once with "no answer" (Ping -1, as
+// a cancelled NetTools::Ping) instead of reaching the network, so a run ends right after the probe that was
+// under way (the searches check the stop token only between addresses, the server test not at all). The probe
+// under way itself is cut short by the cancel event RunCommandLine gives SystemProbes. The command line wraps
+// its probes in one for every run, the window for its server test.
 #pragma once
 
 #include "net/Probes.h"

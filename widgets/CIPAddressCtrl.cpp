@@ -22,7 +22,8 @@ constexpr int kFrameMargin = 2;
 // Shift+Tab as the window's focus handling reads it.
 bool IsBacktab(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
-    return key.key() == Qt::Key_Backtab || (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
+    return key.key() == Qt::Key_Backtab ||
+           (key.key() == Qt::Key_Tab && (key.modifiers() & Qt::ShiftModifier));
 }
 
 }  // namespace
@@ -71,8 +72,10 @@ void CIPAddressCtrl::setText(const QString& address) {
     for (int i = 0; i < 4; ++i) {
         bool isNumber = false;
         const int value = i < parts.size() ? parts[i].trimmed().toInt(&isNumber) : 0;
-        if (isNumber && value >= 0) SetField(i, value);
-        else m_fields[std::size_t(i)]->clear();
+        if (isNumber && value >= 0)
+            SetField(i, value);
+        else
+            m_fields[std::size_t(i)]->clear();
     }
 }
 
@@ -107,8 +110,10 @@ void CIPAddressCtrl::OnFieldEdited(int index) {
 void CIPAddressCtrl::FocusField(int index, bool atEnd) {
     QLineEdit* target = m_fields[std::size_t(index)];
     target->setFocus(Qt::OtherFocusReason);
-    if (atEnd) target->setCursorPosition(int(target->text().size()));
-    else target->selectAll();
+    if (atEnd)
+        target->setCursorPosition(int(target->text().size()));
+    else
+        target->selectAll();
 }
 
 int CIPAddressCtrl::IndexOf(QObject* watched) const {

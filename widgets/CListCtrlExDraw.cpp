@@ -2,7 +2,6 @@
 // cell font, the column alignments), and how the list answers clicks, keys
 // and focus changes so that the marked row is repainted at once.
 #include "widgets/CListCtrlEx.h"
-
 #include "widgets/ColorrefQt.h"
 #include "widgets/ListCellDelegate.h"
 
@@ -52,7 +51,8 @@ const QFont& CListCtrlEx::CellFont() {
     const QString sample = key.lines == 1 ? QStringLiteral(" ") : QString(key.lines - 1, QLatin1Char('\n'));
     for (;;) {
         cellFont.setPixelSize(std::max(1, std::abs(height)));
-        const int measured = QFontMetrics(cellFont).boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, sample).height();
+        const int measured =
+            QFontMetrics(cellFont).boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, sample).height();
         if (measured <= key.rowHeight || std::abs(height) <= 1) break;
         height -= height > 0 ? 1 : -1;
     }
@@ -102,7 +102,8 @@ void CListCtrlEx::OnClick(QPoint position) {
     for (int row = first; row <= last && hit < 0; ++row) {
         const auto bounds = GetItemRect(row);
         if (!bounds) continue;
-        const QRect fullWidth(bounds->left(), bounds->top(), viewport()->width() - bounds->left(), bounds->height());
+        const QRect fullWidth(bounds->left(), bounds->top(), viewport()->width() - bounds->left(),
+                              bounds->height());
         if (fullWidth.contains(position)) hit = row;
     }
     if (hit < 0) return;

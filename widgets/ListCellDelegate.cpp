@@ -17,7 +17,8 @@ QColor ColourOr(const QVariant& answer, const QColor& otherwise) {
 ListCellDelegate::ListCellDelegate(std::shared_ptr<NamedEvent> deleteEvent, QObject* parent)
     : QStyledItemDelegate(parent), m_deleteEvent(std::move(deleteEvent)) {}
 
-void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     // While rows are being deleted the records are not to be trusted.
     if (m_deleteEvent->IsSet()) {
         QStyledItemDelegate::paint(painter, option, index);
@@ -34,7 +35,8 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QColor ink;
     if (marked) {
         fill = ColourOr(index.data(SelectionFillRole), option.palette.color(QPalette::Highlight));
-        ink = selected && m_pass.fullRowSelect && m_pass.listHasFocus ? m_pass.highlightText : QColor(Qt::black);
+        ink = selected && m_pass.fullRowSelect && m_pass.listHasFocus ? m_pass.highlightText
+                                                                      : QColor(Qt::black);
     } else {
         fill = ColourOr(index.data(Qt::BackgroundRole), option.palette.color(QPalette::Base));
         ink = ColourOr(index.data(Qt::ForegroundRole), option.palette.color(QPalette::Text));

@@ -28,7 +28,7 @@ public:
         int markRow = -1;
         bool listHasFocus = false;
         bool fullRowSelect = false;
-        QColor highlightText;           // text of the selected mark row while the list has the focus
+        QColor highlightText;  // text of the selected mark row while the list has the focus
         QFont cellFont;
         std::vector<Qt::Alignment> alignments;  // per column; a column without one is left-aligned
     };
@@ -37,7 +37,8 @@ public:
 
     void SetPassState(PassState state) { m_pass = std::move(state); }
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 protected:
     // The style's own drawing shows no row colours.

@@ -193,7 +193,8 @@ std::optional<Colorref> ReportListModel::SelectionFill(int row) const {
     const iLS_item* record = Record(row);
     if (!record) return std::nullopt;
     if (HasBackground(record->selStyle.get())) return record->selStyle->color;
-    if (record->rowStyle && HasBackground(record->rowStyle->selStyle.get())) return record->rowStyle->selStyle->color;
+    if (record->rowStyle && HasBackground(record->rowStyle->selStyle.get()))
+        return record->rowStyle->selStyle->color;
     const iLS_item* column0 = m_columnRecords.empty() ? nullptr : m_columnRecords.front().get();
     if (column0 && HasBackground(column0->selStyle.get())) return column0->selStyle->color;
     return std::nullopt;

@@ -96,7 +96,9 @@ private:
     // Texts sit in one array, TextColumns() per row; a list without columns
     // still keeps the text of column 0.
     std::size_t TextColumns() const { return m_columns.empty() ? 1 : m_columns.size(); }
-    QString& TextAt(int row, int column) { return m_texts[std::size_t(row) * TextColumns() + std::size_t(column)]; }
+    QString& TextAt(int row, int column) {
+        return m_texts[std::size_t(row) * TextColumns() + std::size_t(column)];
+    }
     void AnnouncePendingRows();
 
     std::vector<Row, BulkAllocator<Row>> m_rows;

@@ -32,13 +32,15 @@ ReportListView::ReportListView(QWidget* parent) : QTableView(parent), m_model(ne
 
     // The mark follows the row that the user's keys and clicks make current;
     // the view's own moves (e.g. on gaining focus) and SetItemState leave it.
-    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
-        if (m_userInput && current.isValid()) m_selectionMark = current.row();
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (m_userInput && current.isValid()) m_selectionMark = current.row();
+            });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_selectionMark = -1; });
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
-        if (m_selectionMark >= first) m_selectionMark += last - first + 1;
-    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (m_selectionMark >= first) m_selectionMark += last - first + 1;
+            });
 }
 
 int ReportListView::InsertItem(const LvItem& item) { return InsertItemWithRecord(item, nullptr); }
@@ -138,7 +140,8 @@ bool ReportListView::SetItemState(int row, unsigned state, unsigned mask) {
     if (!IsShownRow(row)) return false;
     const QModelIndex first = m_model->index(row, 0);
     if (mask & LVIS_SELECTED) {
-        const auto how = (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
+        const auto how =
+            (state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect;
         selectionModel()->select(first, how | QItemSelectionModel::Rows);
     }
     if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
@@ -164,7 +167,8 @@ std::optional<QRect> ReportListView::GetItemRect(int row) const {
 
 std::optional<QRect> ReportListView::GetSubItemRect(int row, int column) const {
     if (!IsShownRow(row) || column < 0 || column >= GetHeaderItemCount()) return std::nullopt;
-    return QRect(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column), rowHeight(row));
+    return QRect(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column),
+                 rowHeight(row));
 }
 
 int ReportListView::GetTopIndex() const {

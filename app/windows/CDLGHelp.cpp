@@ -65,7 +65,9 @@ INT_PTR CDLGHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
-        case IDCANCEL: ::EndDialog(m_hWnd, IDCANCEL); return TRUE;
+        case IDCANCEL:
+            ::EndDialog(m_hWnd, IDCANCEL);
+            return TRUE;
         case 1058:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
                 const auto selection =

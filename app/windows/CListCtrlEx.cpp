@@ -13,8 +13,7 @@ void CListCtrlEx::Attach(HWND list) {
 
 void CListCtrlEx::SetColumns(const std::vector<std::pair<std::string, int>>& columns) {
     DeleteAllItems();
-    while (ListView_DeleteColumn(m_hWnd, 0)) {
-    }
+    while (ListView_DeleteColumn(m_hWnd, 0)) {}
     int index = 0;
     for (const auto& [header, width] : columns) {
         std::wstring text = WideFromUtf8(header);
@@ -24,7 +23,8 @@ void CListCtrlEx::SetColumns(const std::vector<std::pair<std::string, int>>& col
         column.cx = width;
         column.pszText = text.data();
         column.iSubItem = index;
-        ::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&column));
+        ::SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&column));
         ++index;
     }
 }
@@ -56,7 +56,8 @@ bool CListCtrlEx::SetItemText(int row, int column, const std::string& text) {
     LVITEMW item{};
     item.iSubItem = column;
     item.pszText = wide.data();
-    return ::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item)) != 0;
+    return ::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
+                          reinterpret_cast<LPARAM>(&item)) != 0;
 }
 
 std::string CListCtrlEx::GetItemText(int row, int column) const {
@@ -96,8 +97,8 @@ void CListCtrlEx::SetItemBkColor(int row, Colorref colour) {
 }
 
 RowDrawColours CListCtrlEx::DrawColours(int row) const {
-    const bool marked = ListView_GetSelectionMark(m_hWnd) == row &&
-                        ListView_GetItemState(m_hWnd, row, LVIS_SELECTED) != 0;
+    const bool marked =
+        ListView_GetSelectionMark(m_hWnd) == row && ListView_GetItemState(m_hWnd, row, LVIS_SELECTED) != 0;
     if (marked && ::GetFocus() == m_hWnd)
         return {::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT)};
     const iLS_item* record = Record(row);
@@ -110,7 +111,8 @@ LRESULT CListCtrlEx::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
     // While rows are being deleted the records are not to be trusted.
     if (m_deleteEvent.IsSet()) return CDRF_DODEFAULT;
     switch (draw.nmcd.dwDrawStage) {
-    case CDDS_PREPAINT: return CDRF_NOTIFYITEMDRAW;
+    case CDDS_PREPAINT:
+        return CDRF_NOTIFYITEMDRAW;
     case CDDS_ITEMPREPAINT: {
         const RowDrawColours colours = DrawColours(static_cast<int>(draw.nmcd.dwItemSpec));
         draw.clrText = colours.text;
@@ -119,7 +121,8 @@ LRESULT CListCtrlEx::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
         draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
         return CDRF_NEWFONT;
     }
-    default: return CDRF_DODEFAULT;
+    default:
+        return CDRF_DODEFAULT;
     }
 }
 

@@ -22,7 +22,8 @@ int CQAMO_IPApp::Run() {
     CQAMO_IPDlg window(std::make_unique<qamo::SystemProbes>());
     window.SetDestroyedHook([] { ::PostQuitMessage(0); });
     if (!window.Create()) {
-        ::MessageBoxW(nullptr, L"Das Fenster konnte nicht geöffnet werden.", L"QAMO-IP", MB_OK | MB_ICONERROR);
+        ::MessageBoxW(nullptr, L"Das Fenster konnte nicht geöffnet werden.", L"QAMO-IP",
+                      MB_OK | MB_ICONERROR);
         return 1;
     }
     MSG msg;

@@ -13,8 +13,8 @@
 
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes)
     : m_netTools(std::move(probes)),
-      m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0, 0,
-                                              LR_DEFAULTSIZE | LR_SHARED))) {}
+      m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
+                                              0, LR_DEFAULTSIZE | LR_SHARED))) {}
 
 CQAMO_IPDlg::~CQAMO_IPDlg() {
     if (m_hWnd) {
@@ -30,10 +30,12 @@ CQAMO_IPDlg::CommandScope::~CommandScope() {
 }
 
 HWND CQAMO_IPDlg::Create() {
-    const qamo::DialogTemplateMemory dialog(
-        qamo::MainDialogTemplate(), DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX);
-    const HWND window = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), nullptr,
-                                                     &CQAMO_IPDlg::DialogProc, reinterpret_cast<LPARAM>(this));
+    const qamo::DialogTemplateMemory dialog(qamo::MainDialogTemplate(), DS_MODALFRAME | DS_CENTER | WS_POPUP |
+                                                                            WS_CAPTION | WS_SYSMENU |
+                                                                            WS_MINIMIZEBOX);
+    const HWND window =
+        ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), nullptr,
+                                     &CQAMO_IPDlg::DialogProc, reinterpret_cast<LPARAM>(this));
     if (!window) return nullptr;
     ::ShowWindow(window, SW_SHOW);
     ::UpdateWindow(window);
@@ -74,9 +76,15 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_colourList.Attach(::GetDlgItem(m_hWnd, 1015));
         OnShowWindow();
         return FALSE;  // OnShowWindow has set the focus
-    case WM_COMMAND: OnCommand(LOWORD(wParam), HIWORD(wParam)); return TRUE;
-    case WM_CLOSE: RequestClose(); return TRUE;
-    case WM_HELP: OnHelpInfo(); return TRUE;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_CLOSE:
+        RequestClose();
+        return TRUE;
+    case WM_HELP:
+        OnHelpInfo();
+        return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -89,7 +97,9 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return FALSE;
     }
-    case qamo::kRunOnWindowThreadMessage: qamo::HandleRunOnWindowThread(lParam); return TRUE;
+    case qamo::kRunOnWindowThreadMessage:
+        qamo::HandleRunOnWindowThread(lParam);
+        return TRUE;
     case WM_DESTROY:
         m_hWnd = nullptr;
         if (m_destroyedHook) m_destroyedHook();
@@ -101,16 +111,29 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 void CQAMO_IPDlg::OnCommand(int id, int notification) {
     // The window's message map.
     switch (id) {
-    case IDCANCEL: RequestClose(); break;
-    case 1007: OnTestServers(); break;
+    case IDCANCEL:
+        RequestClose();
+        break;
+    case 1007:
+        OnTestServers();
+        break;
     case 1014:
         if (notification == CBN_SELCHANGE) OnAddressSelected();
         break;
-    case 1022: OnSearchFree(); break;
-    case 1025: OnScanRange(); break;
-    case 1030: OnRefillLists(); break;
-    case 1059: OnWriteProtocol(); break;
-    default: break;  // IDOK (Enter) does nothing in this window
+    case 1022:
+        OnSearchFree();
+        break;
+    case 1025:
+        OnScanRange();
+        break;
+    case 1030:
+        OnRefillLists();
+        break;
+    case 1059:
+        OnWriteProtocol();
+        break;
+    default:
+        break;  // IDOK (Enter) does nothing in this window
     }
 }
 
@@ -197,7 +220,8 @@ void CQAMO_IPDlg::FillAddressSelector() {
     ::SendMessageW(addresses, CB_RESETCONTENT, 0, 0);
     if (m_state.m_localAddresses.empty()) return;
     for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
-        ::SendMessageW(addresses, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qamo::WideFromUtf8(record.ip).c_str()));
+        ::SendMessageW(addresses, CB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>(qamo::WideFromUtf8(record.ip).c_str()));
     ::SendMessageW(addresses, CB_SETCURSEL, 0, 0);
     ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(m_state.m_localAddresses.front().mac).c_str());
 }
@@ -220,7 +244,8 @@ void CQAMO_IPDlg::SetAddressField(int id, const std::string& dotted) {
     // The address control takes its four fields as one number.
     unsigned fields[4] = {};
     char rest = 0;
-    if (std::sscanf(dotted.c_str(), "%u.%u.%u.%u%c", &fields[0], &fields[1], &fields[2], &fields[3], &rest) != 4 ||
+    if (std::sscanf(dotted.c_str(), "%u.%u.%u.%u%c", &fields[0], &fields[1], &fields[2], &fields[3], &rest) !=
+            4 ||
         fields[0] > 255 || fields[1] > 255 || fields[2] > 255 || fields[3] > 255) {
         ::SendDlgItemMessageW(m_hWnd, id, IPM_CLEARADDRESS, 0, 0);
         return;
@@ -271,8 +296,9 @@ std::string CQAMO_IPDlg::ControlText(int id) const {
         // The address control's text, with an empty field read as 0.
         DWORD address = 0;
         ::SendMessageW(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-        return std::to_string(FIRST_IPADDRESS(address)) + "." + std::to_string(SECOND_IPADDRESS(address)) + "." +
-               std::to_string(THIRD_IPADDRESS(address)) + "." + std::to_string(FOURTH_IPADDRESS(address));
+        return std::to_string(FIRST_IPADDRESS(address)) + "." + std::to_string(SECOND_IPADDRESS(address)) +
+               "." + std::to_string(THIRD_IPADDRESS(address)) + "." +
+               std::to_string(FOURTH_IPADDRESS(address));
     }
     const int length = ::GetWindowTextLengthW(control);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');

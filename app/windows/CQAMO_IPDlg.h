@@ -66,7 +66,9 @@ public:
 
     // Test hooks: the pause of the server test, the clock of the protocol,
     // the program that shows the protocol (default: notepad.exe).
-    void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) { m_sleep = std::move(sleep); }
+    void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) {
+        m_sleep = std::move(sleep);
+    }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
     void SetEditorLauncher(EditorLauncher launcher) { m_editorLauncher = std::move(launcher); }
 

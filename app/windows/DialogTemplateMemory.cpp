@@ -8,22 +8,31 @@ namespace qamo {
 
 Win32ControlClass ControlClassFor(const ControlTemplate& control) {
     switch (control.kind) {
-    case ControlKind::PushButton: return {L"Button", BS_PUSHBUTTON | WS_TABSTOP};
-    case ControlKind::Label: return {L"Static", SS_LEFT};
-    case ControlKind::Edit: return {L"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
+    case ControlKind::PushButton:
+        return {L"Button", BS_PUSHBUTTON | WS_TABSTOP};
+    case ControlKind::Label:
+        return {L"Static", SS_LEFT};
+    case ControlKind::Edit:
+        return {L"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
     case ControlKind::ReadOnlyEdit:
-    case ControlKind::ColouredEdit: return {L"Edit", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP};
-    case ControlKind::DigitsEdit: return {L"Edit", ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP};
-    case ControlKind::ColourStatic: return {L"Static", SS_CENTER | SS_NOPREFIX};
+    case ControlKind::ColouredEdit:
+        return {L"Edit", ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP};
+    case ControlKind::DigitsEdit:
+        return {L"Edit", ES_AUTOHSCROLL | ES_NUMBER | WS_BORDER | WS_TABSTOP};
+    case ControlKind::ColourStatic:
+        return {L"Static", SS_CENTER | SS_NOPREFIX};
     case ControlKind::EtchedLine:
-        return {L"Static", static_cast<DWORD>(control.height > control.width ? SS_ETCHEDVERT : SS_ETCHEDHORZ)};
+        return {L"Static",
+                static_cast<DWORD>(control.height > control.width ? SS_ETCHEDVERT : SS_ETCHEDHORZ)};
     case ControlKind::ComboDropDown:
         return {L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP};
     case ControlKind::ListView:
     case ControlKind::ColourListView:
         return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP};
-    case ControlKind::IpAddress: return {WC_IPADDRESSW, WS_TABSTOP};
-    case ControlKind::CheckBox: return {L"Button", BS_AUTOCHECKBOX | WS_TABSTOP};
+    case ControlKind::IpAddress:
+        return {WC_IPADDRESSW, WS_TABSTOP};
+    case ControlKind::CheckBox:
+        return {L"Button", BS_AUTOCHECKBOX | WS_TABSTOP};
     }
     return {L"Static", SS_LEFT};
 }

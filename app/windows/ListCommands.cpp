@@ -3,7 +3,6 @@
 // boxes. Which records pass, their cell texts and their colour are decided in
 // scan/ResultRows; this file only puts them into the two list controls.
 #include "app/windows/CQAMO_IPDlg.h"
-
 #include "app/windows/WaitCursor.h"
 #include "app/windows/WideText.h"
 #include "scan/ResultRows.h"
@@ -83,8 +82,7 @@ void CQAMO_IPDlg::AddResultRow(const qamo::HostRecord& host, int row) {
 
 void CQAMO_IPDlg::InitPlainList() {
     ListView_DeleteAllItems(m_plainList);
-    while (ListView_DeleteColumn(m_plainList, 0)) {
-    }
+    while (ListView_DeleteColumn(m_plainList, 0)) {}
     int index = 0;
     for (const qamo::ResultColumn& column : qamo::kResultColumns) {
         std::wstring header = qamo::WideFromUtf8(column.header);
@@ -94,7 +92,8 @@ void CQAMO_IPDlg::InitPlainList() {
         definition.cx = column.width;
         definition.pszText = header.data();
         definition.iSubItem = index;
-        ::SendMessageW(m_plainList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&definition));
+        ::SendMessageW(m_plainList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&definition));
         ++index;
     }
 }
@@ -102,6 +101,7 @@ void CQAMO_IPDlg::InitPlainList() {
 void CQAMO_IPDlg::InitColourList() {
     std::vector<std::pair<std::string, int>> columns;
     columns.reserve(std::size(qamo::kResultColumns));
-    for (const qamo::ResultColumn& column : qamo::kResultColumns) columns.emplace_back(column.header, column.width);
+    for (const qamo::ResultColumn& column : qamo::kResultColumns)
+        columns.emplace_back(column.header, column.width);
     m_colourList.SetColumns(columns);
 }

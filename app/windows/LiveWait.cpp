@@ -58,7 +58,8 @@ void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>&
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
         }
-        const DWORD woken = ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        const DWORD woken =
+            ::MsgWaitForMultipleObjectsEx(1, &handle, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) break;
     }
     // Served sent messages are done; a quit request goes on to the outer loop.

@@ -47,7 +47,8 @@ PrivateProtocolFile::PrivateProtocolFile(const std::wstring& temporaryRoot, cons
     }
     if (folder.empty()) return;
     const std::wstring path = folder + L"\\" + fileName;
-    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         ::RemoveDirectoryW(folder.c_str());
         return;

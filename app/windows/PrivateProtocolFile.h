@@ -17,7 +17,8 @@ public:
     // Writes bytes into a new folder under temporaryRoot (a path ending in a
     // backslash, as GetTempPathW gives it) as fileName. IsOpen() is false
     // when that failed, and nothing is left behind.
-    PrivateProtocolFile(const std::wstring& temporaryRoot, const std::wstring& fileName, std::string_view bytes);
+    PrivateProtocolFile(const std::wstring& temporaryRoot, const std::wstring& fileName,
+                        std::string_view bytes);
     ~PrivateProtocolFile();
     PrivateProtocolFile(const PrivateProtocolFile&) = delete;
     PrivateProtocolFile& operator=(const PrivateProtocolFile&) = delete;

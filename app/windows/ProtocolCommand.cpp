@@ -2,7 +2,6 @@
 // into a private temporary folder, shows them in Notepad and deletes file and
 // folder when Notepad has been closed. The window stays live meanwhile.
 #include "app/windows/CQAMO_IPDlg.h"
-
 #include "app/windows/LiveWait.h"
 #include "app/windows/PrivateProtocolFile.h"
 #include "app/windows/WideText.h"

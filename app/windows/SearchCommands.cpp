@@ -6,7 +6,6 @@
 // once (scan/ParallelSearch.h) and the status line shows its progress and
 // summary instead of one "Teste IP: <ip>" per address.
 #include "app/windows/CQAMO_IPDlg.h"
-
 #include "app/windows/LiveWait.h"
 #include "app/windows/WaitCursor.h"
 #include "scan/FreeSearch.h"

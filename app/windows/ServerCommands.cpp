@@ -2,7 +2,6 @@
 // texts and colours are in scan/ServerTest; this handler runs them on a
 // worker and shows each change in the three result fields at once.
 #include "app/windows/CQAMO_IPDlg.h"
-
 #include "app/windows/LiveWait.h"
 #include "app/windows/WaitCursor.h"
 #include "scan/ServerTest.h"
@@ -36,7 +35,9 @@ public:
     }
 
 private:
-    qamo::CYellowEdit* Field(qamo::ServerField field) const { return m_fields[static_cast<std::size_t>(field)]; }
+    qamo::CYellowEdit* Field(qamo::ServerField field) const {
+        return m_fields[static_cast<std::size_t>(field)];
+    }
 
     HWND m_window;
     std::array<qamo::CYellowEdit*, 3> m_fields;

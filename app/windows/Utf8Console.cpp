@@ -42,8 +42,8 @@ private:
     bool WriteComplete() {
         const std::size_t length = CompleteUtf8Prefix(m_pending);
         if (length == 0) return true;
-        const int wideLength = ::MultiByteToWideChar(CP_UTF8, 0, m_pending.data(),
-                                                     static_cast<int>(length), nullptr, 0);
+        const int wideLength =
+            ::MultiByteToWideChar(CP_UTF8, 0, m_pending.data(), static_cast<int>(length), nullptr, 0);
         std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
         ::MultiByteToWideChar(CP_UTF8, 0, m_pending.data(), static_cast<int>(length), wide.data(),
                               wideLength);

@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 
-#include <future>
-
 #include <gtest/gtest.h>
+
+#include <future>
 
 namespace qamo::test {
 namespace {

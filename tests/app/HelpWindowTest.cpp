@@ -31,10 +31,10 @@ TEST_F(HelpFixture, OpensOnThePublicRowWithItsPorts) {
     EXPECT_EQ(Profiles()->count(), 4);
     // A copy: the table is returned by value.
     const ServerInfoRow row = HelpServerTable()[0];
-    EXPECT_EQ(ValueFields(), (QStringList{QString::fromStdString(row.varnoName),
-                                          QString::fromStdString(row.varnoAddress), "9553",
-                                          QString::fromStdString(row.ostrumName),
-                                          QString::fromStdString(row.ostrumAddress), "9547"}));
+    EXPECT_EQ(ValueFields(),
+              (QStringList{QString::fromStdString(row.varnoName), QString::fromStdString(row.varnoAddress),
+                           "9553", QString::fromStdString(row.ostrumName),
+                           QString::fromStdString(row.ostrumAddress), "9547"}));
 }
 
 TEST_F(HelpFixture, ChoosingAProfileShowsItsRow) {
@@ -63,14 +63,17 @@ TEST_F(HelpFixture, LegendFieldsCarryTheRowColoursAndTexts) {
         int id;
         Colorref background;
     };
-    for (const Expected& e : {Expected{1039, palette.ColourFree}, Expected{1041, palette.ColourOccupied},
-                              Expected{1042, palette.ColourDevice}, Expected{1043, palette.ColourDeviceService}}) {
+    for (const Expected& e :
+         {Expected{1039, palette.ColourFree}, Expected{1041, palette.ColourOccupied},
+          Expected{1042, palette.ColourDevice}, Expected{1043, palette.ColourDeviceService}}) {
         auto* field = FindControl<CColorStatic>(&window, e.id);
         EXPECT_EQ(field->CtlColor().background, e.background) << e.id;
         EXPECT_EQ(field->CtlColor().text, palette.ColourLegendText) << e.id;
     }
     EXPECT_EQ(FindControl<CColorStatic>(&window, 1041)->text(), "Derzeit besetzte IP");
-    EXPECT_TRUE(FindControl<CColorStatic>(&window, 1042)->text().startsWith(QString::fromUtf8("Erreichbares Qamo Gerät")));
+    EXPECT_TRUE(FindControl<CColorStatic>(&window, 1042)
+                    ->text()
+                    .startsWith(QString::fromUtf8("Erreichbares Qamo Gerät")));
 }
 
 TEST_F(HelpFixture, EscAndEnterAndTheButtonCloseIt) {

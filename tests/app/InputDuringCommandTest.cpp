@@ -4,24 +4,23 @@
 // Esc, the close box and the application ending stop the search and close
 // the window; every other click and key is dropped and never replayed later.
 #include "WindowFixture.h"
-
 #include "platform/RunWhileWaiting.h"
 #include "widgets/CIPAddressCtrl.h"
 
 #include <QCheckBox>
+#include <QInputDevice>
 #include <QLabel>
 #include <QLineEdit>
-#include <QInputDevice>
 #include <QPointingDevice>
 #include <QPushButton>
 #include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace qamo::test {
 namespace {
@@ -98,7 +97,8 @@ TEST(InputDuringSearch, StopInputsEndTheSearchAndCloseTheWindow) {
          [](QWindow*, QPointF) { QWindowSystemInterface::handleApplicationTermination(); }},
         {"application loop told to exit",
          [](QWindow*, QPointF) {
-             QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+             QMetaObject::invokeMethod(
+                 qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
          }},
     };
     for (const Case& c : cases) {

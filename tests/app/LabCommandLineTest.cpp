@@ -15,8 +15,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <fstream>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <sstream>
 
 namespace qamo::test {
@@ -97,7 +98,7 @@ TEST_F(LabCommandLine, ScanPrintsTheWindowsProtocolLines) {
 
     const QString file = directory.filePath(QStringLiteral("cli.txt"));
     const ProgramRun written = RunQamoIp({"scan", "192.168.1.29", "192.168.1.31", "--names", "--service",
-                                   "--show", "reachable,free", "--output", file});
+                                          "--show", "reachable,free", "--output", file});
     ASSERT_EQ(written.exitCode, 0) << written.err.toStdString();
     EXPECT_EQ(Body(ReadFile(file), "\r\n"), Body(windowFile, "\r\n"));
 
@@ -126,12 +127,9 @@ TEST_F(LabCommandLine, ServersPrintsTheOutcomesAndItsStatusFollowsThem) {
 
 TEST_F(LabCommandLine, BadInputIsRefusedWithoutSendingAPacket) {
     const QStringList bad[] = {
-        {"scan", "192.168.1.300", "192.168.1.3"},
-        {"scan", "192.168.1.9", "192.168.1.1"},
-        {"scan", "10.0.0.1", "10.9.0.1"},
-        {"free", "zwei"},
-        {"servers", "--profile", "Prot178"},
-        {"scan", "192.168.1.1", "192.168.1.3", "--fast"},
+        {"scan", "192.168.1.300", "192.168.1.3"}, {"scan", "192.168.1.9", "192.168.1.1"},
+        {"scan", "10.0.0.1", "10.9.0.1"},         {"free", "zwei"},
+        {"servers", "--profile", "Prot178"},      {"scan", "192.168.1.1", "192.168.1.3", "--fast"},
     };
     for (const QStringList& arguments : bad) {
         const long before = lab::SentEchoRequests();

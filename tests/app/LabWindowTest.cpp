@@ -34,7 +34,9 @@ protected:
     }
 
     template <class Widget = QWidget>
-    Widget* Control(int id) { return FindControl<Widget>(window.get(), id); }
+    Widget* Control(int id) {
+        return FindControl<Widget>(window.get(), id);
+    }
 
     void Scan(const char* first, const char* last) {
         Control<CIPAddressCtrl>(1020)->setText(QString::fromLatin1(first));
@@ -121,7 +123,8 @@ TEST_F(LabWindow, ServerTestOfThePublicProfile) {
     // A picture of the three fields for people to look at (CTest names the folder).
     const QString directory = qEnvironmentVariable("QAMO_SCREENSHOT_DIR");
     if (directory.isEmpty()) return;
-    QRect area = Control(1008)->geometry().united(Control(1009)->geometry()).united(Control(1010)->geometry());
+    QRect area =
+        Control(1008)->geometry().united(Control(1009)->geometry()).united(Control(1010)->geometry());
     window->grab(area.adjusted(-4, -4, 4, 4)).save(QDir(directory).filePath("server-test.png"));
 }
 

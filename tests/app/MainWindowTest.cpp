@@ -1,6 +1,5 @@
 // The main window's start-up, address selector, layout and keys.
 #include "WindowFixture.h"
-
 #include "app/CQAMO_IPApp.h"
 #include "platform/DialogUnits.h"
 #include "widgets/CIPAddressCtrl.h"
@@ -117,7 +116,8 @@ TEST(MainWindow, EveryTemplateControlExistsWithItsIdInTabOrder) {
 }
 
 TEST(MainWindow, TabVisitsEachControlOnceInTemplateOrder) {
-    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) { probes.SetLocalAddresses("192.168.1.20"); });
+    const OpenWindow open =
+        ShowMainWindow([](FakeProbes& probes) { probes.SetLocalAddresses("192.168.1.20"); });
     QApplication::setActiveWindow(open.window.get());
     // The control a focused widget belongs to (a combo box's edit field
     // belongs to the combo box, an address field to its address control).
@@ -176,8 +176,9 @@ TEST(Startup, AFailingStartupStepShowsItsMessageAndEndsWithoutAWindow) {
     };
     const Case cases[] = {
         {true, "Fehler beim Initialisieren der Windows-Sockets."},
-        {false, "OLE-Initialisierungsfehler. Stellen Sie sicher, dass die OLE-Bibliotheken in der "
-                "richtigen Version vorliegen."},
+        {false,
+         "OLE-Initialisierungsfehler. Stellen Sie sicher, dass die OLE-Bibliotheken in der "
+         "richtigen Version vorliegen."},
     };
     for (const Case& c : cases) {
         bool windowMade = false;

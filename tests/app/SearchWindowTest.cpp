@@ -1,7 +1,6 @@
 // The searches and the list refill as the user sees them: buttons, status
 // line, rows with their texts and colours, the filter boxes.
 #include "WindowFixture.h"
-
 #include "platform/RunWhileWaiting.h"
 #include "scan/ResultRows.h"
 #include "widgets/CIPAddressCtrl.h"
@@ -17,8 +16,9 @@
 #include <QSignalSpy>
 #include <QToolTip>
 
-#include <atomic>
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace qamo::test {
 namespace {
@@ -210,7 +210,8 @@ TEST(SearchWindow, NoOtherCommandGetsInWhileASearchRuns) {
         // Presses that do not come through user input (an accessibility
         // tool, a script) are turned away too; the buttons look disabled.
         RunOnUiAndWait(open.window.get(), [&] {
-            for (int id : {1007, 1022, 1025, 1030, 1059}) commandButtonsEnabled.push_back(open.Control(id)->isEnabled());
+            for (int id : {1007, 1022, 1025, 1030, 1059})
+                commandButtonsEnabled.push_back(open.Control(id)->isEnabled());
             open.Control<QPushButton>(1007)->click();
             open.Control<QPushButton>(1059)->click();
         });
@@ -236,7 +237,8 @@ TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     open.probes->linkStates = {up, bounced};
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     EXPECT_EQ(open.Control<QLabel>(1026)->text(),
-              QString::fromUtf8("Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
+              QString::fromUtf8(
+                  "Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
     EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
 
     open.probes->linkStates = {up, up};

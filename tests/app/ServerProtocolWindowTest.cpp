@@ -1,6 +1,5 @@
 // The server test's fields and the protocol file as the window makes them.
 #include "WindowFixture.h"
-
 #include "platform/RunWhileWaiting.h"
 #include "scan/ServerAddresses.h"
 #include "widgets/CIPAddressCtrl.h"
@@ -12,10 +11,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
 
 namespace qamo::test {
@@ -73,12 +73,14 @@ TEST(ServerTestWindow, TheChosenProfileDecidesAddressesAndPorts) {
         std::vector<std::string> connects;
     };
     const Case cases[] = {
-        {-1, {std::string("TestTcpPort ") + PUBLIC_VARNO_ADDRESS + " 9553",
-              std::string("TestTcpPort ") + PUBLIC_OSTRUM_ADDRESS + " 9547",
-              std::string("TestTcpPort ") + PUBLIC_DOWNLOAD_ADDRESS + " 9554"}},
-        {1, {std::string("TestTcpPort ") + PRIV192_VARNO_ADDRESS + " 9548",
-             std::string("TestTcpPort ") + PRIV192_OSTRUM_ADDRESS + " 9547",
-             std::string("TestTcpPort ") + PRIV192_DOWNLOAD_ADDRESS + " 9554"}},
+        {-1,
+         {std::string("TestTcpPort ") + PUBLIC_VARNO_ADDRESS + " 9553",
+          std::string("TestTcpPort ") + PUBLIC_OSTRUM_ADDRESS + " 9547",
+          std::string("TestTcpPort ") + PUBLIC_DOWNLOAD_ADDRESS + " 9554"}},
+        {1,
+         {std::string("TestTcpPort ") + PRIV192_VARNO_ADDRESS + " 9548",
+          std::string("TestTcpPort ") + PRIV192_OSTRUM_ADDRESS + " 9547",
+          std::string("TestTcpPort ") + PRIV192_DOWNLOAD_ADDRESS + " 9554"}},
     };
     for (const Case& c : cases) {
         const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
@@ -220,7 +222,8 @@ TEST_F(ProtocolFixture, ListsDevicesWithThePortsOfTheProfileSelectedNow) {
     EXPECT_NE(text.find("Varno: \t\t\tVarno IO & Port 9548 IO\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Ostrum: \t\t\tOstrum IO & Port 9547 ERROR\r\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Arbeitsmodus: \t\tIP Bereichssuche von: 192.168.1.1 bis: 192.168.1.3\r\n"),
-              std::string::npos) << text;
+              std::string::npos)
+        << text;
     EXPECT_TRUE(text.ends_with("PC Name\r\n1\t1\t192.168.1.3\t02:3A:7D:00:00:03\t\r\n")) << text;
 }
 
@@ -248,7 +251,8 @@ TEST_F(ProtocolFixture, NoTemporaryDirectoryIsReported) {
     qputenv("TMPDIR", QByteArray::fromStdString((root / "missing").string()));
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(
+        QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
         << qPrintable(open.Control<QLabel>(1026)->text());
     EXPECT_TRUE(fs::is_empty(copies));
 }
@@ -256,8 +260,9 @@ TEST_F(ProtocolFixture, NoTemporaryDirectoryIsReported) {
 TEST_F(ProtocolFixture, TheFileLivesInAPrivateDirectoryUnderItsOwnName) {
     // The editor command with quotes, as a user would write it: it records
     // the folder's mode and the file's name.
-    const std::string record = "sh -c \"stat -c %a \\\"$(dirname \\\"$1\\\")\\\" > " + (copies / "mode").string() +
-                               " && basename \\\"$1\\\" > " + (copies / "name").string() + "\" sh";
+    const std::string record = "sh -c \"stat -c %a \\\"$(dirname \\\"$1\\\")\\\" > " +
+                               (copies / "mode").string() + " && basename \\\"$1\\\" > " +
+                               (copies / "name").string() + "\" sh";
     qputenv("QAMO_IP_EDITOR", QByteArray::fromStdString(record));
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);

@@ -2,16 +2,15 @@
 // words, quotes included, but run without one), else a desktop editor when
 // there is a display, else the built-in viewer.
 #include "WindowFixture.h"
-
 #include "platform/TextEditor.h"
 
 #include <QPlainTextEdit>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <ranges>
-
-#include <gtest/gtest.h>
 
 namespace qamo::test {
 namespace {
@@ -48,7 +47,9 @@ TEST(TextEditorChoice, ConfiguredCommandIsSplitWithItsQuotes) {
     const std::vector<Case> cases = {
         {"mousepad", "mousepad", {}},
         {"  gedit   --wait ", "gedit", {"--wait"}},
-        {"\"/opt/my editor/ed\" --title \"QAMO Protokoll\"", "/opt/my editor/ed", {"--title", "QAMO Protokoll"}},
+        {"\"/opt/my editor/ed\" --title \"QAMO Protokoll\"",
+         "/opt/my editor/ed",
+         {"--title", "QAMO Protokoll"}},
         {"emacsclient -c -a \"\"", "emacsclient", {"-c", "-a", ""}},
     };
     for (const Case& c : cases) {

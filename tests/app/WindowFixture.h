@@ -2,9 +2,9 @@
 // platform, with helpers to find its controls by id.
 #pragma once
 
-#include "support/FakeProbes.h"
 #include "app/CQAMO_IPDlg.h"
 #include "app/DialogBuilder.h"
+#include "support/FakeProbes.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-
 #include <sstream>
 #include <string>
 #include <vector>

@@ -17,18 +17,19 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
         bool valid;
     };
     const Case cases[] = {
-        {"192.168.1.5", true},  {"0.0.0.0", true},      {"255.255.255.255", true},
-        {"10.0.0.1", true},     {"256.1.1.1", false},   {"1.2.3", false},
-        {"1.2.3.4.5", false},   {"1.2.3.", false},      {".1.2.3", false},
-        {"1..2.3", false},      {"1.2.3.4 ", false},    {" 1.2.3.4", false},
-        {"+1.2.3.4", false},    {"-1.2.3.4", false},    {"1.2.3.4a", false},
-        {"01.2.3.4", false},    {"1.2.3.0004", false},  {"", false},
-        {"1.2.3.999", false},   {"a.b.c.d", false},
+        {"192.168.1.5", true}, {"0.0.0.0", true},   {"255.255.255.255", true}, {"10.0.0.1", true},
+        {"256.1.1.1", false},  {"1.2.3", false},    {"1.2.3.4.5", false},      {"1.2.3.", false},
+        {".1.2.3", false},     {"1..2.3", false},   {"1.2.3.4 ", false},       {" 1.2.3.4", false},
+        {"+1.2.3.4", false},   {"-1.2.3.4", false}, {"1.2.3.4a", false},       {"01.2.3.4", false},
+        {"1.2.3.0004", false}, {"", false},         {"1.2.3.999", false},      {"a.b.c.d", false},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
     EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
     // A NUL inside the text does not end it early.
-    EXPECT_FALSE(ParseStrictIPv4(std::string_view("1.2.3.4\0" "9", 9)));
+    EXPECT_FALSE(
+        ParseStrictIPv4(std::string_view("1.2.3.4\0"
+                                         "9",
+                                         9)));
 }
 
 }  // namespace
@@ -37,9 +38,10 @@ TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
 void PrintTo(const ParsedCommand& c, std::ostream* os) {
     *os << "{" << CommandName(c.command) << " action " << static_cast<int>(c.action) << " range " << c.first
         << ".." << c.last << " (" << c.rangeSize << ") count " << c.countText << " base "
-        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService << " parallel " << c.options.parallel
-        << " show " << c.filter.reachable << c.filter.free << c.filter.devicesOnly << " output "
-        << c.outputPath.value_or("-") << " profile " << c.profileSelection << "}";
+        << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService
+        << " parallel " << c.options.parallel << " show " << c.filter.reachable << c.filter.free
+        << c.filter.devicesOnly << " output " << c.outputPath.value_or("-") << " profile "
+        << c.profileSelection << "}";
 }
 
 namespace {
@@ -82,9 +84,11 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
         c.options.lookUpNames = true;
         c.filter = {false, false, true};
         c.outputPath = "x.txt";
-        cases.push_back({{"scan", "10.0.0.1", "10.0.0.9", "--names", "--show", "devices", "--output=x.txt"}, c});
+        cases.push_back(
+            {{"scan", "10.0.0.1", "10.0.0.9", "--names", "--show", "devices", "--output=x.txt"}, c});
         // The same with the options first and between the positionals.
-        cases.push_back({{"scan", "--show=devices", "10.0.0.1", "--output", "x.txt", "--names", "10.0.0.9"}, c});
+        cases.push_back(
+            {{"scan", "--show=devices", "10.0.0.1", "--output", "x.txt", "--names", "10.0.0.9"}, c});
     }
     {
         // Options before the positionals; default filter reachable,free.
@@ -225,7 +229,8 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"free", "3", "--compare", "earlier.json"}, "Unbekannte Option für free"},
         {{"scan", "10.0.0.1", "10.0.0.9", "-x"}, "Unbekannte Option für scan: \"-x\""},
         {{"scan", "10.0.0.1", "10.0.0.9", "--bogus=1"}, "Unbekannte Option für scan: \"--bogus\""},
-        {{"scan", "10.0.0.1", "10.0.0.9", "--s", "x"}, "Unbekannte Option für scan: \"--s\""},  // --show or --service?
+        {{"scan", "10.0.0.1", "10.0.0.9", "--s", "x"},
+         "Unbekannte Option für scan: \"--s\""},  // --show or --service?
         {{"free", "5", "--", "--names"}, "Unerwartetes Argument für free: \"--names\""},
         {{"scan", "--", "10.0.0.1", "10.0.0.9", "--help"}, "Unerwartetes Argument für scan: \"--help\""},
     };

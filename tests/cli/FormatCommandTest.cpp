@@ -11,11 +11,11 @@
 #include "support/RecordingScanObserver.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 namespace qamo {
 namespace {
@@ -52,8 +52,9 @@ protected:
     // A JSON result of a scan of first..last as it is now, in a file.
     fs::path EarlierScan(const std::string& first, const std::string& last) {
         fs::path file = directory.Path() / ("earlier-" + first + "-" + last + ".json");
-        EXPECT_EQ(Run({"scan", first, last, "--names", "--service", "--format", "json", "--output", file.string()}),
-                  0)
+        EXPECT_EQ(
+            Run({"scan", first, last, "--names", "--service", "--format", "json", "--output", file.string()}),
+            0)
             << err.str();
         probes.ClearCalls();
         return file;
@@ -63,7 +64,8 @@ protected:
 };
 
 TEST_F(FormatCommandTest, ScanCsvHasTheRecordsWithTheirVendors) {
-    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--format", "csv"}), 0) << err.str();
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--format", "csv"}), 0)
+        << err.str();
     const auto rows = ParseCsv(out.str());
     const HostTable hosts = ExpectedHosts("10.0.0.1", "10.0.0.6");
     ASSERT_EQ(rows.size(), hosts.size() + 1);
@@ -96,7 +98,8 @@ TEST_F(FormatCommandTest, ScanJsonReadsBackAsTheShownRecords) {
 
 TEST_F(FormatCommandTest, OutputWritesTheChosenFormat) {
     const fs::path json = directory.Path() / "scan.json";
-    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3", "--format", "json", "--output", json.string()}), 0) << err.str();
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3", "--format", "json", "--output", json.string()}), 0)
+        << err.str();
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(nlohmann::json::parse(ReadBytes(json))["command"], "scan");
 
@@ -130,23 +133,28 @@ TEST_F(FormatCommandTest, FreeServersAndAddressesInJson) {
     EXPECT_EQ(document["serverTest"]["profile"], "Public");
     ASSERT_EQ(document["serverTest"]["services"].size(), 3u);
     EXPECT_EQ(document["serverTest"]["services"][0],
-              (nlohmann::json{{"service", "Varno"}, {"address", pub.varno.address}, {"port", pub.varno.port},
-                              {"reachable", true}, {"portOpen", true}, {"text", "Varno Port " + pub.varno.port + " IO"}}));
+              (nlohmann::json{{"service", "Varno"},
+                              {"address", pub.varno.address},
+                              {"port", pub.varno.port},
+                              {"reachable", true},
+                              {"portOpen", true},
+                              {"text", "Varno Port " + pub.varno.port + " IO"}}));
     EXPECT_EQ(document["serverTest"]["services"][1]["reachable"], false);
 
     probes.Host("10.0.0.7").mac = "00:1A:2B:00:00:07";
     ASSERT_EQ(Run({"addresses", "--format", "csv"}), 0) << err.str();
-    EXPECT_EQ(out.str(), "ip,mac,vendor,host_name\r\n"
-                         "10.0.0.7,00:1A:2B:00:00:07,\"Alpha Netz, GmbH\",techniker-pc\r\n"
-                         "192.168.5.9,,,techniker-pc\r\n");
+    EXPECT_EQ(out.str(),
+              "ip,mac,vendor,host_name\r\n"
+              "10.0.0.7,00:1A:2B:00:00:07,\"Alpha Netz, GmbH\",techniker-pc\r\n"
+              "192.168.5.9,,,techniker-pc\r\n");
 }
 
 TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
     const fs::path earlier = EarlierScan("10.0.0.1", "10.0.0.6");
-    probes.Host("10.0.0.2").ping = 0;                               // gone
-    probes.Answering("10.0.0.3", "00:1A:2B:00:00:03");              // new
-    probes.Host("10.0.0.4").openPorts.clear();                       // service closed
-    probes.Host("10.0.0.5").name = "nas-neu";                        // renamed
+    probes.Host("10.0.0.2").ping = 0;                   // gone
+    probes.Answering("10.0.0.3", "00:1A:2B:00:00:03");  // new
+    probes.Host("10.0.0.4").openPorts.clear();          // service closed
+    probes.Host("10.0.0.5").name = "nas-neu";           // renamed
     const std::string lines =
         "10.0.0.2\tweg: 00:1A:2B:00:00:02 buero, \"pc\"\n"
         "10.0.0.3\tneu: 00:1A:2B:00:00:03\n"
@@ -168,8 +176,10 @@ TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
     const auto document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document["comparison"]["file"], earlier.string());
     ASSERT_EQ(document["comparison"]["changes"].size(), 4u);
-    EXPECT_EQ(document["comparison"]["changes"][0],
-              (nlohmann::json{{"ip", "10.0.0.2"}, {"change", "weg"}, {"details", {"00:1A:2B:00:00:02", "buero, \"pc\""}}}));
+    EXPECT_EQ(
+        document["comparison"]["changes"][0],
+        (nlohmann::json{
+            {"ip", "10.0.0.2"}, {"change", "weg"}, {"details", {"00:1A:2B:00:00:02", "buero, \"pc\""}}}));
 
     // CSV keeps one document too: the lines go to standard error.
     args.back() = "csv";
@@ -189,9 +199,11 @@ TEST_F(FormatCommandTest, CompareOfIdenticalRunsAddsNothing) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service"}), 0);
     const std::string plain = out.str();
     // An overlapping range compares the shared addresses only.
-    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--compare", earlier.string()}), 0);
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--compare", earlier.string()}),
+              0);
     EXPECT_EQ(out.str(), plain);
-    ASSERT_EQ(Run({"scan", "10.0.0.4", "10.0.0.9", "--names", "--service", "--compare", earlier.string()}), 0);
+    ASSERT_EQ(Run({"scan", "10.0.0.4", "10.0.0.9", "--names", "--service", "--compare", earlier.string()}),
+              0);
     EXPECT_EQ(out.str().find("\tneu"), std::string::npos);
     EXPECT_EQ(out.str().find("\tweg"), std::string::npos);
 }

@@ -72,10 +72,11 @@ TEST(ConsoleObserverTest, CountsAddressesAndKeepsErrorTextsOnTheSameNumber) {
         observer.SetStatusText("Teste IP: 192.168.1.2");
         observer.SetStatusText("Ping Error IP: 192.168.1.2");
     }
-    EXPECT_EQ(stream.str(), "\rTeste IP: 192.168.1.1 (1/254)\033[K"
-                            "\rTeste IP: 192.168.1.2 (2/254)\033[K"
-                            "\rPing Error IP: 192.168.1.2 (2/254)\033[K"
-                            "\r\033[K");
+    EXPECT_EQ(stream.str(),
+              "\rTeste IP: 192.168.1.1 (1/254)\033[K"
+              "\rTeste IP: 192.168.1.2 (2/254)\033[K"
+              "\rPing Error IP: 192.168.1.2 (2/254)\033[K"
+              "\r\033[K");
 
     std::ostringstream silent;
     {

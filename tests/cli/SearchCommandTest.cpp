@@ -197,7 +197,8 @@ TEST_F(SearchCommandTest, OutputFileIsPrivateWhenNewKeepsAnOldModeAndIsNeverLeft
     const fs::path fresh = directory.Path() / "neu.txt";
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", fresh.string()}), 0) << err.str();
 #ifndef _WIN32  // POSIX modes; Windows gives the folder's access rules
-    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(fresh).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
 #endif
 
     const fs::path shared = directory.Path() / "geteilt.txt";
@@ -223,7 +224,8 @@ TEST_F(SearchCommandTest, OutputFileIsPrivateWhenNewKeepsAnOldModeAndIsNeverLeft
 
 TEST_F(SearchCommandTest, ALostStandardOutputIsAFailure) {
     const std::vector<std::vector<std::string>> commands = {
-        {"addresses"}, {"servers"}, {"scan", "10.0.0.1", "10.0.0.2"}, {"free", "1"}, {"--help"}, {"--version"}};
+        {"addresses"}, {"servers"}, {"scan", "10.0.0.1", "10.0.0.2"},
+        {"free", "1"}, {"--help"},  {"--version"}};
     for (const auto& command : commands) {
         out.clear();
         out.setstate(std::ios::badbit);  // as a full disk or a closed descriptor leaves it
@@ -259,8 +261,9 @@ TEST_F(SearchCommandTest, ALinkLostDuringTheSearchMakesTheResultUnreliable) {
         probes.linkStates = c.states;
         EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3"}), c.status) << c.name;
         EXPECT_TRUE(out.str().starts_with("QAMO_IP Protokoll")) << c.name;
-        const bool warned = err.str().find("eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig") !=
-                            std::string::npos;
+        const bool warned =
+            err.str().find("eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig") !=
+            std::string::npos;
         EXPECT_EQ(warned, c.status == 1) << c.name << ": " << err.str();
     }
 }
@@ -307,8 +310,9 @@ TEST_F(SearchCommandTest, WithoutEchoPrivilegeNothingIsProbedAndNothingCalledFre
 
 TEST_F(SearchCommandTest, AddressesPrintsOneTabSeparatedLinePerAddress) {
     ASSERT_EQ(Run({"addresses"}), 0);
-    EXPECT_EQ(out.str(), "10.0.0.7\tAA:BB:CC:00:00:07\ttechniker-pc\n"
-                         "192.168.5.9\t\ttechniker-pc\n");
+    EXPECT_EQ(out.str(),
+              "10.0.0.7\tAA:BB:CC:00:00:07\ttechniker-pc\n"
+              "192.168.5.9\t\ttechniker-pc\n");
     EXPECT_TRUE(probes.CallsStartingWith("Ping ").empty());
 
     probes.SetLocalAddresses("");

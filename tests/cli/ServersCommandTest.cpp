@@ -26,9 +26,8 @@ TEST_F(ServersCommandTest, ExitStatusFollowsTheOutcomes) {
     AllServersUp(0);
     ASSERT_EQ(Run({"servers"}), 0) << err.str();
     const ServerProfile& pub = settings.m_serverProfiles[0];
-    EXPECT_EQ(out.str(), "Varno Port " + pub.varno.port + " IO\n" +
-                             "Ostrum Port " + pub.ostrum.port + " IO\n" +
-                             "Download Port " + pub.download.port + " IO\n");
+    EXPECT_EQ(out.str(), "Varno Port " + pub.varno.port + " IO\n" + "Ostrum Port " + pub.ostrum.port +
+                             " IO\n" + "Download Port " + pub.download.port + " IO\n");
     EXPECT_EQ(err.str(), "");
 
     // Ostrum refuses its port (Ostrum and Download may share a host: close only Ostrum's port).

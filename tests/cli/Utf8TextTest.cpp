@@ -16,14 +16,14 @@ TEST(Utf8TextTest, CompletePrefixEndsOnACharacterBoundary) {
     } cases[] = {
         {"", 0},
         {"Teste IP\n", 9},
-        {"w\xC3\xA4re", 5},               // "wäre": complete
-        {"w\xC3", 1},                     // ä cut after its lead byte
-        {"\xE2\x82", 0},                  // € cut after two of three bytes
-        {"a\xE2\x82\xAC", 4},             // € complete
-        {"a\xF0\x9F\x98", 1},             // four-byte character cut after three
-        {"a\xF0\x9F\x98\x80", 5},         // and complete
-        {"a\x80", 2},                     // a stray continuation byte holds nothing back
-        {"a\xFF", 2},                     // nor does a byte that is no UTF-8
+        {"w\xC3\xA4re", 5},        // "wäre": complete
+        {"w\xC3", 1},              // ä cut after its lead byte
+        {"\xE2\x82", 0},           // € cut after two of three bytes
+        {"a\xE2\x82\xAC", 4},      // € complete
+        {"a\xF0\x9F\x98", 1},      // four-byte character cut after three
+        {"a\xF0\x9F\x98\x80", 5},  // and complete
+        {"a\x80", 2},              // a stray continuation byte holds nothing back
+        {"a\xFF", 2},              // nor does a byte that is no UTF-8
         {"\x80\x80\x80\x80", 4},
     };
     for (const auto& c : cases) {

@@ -1,11 +1,11 @@
 #include "net/EchoPacket.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
-#include <optional>
+#include <arpa/inet.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace qamo {
@@ -13,13 +13,16 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-std::uint32_t Address(const char* text) {
-    return inet_addr(text);
-}
+std::uint32_t Address(const char* text) { return inet_addr(text); }
 
 Bytes IcmpMessage(unsigned char type, std::uint16_t id, std::uint16_t sequence) {
-    Bytes icmp = {type, 0, 0, 0, static_cast<unsigned char>(id >> 8),
-                  static_cast<unsigned char>(id), static_cast<unsigned char>(sequence >> 8),
+    Bytes icmp = {type,
+                  0,
+                  0,
+                  0,
+                  static_cast<unsigned char>(id >> 8),
+                  static_cast<unsigned char>(id),
+                  static_cast<unsigned char>(sequence >> 8),
                   static_cast<unsigned char>(sequence)};
     return icmp;
 }
@@ -87,16 +90,16 @@ TEST_F(EchoPacketTest, RawSocketMessages) {
          EchoAnswer::Reply},
         {"reply of an earlier request", WithIpHeader(m_target, m_pc, IcmpMessage(0, 0x1234, 0x0101)),
          m_target, EchoAnswer::NotOurs},
-        {"reply to another program", WithIpHeader(m_target, m_pc, IcmpMessage(0, 0x9999, 0x0102)),
-         m_target, EchoAnswer::NotOurs},
-        {"reply from another host", WithIpHeader(m_router, m_pc, IcmpMessage(0, 0x1234, 0x0102)),
-         m_router, EchoAnswer::NotOurs},
-        {"our own request seen on loopback",
-         WithIpHeader(m_pc, m_target, IcmpMessage(8, 0x1234, 0x0102)), m_pc, EchoAnswer::NotOurs},
-        {"destination unreachable about our request",
-         ErrorAbout(3, m_router, m_pc, m_target, 0x1234, 0x0102), m_router, EchoAnswer::Error},
-        {"time exceeded about our request",
-         ErrorAbout(11, m_router, m_pc, m_target, 0x1234, 0x0102), m_router, EchoAnswer::Error},
+        {"reply to another program", WithIpHeader(m_target, m_pc, IcmpMessage(0, 0x9999, 0x0102)), m_target,
+         EchoAnswer::NotOurs},
+        {"reply from another host", WithIpHeader(m_router, m_pc, IcmpMessage(0, 0x1234, 0x0102)), m_router,
+         EchoAnswer::NotOurs},
+        {"our own request seen on loopback", WithIpHeader(m_pc, m_target, IcmpMessage(8, 0x1234, 0x0102)),
+         m_pc, EchoAnswer::NotOurs},
+        {"destination unreachable about our request", ErrorAbout(3, m_router, m_pc, m_target, 0x1234, 0x0102),
+         m_router, EchoAnswer::Error},
+        {"time exceeded about our request", ErrorAbout(11, m_router, m_pc, m_target, 0x1234, 0x0102),
+         m_router, EchoAnswer::Error},
         {"unreachable about another program's request",
          ErrorAbout(3, m_router, m_pc, m_target, 0x9999, 0x0102), m_router, EchoAnswer::NotOurs},
         {"unreachable about a request to another address",
@@ -148,7 +151,8 @@ TEST_F(EchoPacketTest, AnswerFieldsNameTheRequestAnAnswerBelongsTo) {
          EchoAnswer::Error, m_target, 0x1234, 7},
         {"parameter problem", ErrorAbout(12, m_router, m_pc, m_target, 0x1234, 8), m_router, true,
          EchoAnswer::Error, m_target, 0x1234, 8},
-        {"redirect", ErrorAbout(5, m_router, m_pc, m_target, 0x1234, 9), m_router, true, std::nullopt, 0, 0, 0},
+        {"redirect", ErrorAbout(5, m_router, m_pc, m_target, 0x1234, 9), m_router, true, std::nullopt, 0, 0,
+         0},
         {"someone's echo request", WithIpHeader(m_target, m_pc, IcmpMessage(8, 1, 2)), m_target, true,
          std::nullopt, 0, 0, 0},
         {"truncated quote", truncated, m_router, true, std::nullopt, 0, 0, 0},

@@ -12,10 +12,10 @@
 #include "scan/ToolState.h"
 #include "support/RecordingScanObserver.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace qamo {
 namespace {

@@ -5,6 +5,7 @@
 #include "net/SystemProbes.h"
 
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <string>

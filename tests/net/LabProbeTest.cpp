@@ -10,8 +10,9 @@
 #include "net/NetTools.h"
 #include "net/SystemProbes.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <string>
 
@@ -37,24 +38,20 @@ TEST_F(LabPing, AnsweredSilentAndUnreachable) {
     // In this order: an answer right after an ICMP error and after time-outs
     // shows that nothing of one request lands on the next.
     const Case cases[] = {
-        {"198.51.100.7", -1},    // unreachable route in the router: ICMP error
-        {"192.168.1.10", 1},     // answering host
-        {"192.168.1.60", 0},     // silent address on the LAN
-        {"192.168.1.50", 0},     // answers ARP, ignores echo
-        {"192.168.1.1", 1},      // router
-        {"203.0.113.10", 1},     // server host behind the router
-        {"192.168.192.20", 0},   // server host the router drops
-        {"300.1.1.1", -1},       // converts to 255.255.255.255: refused without SO_BROADCAST
-        {"255.255.255.255", -1},
-        {"", -1},
-        {"abc", -1},
-        {"192.168.1.30", 1},
+        {"198.51.100.7", -1},   // unreachable route in the router: ICMP error
+        {"192.168.1.10", 1},    // answering host
+        {"192.168.1.60", 0},    // silent address on the LAN
+        {"192.168.1.50", 0},    // answers ARP, ignores echo
+        {"192.168.1.1", 1},     // router
+        {"203.0.113.10", 1},    // server host behind the router
+        {"192.168.192.20", 0},  // server host the router drops
+        {"300.1.1.1", -1},      // converts to 255.255.255.255: refused without SO_BROADCAST
+        {"255.255.255.255", -1}, {"", -1}, {"abc", -1}, {"192.168.1.30", 1},
     };
     NetTools tools;
     const int before = OpenFdCount();
     for (const Case& c : cases) {
-        EXPECT_EQ(tools.Ping(c.address, kSearchTimeoutMs), c.expected)
-            << "address \"" << c.address << "\"";
+        EXPECT_EQ(tools.Ping(c.address, kSearchTimeoutMs), c.expected) << "address \"" << c.address << "\"";
     }
     EXPECT_EQ(OpenFdCount(), before);
 }

@@ -22,10 +22,21 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
     // The outcomes of LabPing.AnsweredSilentAndUnreachable, all at once:
     // ICMP errors and answers of one socket go to the right address.
     const std::vector<std::pair<std::string, int>> cases = {
-        {"198.51.100.7", -1}, {"192.168.1.10", 1},   {"192.168.1.60", 0}, {"192.168.1.50", 0},
-        {"192.168.1.1", 1},   {"203.0.113.10", 1},   {"192.168.192.20", 0}, {"300.1.1.1", -1},
-        {"255.255.255.255", -1}, {"abc", -1},        {"198.51.100.8", -1}, {"192.168.1.30", 1},
-        {"192.168.1.31", 1},  {"192.168.1.61", 0},   {"192.168.1.40", 1},
+        {"198.51.100.7", -1},
+        {"192.168.1.10", 1},
+        {"192.168.1.60", 0},
+        {"192.168.1.50", 0},
+        {"192.168.1.1", 1},
+        {"203.0.113.10", 1},
+        {"192.168.192.20", 0},
+        {"300.1.1.1", -1},
+        {"255.255.255.255", -1},
+        {"abc", -1},
+        {"198.51.100.8", -1},
+        {"192.168.1.30", 1},
+        {"192.168.1.31", 1},
+        {"192.168.1.61", 0},
+        {"192.168.1.40", 1},
         // The gateway redirects the first request there; the reply follows.
         {lab::Variable("REDIRECTED"), 1},
     };
@@ -37,16 +48,18 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
 
     std::map<std::size_t, int> outcomes;
     const auto sweep = MakeEchoSweep();
-    const bool completed = sweep->Sweep(addresses, 500, [&](std::size_t index, const SweepEcho& outcome) {
-        EXPECT_FALSE(outcome.error);
-        EXPECT_EQ(outcomes.count(index), 0u) << "reported twice: " << addresses[index];
-        outcomes[index] = outcome.echo;
-    }, {});
+    const bool completed = sweep->Sweep(addresses, 500,
+                                        [&](std::size_t index, const SweepEcho& outcome) {
+                                            EXPECT_FALSE(outcome.error);
+                                            EXPECT_EQ(outcomes.count(index), 0u)
+                                                << "reported twice: " << addresses[index];
+                                            outcomes[index] = outcome.echo;
+                                        },
+                                        {});
 
     EXPECT_TRUE(completed);
     ASSERT_EQ(outcomes.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i)
-        EXPECT_EQ(outcomes[i], cases[i].second) << cases[i].first;
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcomes[i], cases[i].second) << cases[i].first;
     // One request for each address the socket accepted (not the three that
     // convert to the broadcast address).
     EXPECT_EQ(lab::SentEchoRequests() - sentBefore, static_cast<long>(cases.size()) - 3);
@@ -61,13 +74,16 @@ TEST_F(LabSweep, AStopSendsNothingMore) {
     long sentAtStop = -1;
     std::size_t reported = 0;
     const auto sweep = MakeEchoSweep();
-    const bool completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
-        ++reported;
-        if (sentAtStop < 0) {
-            sentAtStop = lab::SentEchoRequests();
-            stop.request_stop();
-        }
-    }, stop.get_token());
+    const bool completed = sweep->Sweep(
+        addresses, 500,
+        [&](std::size_t, const SweepEcho&) {
+            ++reported;
+            if (sentAtStop < 0) {
+                sentAtStop = lab::SentEchoRequests();
+                stop.request_stop();
+            }
+        },
+        stop.get_token());
     EXPECT_FALSE(completed);
     EXPECT_EQ(reported, 1u);
     EXPECT_EQ(lab::SentEchoRequests(), sentAtStop);
@@ -78,12 +94,14 @@ TEST_F(LabSweep, TheCancelDescriptorEndsASweepLikeAStop) {
     std::vector<std::string> addresses = {"192.168.1.1", "192.168.1.60", "192.168.1.61"};
     long sentAtCancel = -1;
     const auto sweep = MakeEchoSweep(cancel.Fd());
-    const bool completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
-        if (sentAtCancel < 0) {
-            sentAtCancel = lab::SentEchoRequests();
-            cancel.Raise();
-        }
-    }, {});
+    const bool completed = sweep->Sweep(addresses, 500,
+                                        [&](std::size_t, const SweepEcho&) {
+                                            if (sentAtCancel < 0) {
+                                                sentAtCancel = lab::SentEchoRequests();
+                                                cancel.Raise();
+                                            }
+                                        },
+                                        {});
     EXPECT_FALSE(completed);
     EXPECT_EQ(lab::SentEchoRequests(), sentAtCancel);
 }

@@ -7,11 +7,11 @@
 #include "net/UniqueFd.h"
 
 #include <arpa/inet.h>
-#include <cerrno>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -64,8 +64,8 @@ public:
         // Clients until one is left hanging: that one shows the queue is full.
         for (int attempt = 0; attempt < 16 && !m_full; ++attempt) {
             UniqueFd client(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
-            const int result = ::connect(client.Get(), reinterpret_cast<const sockaddr*>(&address),
-                                         sizeof address);
+            const int result =
+                ::connect(client.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address);
             if (result != 0 && errno == EINPROGRESS) {
                 pollfd entry{client.Get(), POLLOUT, 0};
                 m_full = ::poll(&entry, 1, 200) == 0;

@@ -5,8 +5,9 @@
 #include "net/NetTools.h"
 #include "net/UniqueFd.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace qamo {
@@ -15,9 +16,7 @@ namespace {
 using test::LoopbackPort;
 using test::OpenFdCount;
 
-bool IsOpen(int fd) {
-    return ::fcntl(fd, F_GETFD) != -1;
-}
+bool IsOpen(int fd) { return ::fcntl(fd, F_GETFD) != -1; }
 
 TEST(UniqueFd, ClosesOnceWhenTheLastOwnerGoes) {
     int ends[2];

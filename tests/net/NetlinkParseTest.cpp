@@ -3,6 +3,8 @@
 // request; entries are taken only when whole and usable.
 #include "net/Netlink.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <linux/if.h>
 #include <linux/neighbour.h>
@@ -10,8 +12,6 @@
 
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace qamo {
 namespace {
@@ -76,10 +76,9 @@ Found Walk(std::vector<unsigned char> bytes, std::size_t received, bool truncate
     std::memcpy(aligned.data(), bytes.data(), bytes.size());
     unsigned char mac[6] = {};
     const std::uint32_t target = inet_addr("192.168.1.30");
-    const NetlinkWalk walk = WalkNetlinkDatagram(aligned.data(), received, truncated, sender, {kSequence, kPort},
-                                                 [&](const nlmsghdr& message) {
-                                                     return ReadNeighbourMessage(message, target, mac);
-                                                 });
+    const NetlinkWalk walk = WalkNetlinkDatagram(
+        aligned.data(), received, truncated, sender, {kSequence, kPort},
+        [&](const nlmsghdr& message) { return ReadNeighbourMessage(message, target, mac); });
     const unsigned char expected[6] = {0x02, 0x3a, 0x7d, 0x00, 0x00, 0x30};
     return {walk, std::memcmp(mac, expected, 6) == 0};
 }
@@ -104,10 +103,11 @@ TEST(NetlinkParse, NeighbourDumpsReadFromCannedMessages) {
              d.Add(RTM_NEWNEIGH, wanted.data(), wanted.size());
          },
          NetlinkWalk::Found, true},
-        {"first part without the entry: read on", [&](Datagram& d) { d.Add(RTM_NEWNEIGH, other.data(), other.size()); },
-         NetlinkWalk::More, false},
+        {"first part without the entry: read on",
+         [&](Datagram& d) { d.Add(RTM_NEWNEIGH, other.data(), other.size()); }, NetlinkWalk::More, false},
         {"end of the dump", [&](Datagram& d) { d.Add(NLMSG_DONE, &error, 0); }, NetlinkWalk::Done, false},
-        {"NLMSG_ERROR", [&](Datagram& d) { d.Add(NLMSG_ERROR, &error, sizeof error); }, NetlinkWalk::Failed, false},
+        {"NLMSG_ERROR", [&](Datagram& d) { d.Add(NLMSG_ERROR, &error, sizeof error); }, NetlinkWalk::Failed,
+         false},
         {"4-byte link-layer address is not a MAC",
          [&](Datagram& d) {
              d.Add(RTM_NEWNEIGH, shortLl.data(), shortLl.size());
@@ -149,7 +149,8 @@ TEST(NetlinkParse, DatagramsThatCannotBeTrustedAreRefused) {
     datagram.Add(RTM_NEWNEIGH, wanted.data(), wanted.size());
     const std::size_t size = datagram.Bytes().size();
     EXPECT_EQ(Walk(datagram.Bytes(), size, /*truncated=*/true).walk, NetlinkWalk::Failed) << "MSG_TRUNC";
-    EXPECT_EQ(Walk(datagram.Bytes(), size, false, /*sender=*/77).walk, NetlinkWalk::Failed) << "not the kernel";
+    EXPECT_EQ(Walk(datagram.Bytes(), size, false, /*sender=*/77).walk, NetlinkWalk::Failed)
+        << "not the kernel";
     // nlmsg_len claims more than was received: the entry is never read.
     EXPECT_EQ(Walk(datagram.Bytes(), size - 8).walk, NetlinkWalk::Failed) << "cut short";
     EXPECT_FALSE(Walk(datagram.Bytes(), size - 8).mac);

@@ -34,7 +34,7 @@ const PortCase kPortCases[] = {
     {"-99999999999999999999", INT_MIN, 0},
     {"2147483648", INT_MAX, 0},  // beyond int but not beyond long
     {"-2147483649", INT_MIN, 0},
-    {"0x50", 0, 0},              // decimal only
+    {"0x50", 0, 0},  // decimal only
 };
 
 TEST(PortText, ReadsLikeAtoiAndAcceptsOnly1To65500) {

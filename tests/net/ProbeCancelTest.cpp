@@ -9,6 +9,7 @@
 #include "net/NetTools.h"
 
 #include <gtest/gtest.h>
+
 #include <poll.h>
 #include <unistd.h>
 

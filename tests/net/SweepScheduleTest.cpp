@@ -88,7 +88,8 @@ TEST(SweepSchedule, KeepsTheNeighbourEntriesUnderTheBudget) {
     // Every request is settled, yet the silent addresses' entries are still
     // being resolved by the kernel.
     EXPECT_EQ(schedule.SendDue(t0 + milliseconds(2999)), std::nullopt);
-    EXPECT_EQ(schedule.NextWake(t0 + milliseconds(2999)), t0 + milliseconds(3010) + std::chrono::nanoseconds(1));
+    EXPECT_EQ(schedule.NextWake(t0 + milliseconds(2999)),
+              t0 + milliseconds(3010) + std::chrono::nanoseconds(1));
     ASSERT_EQ(schedule.SendDue(t0 + milliseconds(3011)), std::optional<std::size_t>(3));
     schedule.Sent(3, t0 + milliseconds(3011));
     EXPECT_EQ(schedule.SendDue(t0 + milliseconds(3015)), std::nullopt);

@@ -6,10 +6,10 @@
 #include "net/NetTools.h"
 #include "net/WinsockSession.h"
 
+#include <gtest/gtest.h>
+
 #include <winsock2.h>
 #include <ws2tcpip.h>
-
-#include <gtest/gtest.h>
 
 #include <map>
 #include <stop_token>
@@ -90,19 +90,22 @@ TEST(WindowsPing, LoopbackAnswersAndTextsThatAreNoAddressFail) {
 std::map<std::size_t, int> SweepOutcomes(EchoSweep& sweep, const std::vector<std::string>& addresses,
                                          bool& completed, std::stop_source* stopAtFirst = nullptr) {
     std::map<std::size_t, int> outcomes;
-    completed = sweep.Sweep(addresses, 500, [&](std::size_t index, const SweepEcho& outcome) {
-        EXPECT_FALSE(outcome.error);
-        EXPECT_EQ(outcomes.count(index), 0u) << "reported twice: " << addresses[index];
-        outcomes[index] = outcome.echo;
-        if (stopAtFirst) stopAtFirst->request_stop();
-    }, stopAtFirst ? stopAtFirst->get_token() : std::stop_token{});
+    completed = sweep.Sweep(
+        addresses, 500,
+        [&](std::size_t index, const SweepEcho& outcome) {
+            EXPECT_FALSE(outcome.error);
+            EXPECT_EQ(outcomes.count(index), 0u) << "reported twice: " << addresses[index];
+            outcomes[index] = outcome.echo;
+            if (stopAtFirst) stopAtFirst->request_stop();
+        },
+        stopAtFirst ? stopAtFirst->get_token() : std::stop_token{});
     return outcomes;
 }
 
 TEST(WindowsSweep, GivesEachAddressTheOutcomeOfPing) {
     const std::vector<std::pair<std::string, int>> cases = {
-        {"127.0.0.1", 1}, {"keine-adresse", -1}, {"192.0.2.1", -1}, {"127.0.0.2", 1},
-        {"255.255.255.255", -1}, {"300.1.1.1", -1}, {"127.0.0.1", 1},
+        {"127.0.0.1", 1},        {"keine-adresse", -1}, {"192.0.2.1", -1}, {"127.0.0.2", 1},
+        {"255.255.255.255", -1}, {"300.1.1.1", -1},     {"127.0.0.1", 1},
     };
     std::vector<std::string> addresses;
     for (const auto& [address, expected] : cases) addresses.push_back(address);
@@ -151,17 +154,20 @@ TEST(WindowsSweep, StopAndCancelEndASweepAndNothingMoreIsReported) {
         std::stop_source stop;
         stop.request_stop();
         const auto sweep = MakeEchoSweep();
-        EXPECT_TRUE(sweep->Sweep(addresses, 500, [](std::size_t, const SweepEcho&) { ADD_FAILURE(); },
-                                 stop.get_token()) == false);
+        EXPECT_TRUE(sweep->Sweep(
+                        addresses, 500, [](std::size_t, const SweepEcho&) { ADD_FAILURE(); },
+                        stop.get_token()) == false);
     }
     {
         CancelEvent cancel;
         const auto sweep = MakeEchoSweep(cancel.Handle());
         std::size_t reported = 0;
-        completed = sweep->Sweep(addresses, 500, [&](std::size_t, const SweepEcho&) {
-            ++reported;
-            cancel.Raise();
-        }, {});
+        completed = sweep->Sweep(addresses, 500,
+                                 [&](std::size_t, const SweepEcho&) {
+                                     ++reported;
+                                     cancel.Raise();
+                                 },
+                                 {});
         EXPECT_FALSE(completed);
         EXPECT_EQ(reported, 1u);
     }

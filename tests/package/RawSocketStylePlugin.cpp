@@ -5,16 +5,16 @@
 // QAMO_PROBE_REPORT, then ends the program.
 #include <QStylePlugin>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 class RawSocketStylePlugin : public QStylePlugin {
     Q_OBJECT

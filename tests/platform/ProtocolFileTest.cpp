@@ -4,10 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace qamo {
 namespace {
@@ -75,8 +76,7 @@ TEST_F(ProtocolFileTest, APlantedSymlinkIsNeitherFollowedNorWrittenThrough) {
         EXPECT_FALSE(fs::is_symlink(dir / name));
         EXPECT_EQ(Read(dir / name), bytes);
 
-        const TemporaryProtocolFile other =
-            TemporaryProtocolFile::Create(dir, "QAMO____.TXT", bytes, error);
+        const TemporaryProtocolFile other = TemporaryProtocolFile::Create(dir, "QAMO____.TXT", bytes, error);
         ASSERT_TRUE(other.IsOpen()) << error.message();
         EXPECT_FALSE(fs::exists(missing));
     }
@@ -95,8 +95,7 @@ TEST_F(ProtocolFileTest, SomethingThatCannotBeRemovedIsRefused) {
 
 TEST_F(ProtocolFileTest, MissingDirectoryIsAnErrorNotACrash) {
     std::error_code error;
-    const TemporaryProtocolFile file =
-        TemporaryProtocolFile::Create(dir / "gone", name, bytes, error);
+    const TemporaryProtocolFile file = TemporaryProtocolFile::Create(dir / "gone", name, bytes, error);
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(error, std::errc::no_such_file_or_directory);
 }

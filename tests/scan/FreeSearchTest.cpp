@@ -1,8 +1,8 @@
 // The free-address search: walk order, counting, what is recorded, and the
 // inputs it refuses.
+#include "scan/FreeSearch.h"
 #include "support/FakeProbes.h"
 #include "support/RecordingScanObserver.h"
-#include "scan/FreeSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,7 @@ class FreeSearchTest : public ::testing::Test {
 protected:
     FreeSearchTest() { state.m_settings.InitServerSettings(); }
 
-    FreeSearchOutcome Search(const std::string& base, const std::string& count,
-                             ScanOptions options = {}) {
+    FreeSearchOutcome Search(const std::string& base, const std::string& count, ScanOptions options = {}) {
         return RunFreeSearch(state, probes, base, count, options, observer);
     }
 
@@ -100,9 +99,9 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
     const FreeSearchOutcome outcome = Search("192.168.1.77", "2", {true, true});
 
     EXPECT_EQ(probes.Calls(),
-              (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78",
-                     "ResolveHostName 192.168.1.78", "TestTcpPort 192.168.1.78 60117",
-                     "Ping 192.168.1.79 500", "Ping 192.168.1.80 500", "Ping 192.168.1.81 500"}));
+              (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78", "ResolveHostName 192.168.1.78",
+                     "TestTcpPort 192.168.1.78 60117", "Ping 192.168.1.79 500", "Ping 192.168.1.80 500",
+                     "Ping 192.168.1.81 500"}));
     const HostTable expected{
         {"192.168.1.78", "02:3A:7D:00:00:78", "zelto-78", 0x0F},
         {"192.168.1.80", "", "", 0},
@@ -110,17 +109,16 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
     };
     EXPECT_EQ(state.m_hosts, expected);
     EXPECT_EQ(outcome.found, 2);
-    EXPECT_EQ(observer.statusTexts,
-              (Texts{"", "Teste IP: 192.168.1.78", "Teste IP: 192.168.1.79",
-                     "Teste IP: 192.168.1.80", "Teste IP: 192.168.1.81"}));
+    EXPECT_EQ(observer.statusTexts, (Texts{"", "Teste IP: 192.168.1.78", "Teste IP: 192.168.1.79",
+                                           "Teste IP: 192.168.1.80", "Teste IP: 192.168.1.81"}));
     EXPECT_EQ(state.m_scratchHost, expected.back());
 }
 
 TEST_F(FreeSearchTest, AnsweringHostWithoutOptionsGetsOnlyTheMacStep) {
     probes.Answering("192.168.1.78");  // no ARP answer
     Search("192.168.1.77", "1");
-    EXPECT_EQ(probes.Calls(), (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78",
-                                     "Ping 192.168.1.79 500"}));
+    EXPECT_EQ(probes.Calls(),
+              (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78", "Ping 192.168.1.79 500"}));
     EXPECT_EQ(state.m_hosts[0].state, HOST_REACHABLE);
 }
 

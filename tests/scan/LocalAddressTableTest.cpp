@@ -1,6 +1,6 @@
 // The table of this PC's own addresses, built from the probes.
-#include "support/FakeProbes.h"
 #include "scan/LocalAddressTable.h"
+#include "support/FakeProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,7 @@ TEST(BuildLocalAddressTable, OneRecordPerAddressInOrderWithMacOrEmpty) {
     EXPECT_EQ(table, expected);
     EXPECT_EQ(probes.Calls(),
               (std::vector<std::string>{"GetLocalHostName", "GetLocalIPv4Addresses",
-                                        "LookupMacAddress 192.168.1.20",
-                                        "LookupMacAddress 10.0.0.5"}));
+                                        "LookupMacAddress 192.168.1.20", "LookupMacAddress 10.0.0.5"}));
 }
 
 TEST(BuildLocalAddressTable, NoAddressesGivesAnEmptyTable) {

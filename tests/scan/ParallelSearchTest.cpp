@@ -3,12 +3,12 @@
 // follow-up steps per host in the same order, the same texts of the guarded
 // steps; and what only the parallel form has (progress and summary texts,
 // batches, stopping).
-#include "support/FakeProbes.h"
-#include "support/RecordingScanObserver.h"
 #include "scan/FreeSearch.h"
 #include "scan/ParallelSearch.h"
 #include "scan/RangeScan.h"
 #include "scan/StatusTexts.h"
+#include "support/FakeProbes.h"
+#include "support/RecordingScanObserver.h"
 
 #include <gtest/gtest.h>
 
@@ -79,15 +79,15 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
     for (const bool names : {false, true}) {
         for (const bool service : {false, true}) {
             for (const bool engine : {true, false}) {
-                SCOPED_TRACE(testing::Message() << "names " << names << " service " << service
-                                                << " engine " << engine);
+                SCOPED_TRACE(testing::Message()
+                             << "names " << names << " service " << service << " engine " << engine);
                 SearchRun one(MixedLan), parallel(MixedLan);
                 parallel.probes.sweepAvailable = engine;
                 ScanRange(one.state, one.probes, "10.0.0.1", "10.0.1.2", {names, service, false},
                           one.observer);
                 const RangeScanOutcome outcome =
-                    ScanRange(parallel.state, parallel.probes, "10.0.0.1", "10.0.1.2",
-                              {names, service, true}, parallel.observer, {}, SteppingClock());
+                    ScanRange(parallel.state, parallel.probes, "10.0.0.1", "10.0.1.2", {names, service, true},
+                              parallel.observer, {}, SteppingClock());
 
                 EXPECT_FALSE(outcome.cancelled);
                 EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
@@ -114,10 +114,11 @@ TEST(ParallelRangeScan, SendsTheWholeRangeInOneSweepInTableOrder) {
 
 TEST(ParallelRangeScan, ShowsProgressAndEndsWithTheSummary) {
     SearchRun run([](FakeProbes& probes) {
-        for (int i = 1; i <= 254; i += 9) probes.Answering("192.168.1." + std::to_string(i), "02:10:00:00:00:01");
+        for (int i = 1; i <= 254; i += 9)
+            probes.Answering("192.168.1." + std::to_string(i), "02:10:00:00:00:01");
     });
-    ScanRange(run.state, run.probes, "192.168.1.1", "192.168.1.254", {false, false, true}, run.observer,
-              {}, SteppingClock());
+    ScanRange(run.state, run.probes, "192.168.1.1", "192.168.1.254", {false, false, true}, run.observer, {},
+              SteppingClock());
     ASSERT_GE(run.observer.statusTexts.size(), 2u);
     EXPECT_EQ(run.observer.statusTexts.front(), "Teste 254 Adressen: 0 fertig, 0 erreichbar");
     const Texts& texts = run.observer.statusTexts;
@@ -169,7 +170,8 @@ struct FreeCase {
 };
 
 void AnswerRange(FakeProbes& probes, int first, int last) {
-    for (int k = first; k <= last; ++k) probes.Answering("192.168.1." + std::to_string(k), "02:10:00:00:00:01");
+    for (int k = first; k <= last; ++k)
+        probes.Answering("192.168.1." + std::to_string(k), "02:10:00:00:00:01");
 }
 
 TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
@@ -251,7 +253,8 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
                     EXPECT_EQ(calls.size(), 1u) << "probed ahead, beyond the end: only the echo request";
                 }
             }
-            for (const auto& [address, calls] : oneCalls) EXPECT_EQ(parallelCalls.count(address), 1u) << address;
+            for (const auto& [address, calls] : oneCalls)
+                EXPECT_EQ(parallelCalls.count(address), 1u) << address;
         }
     }
 }

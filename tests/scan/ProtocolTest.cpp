@@ -91,7 +91,7 @@ TEST_F(ProtocolTest, StatusTextsBeforeAnyTestAndBeforeAnySearch) {
 
 TEST_F(ProtocolTest, PortsComeFromTheProfileSelectedNow) {
     state.m_settings.m_serverTest = {true, true, true, true};  // tested with "Public"
-    request.profileSelection = 1;                   // "Priv192" selected afterwards
+    request.profileSelection = 1;                              // "Priv192" selected afterwards
     auto lines = ProtocolLines(state, request);
     EXPECT_EQ(lines[3], "Varno: \t\t\tVarno IO & Port 9548 IO");
     EXPECT_EQ(lines[4], "Ostrum: \t\t\tOstrum IO & Port 9547 IO");

@@ -1,8 +1,8 @@
 // The range scan's probing: which probes run for an address, in which order,
 // and which flags they leave; the two guarded steps; options taken once.
+#include "scan/RangeScan.h"
 #include "support/FakeProbes.h"
 #include "support/RecordingScanObserver.h"
-#include "scan/RangeScan.h"
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,11 @@ constexpr ScanOptions kBoth{true, true};
 constexpr ScanOptions kServiceOnly{false, true};
 
 TEST_F(RangeScanTest, DeviceWithBothOptionsSkipsTheNameAndTestsTheService) {
-    probes.Answering("10.0.0.5", "02:3A:7D:00:11:22", "should-not-be-asked")
-        .openPorts = {"60117"};
+    probes.Answering("10.0.0.5", "02:3A:7D:00:11:22", "should-not-be-asked").openPorts = {"60117"};
     Scan("10.0.0.5", "10.0.0.5", kBoth);
 
-    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5",
-                                     "TestTcpPort 10.0.0.5 60117"}));
+    EXPECT_EQ(probes.Calls(),
+              (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5", "TestTcpPort 10.0.0.5 60117"}));
     ASSERT_EQ(state.m_hosts.size(), 1u);
     EXPECT_EQ(state.m_hosts[0], (HostRecord{"10.0.0.5", "02:3A:7D:00:11:22", "", 0x1B}));
     EXPECT_EQ(observer.statusTexts, Calls{"Teste IP: 10.0.0.5"});
@@ -47,17 +46,16 @@ TEST_F(RangeScanTest, ArpFailureStillRunsNameAndService) {
 
     EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5",
                                      "ResolveHostName 10.0.0.5", "TestTcpPort 10.0.0.5 60117"}));
-    EXPECT_EQ(state.m_hosts[0],
-              (HostRecord{"10.0.0.5", "", "drucker.lab",
-                          HOST_REACHABLE | HOST_NAME_KNOWN | HOST_SERVICE_OPEN}));
+    EXPECT_EQ(state.m_hosts[0], (HostRecord{"10.0.0.5", "", "drucker.lab",
+                                            HOST_REACHABLE | HOST_NAME_KNOWN | HOST_SERVICE_OPEN}));
 }
 
 TEST_F(RangeScanTest, NonDeviceWithOpenServicePortIs0x0B) {
     probes.Answering("10.0.0.5", "00:1A:2B:3C:4D:5E").openPorts = {"60117"};
     Scan("10.0.0.5", "10.0.0.5", kServiceOnly);
 
-    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5",
-                                     "TestTcpPort 10.0.0.5 60117"}));
+    EXPECT_EQ(probes.Calls(),
+              (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5", "TestTcpPort 10.0.0.5 60117"}));
     EXPECT_EQ(state.m_hosts[0].state, 0x0B);
 }
 
@@ -83,11 +81,9 @@ TEST_F(RangeScanTest, ExceptionsInEchoAndMacStepsAreReportedAndTheScanGoesOn) {
     probes.Answering("10.0.0.3", "02:3a:7d:00:00:03").openPorts = {"60117"};
     Scan("10.0.0.1", "10.0.0.4", kBoth);
 
-    EXPECT_EQ(probes.Calls(),
-              (Calls{"Ping 10.0.0.1 500",
-                     "Ping 10.0.0.2 500", "LookupMacAddress 10.0.0.2",
-                     "Ping 10.0.0.3 500", "LookupMacAddress 10.0.0.3", "TestTcpPort 10.0.0.3 60117",
-                     "Ping 10.0.0.4 500"}));
+    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "LookupMacAddress 10.0.0.2",
+                                     "Ping 10.0.0.3 500", "LookupMacAddress 10.0.0.3",
+                                     "TestTcpPort 10.0.0.3 60117", "Ping 10.0.0.4 500"}));
     EXPECT_EQ(observer.statusTexts,
               (Calls{"Teste IP: 10.0.0.1", "Ping Error IP: 10.0.0.1", "Teste IP: 10.0.0.2",
                      "MAC Error IP: 10.0.0.2", "Teste IP: 10.0.0.3", "Teste IP: 10.0.0.4"}));
@@ -156,7 +152,7 @@ TEST(IsDeviceMac, PrefixAtTheStartWithoutRegardToCase) {
         {"02:3a:7d:00:11:22", "02:3A:7D", true},
         {"00:02:3A:7D:11:22", "02:3a:7d", false},  // inside, not at the start
         {"02:3A:7E:00:11:22", "02:3a:7d", false},
-        {"02:3A:7D:00:11:22", "", false},          // empty prefix matches nothing
+        {"02:3A:7D:00:11:22", "", false},  // empty prefix matches nothing
         {"02:3A", "02:3a:7d", false},
         {"", "02:3a:7d", false},
     };

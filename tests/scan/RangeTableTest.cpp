@@ -31,8 +31,8 @@ TEST(FillRangeTable, RangeCases) {
         {"10.254.255.1", "10.255.0.2", 0, nullptr, nullptr},
         {"254.255.255.200", "255.255.255.255", 0, nullptr, nullptr},
         {"254.254.254.250", "255.255.255.255", 5, "254.254.254.250", "254.254.254.254"},
-        {"10.0.0.0", "10.0.0.1", 1, "10.0.0.1", "10.0.0.1"},   // o2, o3 of 0 allowed
-        {"10.0.1", "10.0.1.5", 0, nullptr, nullptr},           // three segments
+        {"10.0.0.0", "10.0.0.1", 1, "10.0.0.1", "10.0.0.1"},  // o2, o3 of 0 allowed
+        {"10.0.1", "10.0.1.5", 0, nullptr, nullptr},          // three segments
         {"10.0.0.1", "", 0, nullptr, nullptr},
         {"10.0.0.300", "10.0.1.45", 2, "10.0.1.44", "10.0.1.45"},  // 300 carries
     };
@@ -55,14 +55,17 @@ TEST(FillRangeTable, CrossesOctetBoundariesAndSkipsZeroAndBroadcast) {
     ToolState state;
     EXPECT_EQ(FillRangeTable(state, "10.0.0.250", "10.0.1.3"), 8u);
     EXPECT_EQ(IpsOf(state.m_hosts),
-              (std::vector<std::string>{"10.0.0.250", "10.0.0.251", "10.0.0.252", "10.0.0.253",
-                                        "10.0.0.254", "10.0.1.1", "10.0.1.2", "10.0.1.3"}));
+              (std::vector<std::string>{"10.0.0.250", "10.0.0.251", "10.0.0.252", "10.0.0.253", "10.0.0.254",
+                                        "10.0.1.1", "10.0.1.2", "10.0.1.3"}));
 }
 
 TEST(CountUsableAddresses, MatchesAWalkOverTheRange) {
     const std::pair<const char*, const char*> ranges[] = {
-        {"10.0.0.250", "10.0.1.3"}, {"1.0.0.0", "1.2.0.0"},       {"0.0.0.0", "1.0.1.0"},
-        {"10.254.250.0", "10.255.3.7"}, {"254.254.200.0", "255.255.255.255"},
+        {"10.0.0.250", "10.0.1.3"},
+        {"1.0.0.0", "1.2.0.0"},
+        {"0.0.0.0", "1.0.1.0"},
+        {"10.254.250.0", "10.255.3.7"},
+        {"254.254.200.0", "255.255.255.255"},
         {"10.0.0.9", "10.0.0.1"},
     };
     for (const auto& [first, last] : ranges) {
@@ -112,8 +115,7 @@ TEST(BuildRangeTable, ExactlyTheLimitIsBuilt) {
 
 TEST(RangeTooLargeText, GermanWithThousandsDots) {
     EXPECT_EQ(RangeTooLargeText(131068), "Bereich zu groß: 131.068 Adressen (höchstens 65.536)");
-    EXPECT_EQ(RangeTooLargeText(4195062900ull),
-              "Bereich zu groß: 4.195.062.900 Adressen (höchstens 65.536)");
+    EXPECT_EQ(RangeTooLargeText(4195062900ull), "Bereich zu groß: 4.195.062.900 Adressen (höchstens 65.536)");
 }
 
 TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
@@ -121,10 +123,22 @@ TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
     state.m_settings.InitServerSettings();
     class NoProbes : public Probes {
     public:
-        int Ping(const std::string&, std::uint32_t) override { ADD_FAILURE(); return 0; }
-        bool ResolveHostName(const std::string&, std::string&) override { ADD_FAILURE(); return false; }
-        bool TestTcpPort(const std::string&, const std::string&) override { ADD_FAILURE(); return false; }
-        bool LookupMacAddress(const std::string&, std::string&) override { ADD_FAILURE(); return false; }
+        int Ping(const std::string&, std::uint32_t) override {
+            ADD_FAILURE();
+            return 0;
+        }
+        bool ResolveHostName(const std::string&, std::string&) override {
+            ADD_FAILURE();
+            return false;
+        }
+        bool TestTcpPort(const std::string&, const std::string&) override {
+            ADD_FAILURE();
+            return false;
+        }
+        bool LookupMacAddress(const std::string&, std::string&) override {
+            ADD_FAILURE();
+            return false;
+        }
         std::string GetLocalHostName() override { return {}; }
         std::string GetLocalIPv4Addresses() override { return {}; }
     } probes;
@@ -133,8 +147,7 @@ TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
         void SetStatusText(const std::string& text) override { texts.push_back(text); }
     } observer;
 
-    const RangeScanOutcome outcome =
-        ScanRange(state, probes, "10.0.0.0", "10.2.0.0", {true, true}, observer);
+    const RangeScanOutcome outcome = ScanRange(state, probes, "10.0.0.0", "10.2.0.0", {true, true}, observer);
     EXPECT_TRUE(outcome.table.tooLarge);
     EXPECT_EQ(state.m_workModeText, "IP Bereichssuche von: 10.0.0.0 bis: 10.2.0.0");
     EXPECT_EQ(observer.texts,

@@ -1,17 +1,16 @@
 // The machine-readable forms of a run: CSV fields quoted where RFC 4180 wants
 // it, the vendor from the registry fixture, and JSON that a JSON parser reads
 // back into the same records, for a table of scripted networks.
-#include "scan/ReportFormats.h"
-
 #include "scan/CsvText.h"
 #include "scan/RangeScan.h"
+#include "scan/ReportFormats.h"
 #include "support/FakeProbes.h"
 #include "support/RecordingScanObserver.h"
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <functional>
+#include <nlohmann/json.hpp>
 
 namespace qamo {
 namespace {
@@ -37,7 +36,8 @@ RunReport ScanReport(const HostTable& hosts) {
 
 TEST(ReportCsv, QuotesNamesAndGivesTheVendor) {
     const RunReport report = ScanReport({
-        {"10.0.0.2", "00:1A:2B:00:00:02", "buero, \"alt\"", HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN},
+        {"10.0.0.2", "00:1A:2B:00:00:02", "buero, \"alt\"",
+         HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN},
         {"10.0.0.4", "02:3A:7D:00:11:22", "", 0x1B},
         {"10.0.0.5", "", "", 0},
     });
@@ -60,7 +60,8 @@ TEST(ReportCsv, ServersAndAddresses) {
     servers.serverTest = ReportServerTest{settings.ProfileForSelection(-1), outcome};
     const auto rows = ParseCsv(ReportCsv(servers, Vendors()));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"service", "address", "port", "reachable", "port_open", "text"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"service", "address", "port", "reachable", "port_open", "text"}));
     EXPECT_EQ(rows[1][0], "Varno");
     EXPECT_EQ(rows[1][2], "9553");
     EXPECT_EQ((std::vector<std::string>(rows[2].begin() + 3, rows[2].end())),
@@ -118,26 +119,27 @@ TEST_P(ReportJsonRoundTrip, ReadsBackTheSameRecords) {
 
 INSTANTIATE_TEST_SUITE_P(
     Networks, ReportJsonRoundTrip,
-    ::testing::Values(
-        Network{"silent", [](FakeProbes&) {}},
-        Network{"office",
-                [](FakeProbes& lan) {
-                    lan.Answering("10.0.0.1", "00:1A:2B:00:00:01", "router");
-                    lan.Answering("10.0.0.2", "70:B3:D5:12:34:56", "nas, \"archiv\"").openPorts = {"445"};
-                    lan.Answering("10.0.0.9", std::nullopt, "drucker");
-                    lan.Answering("10.0.0.10");
-                }},
-        Network{"devices",
-                [](FakeProbes& lan) {
-                    lan.Answering("10.0.0.4", "02:3A:7D:00:11:22").openPorts = {"60117"};
-                    lan.Answering("10.0.0.5", "02:3a:7d:00:11:23");
-                    lan.Answering("10.0.0.6", "00:1A:2B:00:00:06").openPorts = {"60117"};
-                }},
-        Network{"odd names",
-                [](FakeProbes& lan) {
-                    lan.Answering("10.0.0.3", "00:1A:2B:00:00:03", "Büro-PC\ttab\nzeile");
-                    lan.Answering("10.0.0.12", "F4:E2:C6:00:00:12", "{\"json\": [1]}");
-                }}),
+    ::testing::Values(Network{"silent", [](FakeProbes&) {}},
+                      Network{
+                          "office",
+                          [](FakeProbes& lan) {
+                              lan.Answering("10.0.0.1", "00:1A:2B:00:00:01", "router");
+                              lan.Answering("10.0.0.2", "70:B3:D5:12:34:56", "nas, \"archiv\"").openPorts = {
+                                  "445"};
+                              lan.Answering("10.0.0.9", std::nullopt, "drucker");
+                              lan.Answering("10.0.0.10");
+                          }},
+                      Network{"devices",
+                              [](FakeProbes& lan) {
+                                  lan.Answering("10.0.0.4", "02:3A:7D:00:11:22").openPorts = {"60117"};
+                                  lan.Answering("10.0.0.5", "02:3a:7d:00:11:23");
+                                  lan.Answering("10.0.0.6", "00:1A:2B:00:00:06").openPorts = {"60117"};
+                              }},
+                      Network{"odd names",
+                              [](FakeProbes& lan) {
+                                  lan.Answering("10.0.0.3", "00:1A:2B:00:00:03", "Büro-PC\ttab\nzeile");
+                                  lan.Answering("10.0.0.12", "F4:E2:C6:00:00:12", "{\"json\": [1]}");
+                              }}),
     [](const ::testing::TestParamInfo<Network>& network) {
         std::string name = network.param.what;
         for (char& c : name)
@@ -168,7 +170,8 @@ TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {
         {"{\"hosts\": []}", "ist kein Ergebnis von qamo-ip"},
         {replaced("\"qamo-ip\"", "\"other\""), "ist kein Ergebnis von qamo-ip"},
         {replaced("\"formatVersion\": 1", "\"formatVersion\": 2"), "hat ein unbekanntes Format"},
-        {replaced("\"command\": \"scan\"", "\"command\": \"free\""), "ist kein Ergebnis von \"qamo-ip scan\""},
+        {replaced("\"command\": \"scan\"", "\"command\": \"free\""),
+         "ist kein Ergebnis von \"qamo-ip scan\""},
         {replaced("\"hosts\": []", "\"hosts\": {}"), "ist unvollständig"},
         {replaced("\"first\": \"10.0.0.1\",", ""), "ist unvollständig"},
         {replaced("\"hosts\": []", "\"hosts\": [{\"ip\": \"10.0.0.1\"}]"), "unvollständigen Host"},

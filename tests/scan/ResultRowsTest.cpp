@@ -18,12 +18,9 @@ TEST(PassesListFilter, FilterTable) {
         ListFilter filter;  // reachable (1032), free (1033), devicesOnly (1034)
         std::vector<std::size_t> rows;
     } const cases[] = {
-        {{false, false, false}, {}},
-        {{true, true, false}, {0, 1, 2, 3, 4}},
-        {{true, false, false}, {1, 2, 3, 4}},
-        {{false, true, false}, {0}},
-        {{false, false, true}, {2, 3}},
-        {{true, true, true}, {2, 3}},
+        {{false, false, false}, {}},          {{true, true, false}, {0, 1, 2, 3, 4}},
+        {{true, false, false}, {1, 2, 3, 4}}, {{false, true, false}, {0}},
+        {{false, false, true}, {2, 3}},       {{true, true, true}, {2, 3}},
         {{true, false, true}, {2, 3}},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,8 @@
 // What changed since an earlier scan: new, gone and each kind of change, no
 // lines for identical runs, and the rules for addresses an earlier file does
 // not list or whose range it does not share.
-#include "scan/ScanComparison.h"
-
 #include "scan/ReportFormats.h"
+#include "scan/ScanComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +27,8 @@ HostTable Table(const HostTable& answering) {
     return table;
 }
 
-ScanFile Earlier(const HostTable& hosts, ListFilter filter = {true, true, false}, ScanOptions options = {true, true}) {
+ScanFile Earlier(const HostTable& hosts, ListFilter filter = {true, true, false},
+                 ScanOptions options = {true, true}) {
     ScanFile file;
     file.first = "10.0.0.1";
     file.last = "10.0.0.6";
@@ -89,7 +89,8 @@ TEST(CompareScans, EachKindOfChangeGivesOneLine) {
          {"10.0.0.2\tneu: 00:1A:2B:00:00:02 buero-pc", "10.0.0.3\tweg: 02:3A:7D:00:00:03", "10.0.0.6\tneu"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(Lines(CompareScans(Earlier(Table(c.before)), Table(c.after), {true, true})), c.lines) << c.what;
+        EXPECT_EQ(Lines(CompareScans(Earlier(Table(c.before)), Table(c.after), {true, true})), c.lines)
+            << c.what;
 }
 
 TEST(CompareScans, NamesAndServiceCountOnlyWhenBothScansAskedForThem) {
@@ -130,11 +131,13 @@ TEST(ComparisonRangeProblem, SaysWhyRangesCannotBeCompared) {
     ScanFile earlier = Earlier({});
     EXPECT_EQ(ComparisonRangeProblem(earlier, "10.0.0.6", "10.0.0.9"), "");
     EXPECT_EQ(ComparisonRangeProblem(earlier, "10.0.0.0", "10.0.0.1"), "");
-    EXPECT_NE(ComparisonRangeProblem(earlier, "10.0.0.7", "10.0.0.9").find("keine Adresse"), std::string::npos);
+    EXPECT_NE(ComparisonRangeProblem(earlier, "10.0.0.7", "10.0.0.9").find("keine Adresse"),
+              std::string::npos);
     // Sharing only an unusable address (.255 / .0) shares nothing.
     earlier.first = "10.0.0.200";
     earlier.last = "10.0.0.255";
-    EXPECT_NE(ComparisonRangeProblem(earlier, "10.0.0.255", "10.0.1.5").find("keine Adresse"), std::string::npos);
+    EXPECT_NE(ComparisonRangeProblem(earlier, "10.0.0.255", "10.0.1.5").find("keine Adresse"),
+              std::string::npos);
     for (const auto& [first, last] : std::vector<std::pair<std::string, std::string>>{
              {"10.0.0.9", "10.0.0.1"}, {"10.0.0", "10.0.0.5"}, {"010.0.0.1", "10.0.0.5"}, {"", ""}}) {
         earlier.first = first;

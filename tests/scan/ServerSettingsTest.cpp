@@ -31,13 +31,11 @@ TEST(ServerSettings, InitFillsProfilesPortsPrefixAndClearsTheTest) {
         EXPECT_EQ(p.varno.port, expected[i].varno) << p.name;
         EXPECT_EQ(p.ostrum.port, expected[i].ostrum) << p.name;
         EXPECT_EQ(p.download.port, expected[i].download) << p.name;
-        EXPECT_FALSE(p.varno.address.empty() || p.ostrum.address.empty() ||
-                     p.download.address.empty());
+        EXPECT_FALSE(p.varno.address.empty() || p.ostrum.address.empty() || p.download.address.empty());
     }
 
     const ServerTestResult& test = settings.m_serverTest;
-    EXPECT_FALSE(test.varnoReachable || test.varnoPortOpen || test.ostrumReachable ||
-                 test.ostrumPortOpen);
+    EXPECT_FALSE(test.varnoReachable || test.varnoPortOpen || test.ostrumReachable || test.ostrumPortOpen);
 }
 
 TEST(ServerSettings, SharedHostsPerProfile) {

@@ -1,7 +1,7 @@
 // The server reachability test: outcomes per service, the order of displays,
 // probes and pauses, the intermediate display, the profile rule.
-#include "support/FakeProbes.h"
 #include "scan/ServerTest.h"
+#include "support/FakeProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,19 +14,26 @@ using Events = std::vector<std::string>;
 
 const char* NameOf(ServerField field) {
     switch (field) {
-        case ServerField::Varno: return "Varno";
-        case ServerField::Ostrum: return "Ostrum";
-        case ServerField::Download: return "Download";
+    case ServerField::Varno:
+        return "Varno";
+    case ServerField::Ostrum:
+        return "Ostrum";
+    case ServerField::Download:
+        return "Download";
     }
     return "?";
 }
 
 const char* NameOf(FieldColour colour) {
     switch (colour) {
-        case FieldColour::Neutral: return "Neutral";
-        case FieldColour::Free: return "Free";
-        case FieldColour::Occupied: return "Occupied";
-        case FieldColour::Device: return "Device";
+    case FieldColour::Neutral:
+        return "Neutral";
+    case FieldColour::Free:
+        return "Free";
+    case FieldColour::Occupied:
+        return "Occupied";
+    case FieldColour::Device:
+        return "Device";
     }
     return "?";
 }
@@ -90,24 +97,42 @@ TEST_F(ServerTestTest, StepsDisplaysProbesAndPausesInOrder) {
     Run(0);
 
     const Events expected{
-        "Colour Varno Neutral", "RepaintField Varno",
-        "Colour Ostrum Neutral", "RepaintField Ostrum",
-        "Colour Download Neutral", "RepaintField Download",
+        "Colour Varno Neutral",
+        "RepaintField Varno",
+        "Colour Ostrum Neutral",
+        "RepaintField Ostrum",
+        "Colour Download Neutral",
+        "RepaintField Download",
         "RepaintWindow",
-        "Text Varno Test Varno offen", "Text Ostrum Test Ostrum offen",
-        "Text Download Test Download offen", "RepaintWindow",
-        "Colour Varno Device", "RepaintField Varno",
+        "Text Varno Test Varno offen",
+        "Text Ostrum Test Ostrum offen",
+        "Text Download Test Download offen",
+        "RepaintWindow",
+        "Colour Varno Device",
+        "RepaintField Varno",
         "Ping " + v + " 1000",
-        "Text Varno Varno", "Colour Varno Device", "RepaintField Varno", "RepaintWindow",
+        "Text Varno Varno",
+        "Colour Varno Device",
+        "RepaintField Varno",
+        "RepaintWindow",
         "TestTcpPort " + v + " 9553",
-        "Text Varno Varno Port 9553 IO", "Colour Varno Free", "RepaintField Varno", "RepaintWindow",
-        "Sleep 500",
-        "Ping " + o + " 1000", "TestTcpPort " + o + " 9547",
-        "Text Ostrum Ostrum Port 9547 ERROR", "Colour Ostrum Device", "RepaintField Ostrum",
+        "Text Varno Varno Port 9553 IO",
+        "Colour Varno Free",
+        "RepaintField Varno",
         "RepaintWindow",
         "Sleep 500",
-        "Ping " + o + " 1000", "TestTcpPort " + o + " 9554",
-        "Text Download Download Port 9554 IO", "Colour Download Free", "RepaintField Download",
+        "Ping " + o + " 1000",
+        "TestTcpPort " + o + " 9547",
+        "Text Ostrum Ostrum Port 9547 ERROR",
+        "Colour Ostrum Device",
+        "RepaintField Ostrum",
+        "RepaintWindow",
+        "Sleep 500",
+        "Ping " + o + " 1000",
+        "TestTcpPort " + o + " 9554",
+        "Text Download Download Port 9554 IO",
+        "Colour Download Free",
+        "RepaintField Download",
         "RepaintWindow",
     };
     EXPECT_EQ(events, expected);
@@ -129,8 +154,7 @@ TEST_F(ServerTestTest, OutcomeTablePerService) {
         {1, false, " Port %s ERROR", FieldColour::Device, true},
         {1, true, " Port %s IO", FieldColour::Free, true},
     };
-    const ServerField fieldsInOrder[] = {ServerField::Varno, ServerField::Ostrum,
-                                         ServerField::Download};
+    const ServerField fieldsInOrder[] = {ServerField::Varno, ServerField::Ostrum, ServerField::Download};
     for (std::size_t service = 0; service < 3; ++service) {
         for (const Outcome& o : outcomes) {
             settings.InitServerSettings();
@@ -154,8 +178,7 @@ TEST_F(ServerTestTest, OutcomeTablePerService) {
             const FieldState expected{label + suffix, o.colour};
             EXPECT_EQ(shown.fields[fieldsInOrder[service]], expected) << label << " " << o.ping;
             EXPECT_EQ(result.reachable, o.reachable);
-            EXPECT_EQ(scripted.CallsStartingWith("TestTcpPort " + endpoints[service]->address)
-                          .size(),
+            EXPECT_EQ(scripted.CallsStartingWith("TestTcpPort " + endpoints[service]->address).size(),
                       o.ping == 1 ? 1u : 0u)
                 << label;
             const ServerTestResult& kept = settings.m_serverTest;
@@ -194,10 +217,10 @@ TEST_F(ServerTestTest, ProfileRuleChoosesEndpoints) {
         probes.Host(host).ping = 1;
     const ServerProfile& priv = settings.m_serverProfiles[1];
     Run(1);
-    EXPECT_EQ(probes.CallsStartingWith("TestTcpPort"),
-              (Events{"TestTcpPort " + priv.varno.address + " 9548",
-                      "TestTcpPort " + priv.ostrum.address + " 9547",
-                      "TestTcpPort " + priv.download.address + " 9554"}));
+    EXPECT_EQ(
+        probes.CallsStartingWith("TestTcpPort"),
+        (Events{"TestTcpPort " + priv.varno.address + " 9548", "TestTcpPort " + priv.ostrum.address + " 9547",
+                "TestTcpPort " + priv.download.address + " 9554"}));
 
     probes.ClearCalls();
     const ServerProfile& pub = settings.m_serverProfiles[0];

@@ -15,7 +15,6 @@
 #include "net/Probes.h"
 
 #include <algorithm>
-
 #include <functional>
 #include <map>
 #include <mutex>

@@ -13,9 +13,7 @@ namespace qamo {
 class RecordingScanObserver : public ScanObserver {
 public:
     void SetStatusText(const std::string& text) override { statusTexts.push_back(text); }
-    void SetProgress(std::size_t done, std::size_t total) override {
-        progress.emplace_back(done, total);
-    }
+    void SetProgress(std::size_t done, std::size_t total) override { progress.emplace_back(done, total); }
 
     std::string LastStatus() const { return statusTexts.empty() ? std::string() : statusTexts.back(); }
 

@@ -55,7 +55,8 @@ TEST(YellowEdit, ReadOnlyFieldPaintsItsOwnColours) {
     const QImage withText = edit.grab().toImage();
     bool blackText = false;
     for (int x = 0; x < withText.width() && !blackText; ++x)
-        for (int y = 0; y < withText.height() && !blackText; ++y) blackText = withText.pixelColor(x, y) == Qt::black;
+        for (int y = 0; y < withText.height() && !blackText; ++y)
+            blackText = withText.pixelColor(x, y) == Qt::black;
     EXPECT_TRUE(blackText) << "text drawn in m_textColor";
 }
 

@@ -2,7 +2,6 @@
 // column, the marked row, cell text placement, and the mouse. Every colour is
 // read back from a grab of the list.
 #include "ListTestSupport.h"
-
 #include "widgets/ColorrefQt.h"
 
 #include <QApplication>
@@ -185,7 +184,9 @@ TEST_F(ListDrawing, ColumnFormatAlignsTheText) {
     const struct {
         int fmt;
         Where where;
-    } cases[] = {{LVCFMT_LEFT, Where::Left}, {LVCFMT_RIGHT, Where::Right}, {LVCFMT_CENTER, Where::Centre},
+    } cases[] = {{LVCFMT_LEFT, Where::Left},
+                 {LVCFMT_RIGHT, Where::Right},
+                 {LVCFMT_CENTER, Where::Centre},
                  {LVCFMT_RIGHT | LVCFMT_CENTER, Where::Centre}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fmt);
@@ -228,7 +229,8 @@ TEST_F(ListDrawing, LineBreakDrawsASecondLineWhenTheRowHoldsTwo) {
         bool inRun = false;
         for (int y = cell.top(); y < cell.bottom() - 1; ++y) {
             bool ink = false;
-            for (int x = cell.left(); x < cell.right() - 2; ++x) ink = ink || image.pixelColor(x, y).lightness() < 128;
+            for (int x = cell.left(); x < cell.right() - 2; ++x)
+                ink = ink || image.pixelColor(x, y).lightness() < 128;
             if (ink && !inRun) ++runs;
             inRun = ink;
         }
@@ -295,8 +297,10 @@ TEST_F(ListDrawing, ArrowKeysMoveTheMarkAndRepaintBothRows) {
         EXPECT_EQ(m_list.GetSelectionMark(), step.newMark);
         const QImage image = shown();
         for (int column = 0; column < 5; ++column) {
-            EXPECT_EQ(image.pixelColor(InCell(step.oldMark, column)), step.oldFill) << "old mark, column " << column;
-            EXPECT_EQ(image.pixelColor(InCell(step.newMark, column)), highlight) << "new mark, column " << column;
+            EXPECT_EQ(image.pixelColor(InCell(step.oldMark, column)), step.oldFill)
+                << "old mark, column " << column;
+            EXPECT_EQ(image.pixelColor(InCell(step.newMark, column)), highlight)
+                << "new mark, column " << column;
         }
     }
 }
@@ -314,7 +318,8 @@ TEST_F(ListDrawing, DeleteEventSetLeavesThePlainDrawing) {
 TEST_F(ListDrawing, ClickRightOfTheLastColumnSelectsThatRow) {
     m_list.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     const QRect bounds = *m_list.GetItemRect(2);
-    QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {}, QPoint(bounds.right() + 30, bounds.center().y()));
+    QTest::mouseClick(m_list.viewport(), Qt::LeftButton, {},
+                      QPoint(bounds.right() + 30, bounds.center().y()));
     EXPECT_EQ(m_list.GetSelectionMark(), 2);
     EXPECT_EQ(m_list.GetItemState(2, LVIS_SELECTED), LVIS_SELECTED);
     EXPECT_EQ(m_list.GetItemState(0, LVIS_SELECTED), 0u);

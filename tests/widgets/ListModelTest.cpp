@@ -5,9 +5,9 @@
 #include <QFontInfo>
 #include <QSignalSpy>
 
-#include <set>
-
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace qamo {
 namespace {
@@ -174,7 +174,8 @@ TEST(ListColumns, SaveColumnWidthsCopiesTheCurrentWidths) {
 TEST(ListRebuild, FreesEveryRecordWhileTheDeleteEventIsSetThenResetsIt) {
     CListCtrlEx list;
     test::SetUpResultColumns(list);
-    for (int i = 0; i < 3; ++i) AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.%1").arg(i)});
+    for (int i = 0; i < 3; ++i)
+        AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.%1").arg(i)});
 
     int freed = 0;
     bool eventSetEachTime = true;
@@ -284,7 +285,8 @@ TEST(ListModelRoles, ColoursComeFromTheRecord) {
         {ILSF_BKCOLOR, MakeRgb(20, 20, 60), true, Qt::white},
     };
     for (const auto& c : cases) {
-        const int row = test::AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.1")});
+        const int row =
+            test::AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.1")});
         list.SetItemFormat(row, c.format);
         list.SetItemBkColor(row, c.colour);
         SCOPED_TRACE(row);
@@ -293,8 +295,8 @@ TEST(ListModelRoles, ColoursComeFromTheRecord) {
         EXPECT_EQ(cell.data(Qt::BackgroundRole).isValid(), c.coloured);
         EXPECT_EQ(cell.data(Qt::ForegroundRole).isValid(), c.coloured);
         if (c.coloured) {
-            EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(), QColor(int(RedOf(c.colour)), int(GreenOf(c.colour)),
-                                                                           int(BlueOf(c.colour))));
+            EXPECT_EQ(cell.data(Qt::BackgroundRole).value<QColor>(),
+                      QColor(int(RedOf(c.colour)), int(GreenOf(c.colour)), int(BlueOf(c.colour))));
             EXPECT_EQ(cell.data(Qt::ForegroundRole).value<QColor>(), c.text);
         }
         EXPECT_FALSE(cell.data(SelectionFillRole).isValid()) << "no selection style: the palette's highlight";
@@ -311,7 +313,8 @@ TEST(ListBatch, RowsAddedWithoutRedrawArriveInOneInsertion) {
     list.SetItemCount(3);
     list.SetRedraw(false);
     for (int i = 0; i < 3; ++i) {
-        const int row = test::AppendRow(list, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10.0.0.%1").arg(i)});
+        const int row = test::AppendRow(
+            list, {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("10.0.0.%1").arg(i)});
         ASSERT_EQ(row, i);
         test::ColourRow(list, row, MakeRgb(220, 255, 220));
     }

@@ -27,7 +27,8 @@ inline LvColumn Column(const char* text, int width, int fmt = LVCFMT_LEFT) {
 inline void SetUpResultColumns(CListCtrlEx& list, const std::vector<int>& widths = {}) {
     InitColourList(list);
     if (widths.empty()) return;
-    for (std::size_t i = 0; i < widths.size() && i < list.m_columns.size(); ++i) list.m_columns[i].cx = widths[i];
+    for (std::size_t i = 0; i < widths.size() && i < list.m_columns.size(); ++i)
+        list.m_columns[i].cx = widths[i];
     list.Rebuild();
 }
 
@@ -38,7 +39,9 @@ inline int AppendRow(CListCtrlEx& list, const QStringList& texts) {
     return row;
 }
 
-inline void ColourRow(CListCtrlEx& list, int row, Colorref colour) { SetColourRowBackground(list, row, colour); }
+inline void ColourRow(CListCtrlEx& list, int row, Colorref colour) {
+    SetColourRowBackground(list, row, colour);
+}
 
 // Calls back when destroyed, to see when and in what state a record is freed.
 class FreeProbe : public CachedDrawing {

@@ -4,21 +4,21 @@
 // the messages the window answers when it paints (NM_CUSTOMDRAW for the
 // rows, WM_CTLCOLORSTATIC for the coloured fields). The probes are scripted.
 #include "app/windows/CQAMO_IPDlg.h"
-#include "app/windows/WideText.h"
 #include "app/windows/DialogTemplateMemory.h"
+#include "app/windows/WideText.h"
 #include "layout/DialogTemplate.h"
 #include "scan/ServerAddresses.h"
 #include "support/FakeProbes.h"
 
+#include <gtest/gtest.h>
+
 #include <windows.h>
 #include <commctrl.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <memory>
-#include <tuple>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qamo::test {
@@ -93,8 +93,8 @@ struct Row {
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-    return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << ' ' << row.name << " #" << std::hex
-               << row.colour;
+    return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << ' ' << row.name << " #"
+               << std::hex << row.colour;
 }
 
 std::string CellText(HWND list, int row, int column) {
@@ -125,8 +125,8 @@ std::vector<Row> Rows(const OpenWindow& open) {
     const int count = ListView_GetItemCount(list);
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
-        rows.push_back({CellText(list, r, 0), CellText(list, r, 1), CellText(list, r, 2), CellText(list, r, 3),
-                        CellText(list, r, 4), CustomDrawColours(open, r).background});
+        rows.push_back({CellText(list, r, 0), CellText(list, r, 1), CellText(list, r, 2),
+                        CellText(list, r, 3), CellText(list, r, 4), CustomDrawColours(open, r).background});
     return rows;
 }
 
@@ -140,8 +140,8 @@ RowDrawColours FieldColours(HWND dialog, HWND field) {
 }
 
 std::string Describe(const RECT& r) {
-    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) + "," +
-           std::to_string(r.bottom) + ")";
+    return "(" + std::to_string(r.left) + "," + std::to_string(r.top) + ")-(" + std::to_string(r.right) +
+           "," + std::to_string(r.bottom) + ")";
 }
 
 bool SameRect(const RECT& a, const RECT& b) {
@@ -164,10 +164,12 @@ bool SamePlace(const ControlTemplate& control, const RECT& actual, const RECT& t
     case ControlKind::ComboDropDown:
         return actual.left == table.left && actual.top == table.top && actual.right == table.right;
     case ControlKind::EtchedLine: {
-        const long length = control.width > control.height ? actual.right - table.right : actual.bottom - table.bottom;
+        const long length =
+            control.width > control.height ? actual.right - table.right : actual.bottom - table.bottom;
         return actual.left == table.left && actual.top == table.top && length >= -2 && length <= 2;
     }
-    default: return SameRect(actual, table);
+    default:
+        return SameRect(actual, table);
     }
 }
 
@@ -199,11 +201,14 @@ void ExpectLayoutOfTable(HWND dialog, const DialogTemplate& table, const std::ve
         EXPECT_EQ(ClassOf(found), Utf8FromWide(expectedClass.c_str())) << "class";
         if (std::find(moved.begin(), moved.end(), control.id) == moved.end()) {
             EXPECT_TRUE(SamePlace(control, ClientRectOf(dialog, found), TableRect(dialog, control)))
-                << "place " << Describe(ClientRectOf(dialog, found)) << " instead of " << Describe(TableRect(dialog, control));
+                << "place " << Describe(ClientRectOf(dialog, found)) << " instead of "
+                << Describe(TableRect(dialog, control));
         }
-        const bool labelOrButton = control.kind == ControlKind::Label || control.kind == ControlKind::PushButton ||
+        const bool labelOrButton = control.kind == ControlKind::Label ||
+                                   control.kind == ControlKind::PushButton ||
                                    control.kind == ControlKind::CheckBox;
-        if (labelOrButton && std::find(textSetLater.begin(), textSetLater.end(), control.id) == textSetLater.end()) {
+        if (labelOrButton &&
+            std::find(textSetLater.begin(), textSetLater.end(), control.id) == textSetLater.end()) {
             EXPECT_EQ(Text(found), control.text);
         }
         child = ::GetWindow(child, GW_HWNDNEXT);
@@ -435,7 +440,8 @@ TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
     const std::pair<bool, How> cases[] = {
         {false, How::Beenden}, {false, How::CloseMessage}, {false, How::EscKey}, {true, How::Beenden}};
     for (const auto& [parallel, how] : cases) {
-        SCOPED_TRACE(std::string(parallel ? "parallel, " : "one at a time, ") + std::to_string(static_cast<int>(how)));
+        SCOPED_TRACE(std::string(parallel ? "parallel, " : "one at a time, ") +
+                     std::to_string(static_cast<int>(how)));
         const OpenWindow open = ShowMainWindow();
         open.Check(1038, parallel);
         int pings = 0;
@@ -444,8 +450,12 @@ TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
             // Another command is turned away meanwhile.
             ::SendMessageW(open.hwnd, WM_COMMAND, MAKEWPARAM(1030, BN_CLICKED), 0);
             switch (how) {
-            case How::Beenden: ::SendMessageW(open.Control(2), BM_CLICK, 0, 0); break;
-            case How::CloseMessage: ::SendMessageW(open.hwnd, WM_CLOSE, 0, 0); break;
+            case How::Beenden:
+                ::SendMessageW(open.Control(2), BM_CLICK, 0, 0);
+                break;
+            case How::CloseMessage:
+                ::SendMessageW(open.hwnd, WM_CLOSE, 0, 0);
+                break;
             case How::EscKey:
                 ::PostMessageW(open.Control(1015), WM_KEYDOWN, VK_ESCAPE, 1);
                 // Two round trips through the window's queue: the posted key
@@ -504,7 +514,8 @@ TEST(WindowsMainWindow, ProtocolIsShownFromAPrivateFolderAndDeletedAfterwards) {
     std::string shownBytes;
     open.window->SetEditorLauncher([&](const std::wstring& path) -> HANDLE {
         shownPath = path;
-        const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        const HANDLE file =
+            ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
         char buffer[4096];
         DWORD read = 0;
         if (file != INVALID_HANDLE_VALUE) {
@@ -521,8 +532,7 @@ TEST(WindowsMainWindow, ProtocolIsShownFromAPrivateFolderAndDeletedAfterwards) {
     const std::wstring folder = shownPath.substr(0, shownPath.rfind(L'\\'));
     EXPECT_NE(folder.find(L"\\qamo-ip-"), std::wstring::npos);
     EXPECT_EQ(shownBytes.rfind("QAMO_IP Protokoll\t\t vom: 16.12.2026 09:05\r\n", 0), 0u) << shownBytes;
-    EXPECT_NE(shownBytes.find("1\t0\t192.168.1.2\t02:10:00:00:00:02"), std::string::npos)
-        << shownBytes;
+    EXPECT_NE(shownBytes.find("1\t0\t192.168.1.2\t02:10:00:00:00:02"), std::string::npos) << shownBytes;
     EXPECT_EQ(::GetFileAttributesW(shownPath.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
@@ -565,7 +575,8 @@ TEST(WindowsHelpWindow, F1OpensTheLegendAndServerTableAndEnterOrEscClose) {
 }  // namespace qamo::test
 
 int main(int argc, char** argv) {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     ::InitCommonControlsEx(&controls);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

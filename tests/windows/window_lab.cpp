@@ -67,8 +67,8 @@ void HoldForPicture(CQAMO_IPDlg* main, HWND window, const std::string& folder, c
     ::MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&frame), 2);
     {
         std::ofstream ready(folder + "/" + name + ".ready.tmp");
-        ready << frame.right - frame.left << ' ' << frame.bottom - frame.top << ' ' << frame.left << ' ' << frame.top
-              << '\n';
+        ready << frame.right - frame.left << ' ' << frame.bottom - frame.top << ' ' << frame.left << ' '
+              << frame.top << '\n';
     }
     std::rename((folder + "/" + name + ".ready.tmp").c_str(), (folder + "/" + name + ".ready").c_str());
     const std::string taken = folder + "/" + name + ".taken";
@@ -86,8 +86,9 @@ void PrintRows(CQAMO_IPDlg& window, HWND dialog, const char* tag) {
     for (int row = 0; row < rows; ++row) {
         const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, CellText(list, row, 0).c_str(),
-                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(), CellText(list, row, 3).c_str(),
-                    CellText(list, row, 4).c_str(), GetRValue(colours.background), GetGValue(colours.background),
+                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(),
+                    CellText(list, row, 3).c_str(), CellText(list, row, 4).c_str(),
+                    GetRValue(colours.background), GetGValue(colours.background),
                     GetBValue(colours.background));
     }
 }
@@ -99,7 +100,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s FIRST LAST [PICTURE_FOLDER]\n", argv[0]);
         return 2;
     }
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
+    INITCOMMONCONTROLSEX controls{sizeof controls,
+                                  ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     ::InitCommonControlsEx(&controls);
     CQAMO_IPDlg window(std::make_unique<qamo::SystemProbes>());
     const HWND dialog = window.Create();
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     PrintRows(window, dialog, "row");
     ::SendDlgItemMessageW(dialog, 1007, BM_CLICK, 0, 0);
     Pump(&window);
-    for (int id : {1008, 1009, 1010}) std::printf("field\t%d\t%s\n", id, Text(::GetDlgItem(dialog, id)).c_str());
+    for (int id : {1008, 1009, 1010})
+        std::printf("field\t%d\t%s\n", id, Text(::GetDlgItem(dialog, id)).c_str());
     ::SendDlgItemMessageW(dialog, 1038, BM_SETCHECK, BST_CHECKED, 0);
     ::SendDlgItemMessageW(dialog, 1025, BM_CLICK, 0, 0);
     PrintRows(window, dialog, "parallel-row");

@@ -39,16 +39,14 @@ struct Figures {
     double MeanMs() const { return count ? totalMs / count : 0; }
 };
 
-Figures Measure(qamo::NetTools& tools, const std::vector<std::string>& addresses, int rounds,
-                int expected) {
+Figures Measure(qamo::NetTools& tools, const std::vector<std::string>& addresses, int rounds, int expected) {
     Figures figures;
     figures.expected = expected;
     for (int round = 0; round < rounds; ++round) {
         for (const std::string& address : addresses) {
             const auto start = std::chrono::steady_clock::now();
             const int result = tools.Ping(address, kSearchTimeoutMs);
-            const std::chrono::duration<double, std::milli> took =
-                std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
             figures.Add(took.count(), result);
         }
     }
@@ -56,17 +54,18 @@ Figures Measure(qamo::NetTools& tools, const std::vector<std::string>& addresses
 }
 
 void Print(const char* label, const Figures& figures) {
-    std::printf("%-20s %4d pings  mean %8.3f ms  min %8.3f ms  max %8.3f ms  unexpected %d\n",
-                label, figures.count, figures.MeanMs(), figures.minMs, figures.maxMs,
-                figures.wrong);
+    std::printf("%-20s %4d pings  mean %8.3f ms  min %8.3f ms  max %8.3f ms  unexpected %d\n", label,
+                figures.count, figures.MeanMs(), figures.minMs, figures.maxMs, figures.wrong);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (!qamo::lab::InsideLabPc()) {
-        std::fprintf(stderr, "echo-bench sends packets and runs only inside the lab:\n"
-                             "  tests/lab/with-lab.sh -- %s\n", argv[0]);
+        std::fprintf(stderr,
+                     "echo-bench sends packets and runs only inside the lab:\n"
+                     "  tests/lab/with-lab.sh -- %s\n",
+                     argv[0]);
         return 2;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
@@ -75,8 +74,8 @@ int main(int argc, char** argv) {
     for (int host = 60; host <= 70; ++host) {
         silent.push_back("192.168.1." + std::to_string(host));
     }
-    const std::vector<std::string> answering = {"192.168.1.1", "192.168.1.10", "192.168.1.30",
-                                                "192.168.1.31", "192.168.1.40"};
+    const std::vector<std::string> answering = {"192.168.1.1", "192.168.1.10", "192.168.1.30", "192.168.1.31",
+                                                "192.168.1.40"};
 
     qamo::NetTools tools;
     std::printf("echo socket: %s, time-out %u ms, %d rounds\n",
@@ -88,10 +87,11 @@ int main(int argc, char** argv) {
     const Figures timedOut = Measure(tools, silent, rounds, 0);
     Print("answering address", answered);
     Print("silent address", timedOut);
-    const double overheadPercent =
-        (timedOut.MeanMs() - kSearchTimeoutMs) * 100.0 / kSearchTimeoutMs;
+    const double overheadPercent = (timedOut.MeanMs() - kSearchTimeoutMs) * 100.0 / kSearchTimeoutMs;
     const double worstPercent = (timedOut.maxMs - kSearchTimeoutMs) * 100.0 / kSearchTimeoutMs;
-    std::printf("overhead above the time-out per silent address: mean %.3f %%, worst %.3f %% "
-                "(target < 1 %%)\n", overheadPercent, worstPercent);
+    std::printf(
+        "overhead above the time-out per silent address: mean %.3f %%, worst %.3f %% "
+        "(target < 1 %%)\n",
+        overheadPercent, worstPercent);
     return answered.wrong == 0 && timedOut.wrong == 0 ? 0 : 1;
 }

@@ -65,8 +65,8 @@ qamo::HostTable ScanResult(int count) {
         host.ip = text;
         if (i % 8 == 1) {
             const bool device = i % 64 == 1;
-            std::snprintf(text, sizeof text, "%s:%02X:%02X:%02X", device ? "02:3A:7D" : "00:1B:21", (i >> 16) & 255,
-                          (i >> 8) & 255, i & 255);
+            std::snprintf(text, sizeof text, "%s:%02X:%02X:%02X", device ? "02:3A:7D" : "00:1B:21",
+                          (i >> 16) & 255, (i >> 8) & 255, i & 255);
             host.mac = text;
             host.state = qamo::HOST_REACHABLE | qamo::HOST_MAC_KNOWN;
             if (device) host.state |= qamo::HOST_QAMO_DEVICE;
@@ -146,8 +146,9 @@ struct Figures {
             const auto again = std::chrono::steady_clock::now();
             window.OnRefillLists();
             QApplication::processEvents();
-            std::fprintf(stderr, "%d rows: second refill %.1f ms\n", rows,
-                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
+            std::fprintf(
+                stderr, "%d rows: second refill %.1f ms\n", rows,
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - again).count());
         }
         figures.mib = double(peak - before) / 1024.0;
     }

@@ -59,8 +59,7 @@ void* CountedAllocate(std::size_t size) noexcept {
     counter.calls.fetch_add(1, std::memory_order_relaxed);
     const std::size_t live = counter.live.fetch_add(size, std::memory_order_relaxed) + size;
     std::size_t peak = counter.peak.load(std::memory_order_relaxed);
-    while (live > peak && !counter.peak.compare_exchange_weak(peak, live)) {
-    }
+    while (live > peak && !counter.peak.compare_exchange_weak(peak, live)) {}
     return block + kHeader;
 }
 
@@ -129,19 +128,16 @@ struct Timing {
 };
 
 double MillisecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One range scan of first..last; adds the time per record, and counts records
 // whose reachability differs from the expectation.
 void ScanAndTime(qamo::ToolState& state, qamo::Probes& probes, const std::string& first,
-                 const std::string& last, qamo::ScanOptions options, bool expectReachable,
-                 Timing& timing) {
+                 const std::string& last, qamo::ScanOptions options, bool expectReachable, Timing& timing) {
     QuietObserver observer;
     const auto start = std::chrono::steady_clock::now();
-    const qamo::RangeScanOutcome outcome = qamo::ScanRange(state, probes, first, last, options,
-                                                           observer);
+    const qamo::RangeScanOutcome outcome = qamo::ScanRange(state, probes, first, last, options, observer);
     const double ms = MillisecondsSince(start);
     const std::size_t records = std::max<std::size_t>(outcome.table.records, 1);
     for (std::size_t i = 0; i < outcome.table.records; ++i) {
@@ -153,8 +149,8 @@ void ScanAndTime(qamo::ToolState& state, qamo::Probes& probes, const std::string
 }
 
 void PrintTiming(const char* label, const Timing& timing) {
-    std::printf("  %-34s %4d addr  mean %8.3f ms  min %8.3f  max %8.3f  unexpected %d\n", label,
-                timing.count, timing.MeanMs(), timing.minMs, timing.maxMs, timing.unexpected);
+    std::printf("  %-34s %4d addr  mean %8.3f ms  min %8.3f  max %8.3f  unexpected %d\n", label, timing.count,
+                timing.MeanMs(), timing.minMs, timing.maxMs, timing.unexpected);
 }
 
 // Bytes malloc hands out, large blocks (which it maps on their own) included.
@@ -181,8 +177,7 @@ void MeasureSlash16Table() {
     counter.peak.store(liveBefore);
 
     const auto start = std::chrono::steady_clock::now();
-    const qamo::RangeTableResult table =
-        qamo::BuildRangeTable(state, "10.0.0.0", "10.0.255.255");
+    const qamo::RangeTableResult table = qamo::BuildRangeTable(state, "10.0.0.0", "10.0.255.255");
     const double ms = MillisecondsSince(start);
 
     const std::size_t peakBytes = counter.peak.load() - liveBefore;
@@ -193,12 +188,15 @@ void MeasureSlash16Table() {
     std::printf("table of a /16 (10.0.0.0 - 10.0.255.255, no probe sent):\n");
     std::printf("  %zu records (sizeof(HostRecord) %zu bytes) built in %.1f ms\n", table.records,
                 sizeof(qamo::HostRecord), ms);
-    std::printf("  heap: peak %.2f MiB above the start (%.1f bytes per record), kept %.2f MiB, "
-                "%zu allocations\n", peakBytes / 1048576.0, peakBytes / records,
-                keptBytes / 1048576.0, counter.calls.load() - callsBefore);
-    std::printf("  malloc in use (mallinfo2) +%.2f MiB; peak resident size %ld KiB -> %ld KiB "
-                "(+%.2f MiB)\n", mallocBytes / 1048576.0, rssBefore, rssAfter,
-                (rssAfter - rssBefore) / 1024.0);
+    std::printf(
+        "  heap: peak %.2f MiB above the start (%.1f bytes per record), kept %.2f MiB, "
+        "%zu allocations\n",
+        peakBytes / 1048576.0, peakBytes / records, keptBytes / 1048576.0,
+        counter.calls.load() - callsBefore);
+    std::printf(
+        "  malloc in use (mallinfo2) +%.2f MiB; peak resident size %ld KiB -> %ld KiB "
+        "(+%.2f MiB)\n",
+        mallocBytes / 1048576.0, rssBefore, rssAfter, (rssAfter - rssBefore) / 1024.0);
 }
 
 }  // namespace
@@ -211,8 +209,10 @@ int main(int argc, char** argv) {
     MeasureSlash16Table();
 
     if (!qamo::lab::InsideLabPc()) {
-        std::fprintf(stderr, "scan-bench sends packets and scans only inside the lab:\n"
-                             "  tests/lab/with-lab.sh -- %s\n", argv[0]);
+        std::fprintf(stderr,
+                     "scan-bench sends packets and scans only inside the lab:\n"
+                     "  tests/lab/with-lab.sh -- %s\n",
+                     argv[0]);
         return 2;
     }
 
@@ -224,8 +224,7 @@ int main(int argc, char** argv) {
 
     // Named PC with the service refused, the maker's device with its service
     // (no name step for devices), one without it, a named host with the service.
-    std::vector<std::string> answering = {"192.168.1.10", "192.168.1.30", "192.168.1.31",
-                                          "192.168.1.40"};
+    std::vector<std::string> answering = {"192.168.1.10", "192.168.1.30", "192.168.1.31", "192.168.1.40"};
     if (qamo::lab::Variable("DEMO") == "1") {
         answering.emplace_back("192.168.1.22");  // no name: the name step asks the resolver
     }
@@ -241,10 +240,11 @@ int main(int argc, char** argv) {
         ScanAndTime(state, probes, "192.168.1.60", "192.168.1.69", plain, false, silent);
     }
     PrintTiming("silent, 192.168.1.60-69", silent);
-    std::printf("  above the %.0f ms time-out per silent address: mean %.3f ms (%.3f %%), "
-                "worst %.3f ms\n", kEchoTimeoutMs, silent.MeanMs() - kEchoTimeoutMs,
-                (silent.MeanMs() - kEchoTimeoutMs) * 100.0 / kEchoTimeoutMs,
-                silent.maxMs - kEchoTimeoutMs);
+    std::printf(
+        "  above the %.0f ms time-out per silent address: mean %.3f ms (%.3f %%), "
+        "worst %.3f ms\n",
+        kEchoTimeoutMs, silent.MeanMs() - kEchoTimeoutMs,
+        (silent.MeanMs() - kEchoTimeoutMs) * 100.0 / kEchoTimeoutMs, silent.maxMs - kEchoTimeoutMs);
 
     Timing allPlain;
     Timing allFull;
@@ -262,8 +262,10 @@ int main(int argc, char** argv) {
         allPlain.Merge(hostPlain);
         allFull.Merge(hostFull);
     }
-    std::printf("  answering host: mean %.3f ms without, %.3f ms with the name and service "
-                "steps\n", allPlain.MeanMs(), allFull.MeanMs());
+    std::printf(
+        "  answering host: mean %.3f ms without, %.3f ms with the name and service "
+        "steps\n",
+        allPlain.MeanMs(), allFull.MeanMs());
 
     const int unexpected = silent.unexpected + allPlain.unexpected + allFull.unexpected;
     return unexpected == 0 ? 0 : 1;

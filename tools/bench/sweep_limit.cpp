@@ -56,11 +56,14 @@ int main(int argc, char** argv) {
         const auto sweep = qamo::MakeEchoSweep(qamo::kNoCancel, pace);
         std::size_t found = 0, wrong = 0, failed = 0;
         const auto start = std::chrono::steady_clock::now();
-        sweep->Sweep(addresses, 500, [&](std::size_t index, const qamo::SweepEcho& outcome) {
-            if (outcome.echo == 1) (expected.count(index) ? found : wrong)++;
-            if (outcome.echo == -1) ++failed;
-        }, {});
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        sweep->Sweep(addresses, 500,
+                     [&](std::size_t index, const qamo::SweepEcho& outcome) {
+                         if (outcome.echo == 1) (expected.count(index) ? found : wrong)++;
+                         if (outcome.echo == -1) ++failed;
+                     },
+                     {});
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("budget %5zu: %5.1f s, %zu of %zu answering hosts found, %zu lost, %zu failed sends\n",
                     budget, seconds, found, expected.size(), expected.size() - found, failed);
         std::fflush(stdout);

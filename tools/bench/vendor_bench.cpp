@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
             for (const std::string& mac : macs) found += vendors.Lookup(mac).empty() ? 0 : 1;
             best = std::min(best, MillisecondsSince(start));
         }
-        std::printf("/16 %s:xx:xx  %zu look-ups, %zu with a vendor, best of %d: %.2f ms (%.0f ns each)\n", prefix,
-                    macs.size(), found, rounds, best, best * 1e6 / static_cast<double>(macs.size()));
+        std::printf("/16 %s:xx:xx  %zu look-ups, %zu with a vendor, best of %d: %.2f ms (%.0f ns each)\n",
+                    prefix, macs.size(), found, rounds, best, best * 1e6 / static_cast<double>(macs.size()));
     }
     return 0;
 }

@@ -32,8 +32,7 @@ inline bool InsideLabPc() {
         ::stat("/proc/self/ns/net", &ownNamespace) != 0) {
         return false;
     }
-    return labNamespace.st_dev == ownNamespace.st_dev &&
-           labNamespace.st_ino == ownNamespace.st_ino;
+    return labNamespace.st_dev == ownNamespace.st_dev && labNamespace.st_ino == ownNamespace.st_ino;
 }
 
 // The echo requests this network namespace has sent so far (OutEchos of
