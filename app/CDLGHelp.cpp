@@ -1,7 +1,7 @@
 #include "app/CDLGHelp.h"
 
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "layout/ControlIds.h"
 #include "widgets/CColorStatic.h"
 
 #include <QComboBox>

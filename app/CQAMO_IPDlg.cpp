@@ -1,8 +1,8 @@
 #include "app/CQAMO_IPDlg.h"
 
 #include "app/AppIcon.h"
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "layout/ControlIds.h"
 #include "platform/UserInputGate.h"
 #include "scan/AddressText.h"
 #include "scan/LocalAddressTable.h"

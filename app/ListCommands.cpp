@@ -3,9 +3,9 @@
 // boxes. Which records pass, their cell texts and their colour are decided in
 // scan/ResultRows; app/ResultLists puts them into the two list controls.
 #include "app/CQAMO_IPDlg.h"
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "app/ResultLists.h"
+#include "layout/ControlIds.h"
 #include "platform/WaitCursor.h"
 #include "scan/ResultRows.h"
 

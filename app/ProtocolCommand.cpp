@@ -2,8 +2,8 @@
 // into a temporary file, shows it in a text editor and deletes it when the
 // editor has been closed.
 #include "app/CQAMO_IPDlg.h"
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "layout/ControlIds.h"
 #include "platform/ProtocolFile.h"
 #include "platform/TextEditor.h"
 

@@ -3,9 +3,9 @@
 // in scan/; these handlers read the controls, run the search while the
 // window waits, and show the outcome.
 #include "app/CQAMO_IPDlg.h"
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
 #include "app/StatusLineObserver.h"
+#include "layout/ControlIds.h"
 #include "platform/RunWhileWaiting.h"
 #include "platform/WaitCursor.h"
 #include "scan/FreeSearch.h"

@@ -2,8 +2,8 @@
 // texts and colours are in scan/ServerTest; this handler runs them while the
 // window waits and shows each change in the three result fields at once.
 #include "app/CQAMO_IPDlg.h"
-#include "app/ControlIds.h"
 #include "app/DialogBuilder.h"
+#include "layout/ControlIds.h"
 #include "platform/RunWhileWaiting.h"
 #include "platform/WaitCursor.h"
 #include "scan/ServerTest.h"

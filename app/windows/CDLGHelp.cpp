@@ -2,7 +2,10 @@
 
 #include "app/windows/DialogTemplateMemory.h"
 #include "app/windows/WideText.h"
+#include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
+
+using namespace qamo::ids;
 
 namespace {
 
@@ -13,10 +16,11 @@ struct LegendField {
 };
 
 constexpr LegendField kLegend[] = {
-    {1039, "Derzeit freie oder\r\nnicht erreibare IP", &qamo::Palette::ColourFree},
-    {1041, "Derzeit besetzte IP", &qamo::Palette::ColourOccupied},
-    {1042, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &qamo::Palette::ColourDevice},
-    {1043, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst", &qamo::Palette::ColourDeviceService},
+    {kIdLegendFree, "Derzeit freie oder\r\nnicht erreibare IP", &qamo::Palette::ColourFree},
+    {kIdLegendOccupied, "Derzeit besetzte IP", &qamo::Palette::ColourOccupied},
+    {kIdLegendDevice, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &qamo::Palette::ColourDevice},
+    {kIdLegendDeviceService, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst",
+     &qamo::Palette::ColourDeviceService},
 };
 
 constexpr UINT kShownMessage = WM_APP + 2;
@@ -68,10 +72,10 @@ INT_PTR CDLGHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case IDCANCEL:
             ::EndDialog(m_hWnd, IDCANCEL);
             return TRUE;
-        case 1058:
+        case kIdHelpProfileCombo:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
                 const auto selection =
-                    static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1058, CB_GETCURSEL, 0, 0));
+                    static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdHelpProfileCombo, CB_GETCURSEL, 0, 0));
                 if (selection >= 0 && static_cast<std::size_t>(selection) < m_serverTable.size())
                     ShowServerRow(m_serverTable[static_cast<std::size_t>(selection)]);
                 return TRUE;
@@ -90,7 +94,7 @@ void CDLGHelp::OnInitDialog() {
         ::SetWindowTextW(control, qamo::WideFromUtf8(kLegend[i].text).c_str());
         m_legend[i].SetColors(m_palette.*kLegend[i].background, m_palette.ColourLegendText);
     }
-    const HWND profiles = ::GetDlgItem(m_hWnd, 1058);
+    const HWND profiles = ::GetDlgItem(m_hWnd, kIdHelpProfileCombo);
     ::SendMessageW(profiles, CB_RESETCONTENT, 0, 0);
     for (const qamo::ServerInfoRow& row : m_serverTable)
         ::SendMessageW(profiles, CB_ADDSTRING, 0,
@@ -104,8 +108,9 @@ void CDLGHelp::OnInitDialog() {
 
 void CDLGHelp::ShowServerRow(const qamo::ServerInfoRow& row) {
     const std::pair<int, const std::string*> values[] = {
-        {1060, &row.varnoName},  {1054, &row.varnoAddress},  {1055, &row.varnoPort},
-        {1062, &row.ostrumName}, {1056, &row.ostrumAddress}, {1057, &row.ostrumPort},
+        {kIdVarnoNameText, &row.varnoName},         {kIdVarnoAddressText, &row.varnoAddress},
+        {kIdVarnoPortText, &row.varnoPort},         {kIdOstrumNameText, &row.ostrumName},
+        {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
     };
     for (const auto& [id, text] : values) ::SetDlgItemTextW(m_hWnd, id, qamo::WideFromUtf8(*text).c_str());
 }

@@ -3,6 +3,7 @@
 #include "app/windows/DialogTemplateMemory.h"
 #include "app/windows/LiveWait.h"
 #include "app/windows/WideText.h"
+#include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
 #include "scan/AddressText.h"
 #include "scan/LocalAddressTable.h"
@@ -10,6 +11,8 @@
 #include <commctrl.h>
 
 #include <cstdio>
+
+using namespace qamo::ids;
 
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes)
     : m_netTools(std::move(probes)),
@@ -69,11 +72,11 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SendMessageW(m_hWnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
         }
         // The data exchange: bind the member controls to their dialog controls.
-        m_editVarno.Attach(::GetDlgItem(m_hWnd, 1008));
-        m_editOstrum.Attach(::GetDlgItem(m_hWnd, 1009));
-        m_editDownload.Attach(::GetDlgItem(m_hWnd, 1010));
-        m_plainList = ::GetDlgItem(m_hWnd, 1037);
-        m_colourList.Attach(::GetDlgItem(m_hWnd, 1015));
+        m_editVarno.Attach(::GetDlgItem(m_hWnd, kIdVarnoEdit));
+        m_editOstrum.Attach(::GetDlgItem(m_hWnd, kIdOstrumEdit));
+        m_editDownload.Attach(::GetDlgItem(m_hWnd, kIdDownloadEdit));
+        m_plainList = ::GetDlgItem(m_hWnd, kIdPlainList);
+        m_colourList.Attach(::GetDlgItem(m_hWnd, kIdColourList));
         OnShowWindow();
         return FALSE;  // OnShowWindow has set the focus
     case WM_COMMAND:
@@ -114,22 +117,22 @@ void CQAMO_IPDlg::OnCommand(int id, int notification) {
     case IDCANCEL:
         RequestClose();
         break;
-    case 1007:
+    case kIdTestServersButton:
         OnTestServers();
         break;
-    case 1014:
+    case kIdAddressCombo:
         if (notification == CBN_SELCHANGE) OnAddressSelected();
         break;
-    case 1022:
+    case kIdSearchFreeButton:
         OnSearchFree();
         break;
-    case 1025:
+    case kIdScanRangeButton:
         OnScanRange();
         break;
-    case 1030:
+    case kIdRefillButton:
         OnRefillLists();
         break;
-    case 1059:
+    case kIdProtocolButton:
         OnWriteProtocol();
         break;
     default:
@@ -175,8 +178,8 @@ void CQAMO_IPDlg::OnShowWindow() {
     m_fonts.CreateFrom(m_hWnd);
     m_palette = m_helpDialog.GetPalette();
     m_state.m_workModeText.clear();
-    ::SendDlgItemMessageW(m_hWnd, 1014, CB_RESETCONTENT, 0, 0);
-    ::SetDlgItemTextW(m_hWnd, 1005, L"00:00:00:00:00:00");
+    ::SendDlgItemMessageW(m_hWnd, kIdAddressCombo, CB_RESETCONTENT, 0, 0);
+    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, L"00:00:00:00:00:00");
 
     const std::pair<qamo::CYellowEdit*, const char*> serverFields[] = {
         {&m_editVarno, "Test Varno offen"},
@@ -188,15 +191,15 @@ void CQAMO_IPDlg::OnShowWindow() {
         field->SetBkColor(m_palette.ColourNeutral);
     }
 
-    ::SetDlgItemTextW(m_hWnd, 1017, L"5");
-    for (int id : {1020, 1021}) {
+    ::SetDlgItemTextW(m_hWnd, kIdFreeCountEdit, L"5");
+    for (int id : {kIdRangeStart, kIdRangeEnd}) {
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Small()), TRUE);
         SetAddressField(id, "192.168.192.0");
     }
-    ::SendDlgItemMessageW(m_hWnd, 1026, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Bold()), TRUE);
-    ::SetDlgItemTextW(m_hWnd, 1026, L"Programminfo");
+    ::SendDlgItemMessageW(m_hWnd, kIdStatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Bold()), TRUE);
+    ::SetDlgItemTextW(m_hWnd, kIdStatusLine, L"Programminfo");
 
-    const HWND profiles = ::GetDlgItem(m_hWnd, 1031);
+    const HWND profiles = ::GetDlgItem(m_hWnd, kIdProfileCombo);
     ::SendMessageW(profiles, CB_RESETCONTENT, 0, 0);
     for (const wchar_t* name : {L"Public", L"Priv192", L"Prot194"})
         ::SendMessageW(profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
@@ -207,37 +210,37 @@ void CQAMO_IPDlg::OnShowWindow() {
     FillAddressSelector();
 
     std::string first, last;
-    if (qamo::DeriveScanRange(ControlText(1014), first, last)) SetRangeFields(first, last);
+    if (qamo::DeriveScanRange(ControlText(kIdAddressCombo), first, last)) SetRangeFields(first, last);
 
     InitPlainList();
     InitColourList();
     ArrangeResultList();
-    ::SetFocus(::GetDlgItem(m_hWnd, 1007));
+    ::SetFocus(::GetDlgItem(m_hWnd, kIdTestServersButton));
 }
 
 void CQAMO_IPDlg::FillAddressSelector() {
-    const HWND addresses = ::GetDlgItem(m_hWnd, 1014);
+    const HWND addresses = ::GetDlgItem(m_hWnd, kIdAddressCombo);
     ::SendMessageW(addresses, CB_RESETCONTENT, 0, 0);
     if (m_state.m_localAddresses.empty()) return;
     for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
         ::SendMessageW(addresses, CB_ADDSTRING, 0,
                        reinterpret_cast<LPARAM>(qamo::WideFromUtf8(record.ip).c_str()));
     ::SendMessageW(addresses, CB_SETCURSEL, 0, 0);
-    ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(m_state.m_localAddresses.front().mac).c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, qamo::WideFromUtf8(m_state.m_localAddresses.front().mac).c_str());
 }
 
 void CQAMO_IPDlg::OnAddressSelected() {
-    const auto index = static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1014, CB_GETCURSEL, 0, 0));
+    const auto index = static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdAddressCombo, CB_GETCURSEL, 0, 0));
     if (index < 0 || static_cast<std::size_t>(index) >= m_state.m_localAddresses.size()) return;
     const qamo::LocalAddressRecord& record = m_state.m_localAddresses[static_cast<std::size_t>(index)];
-    ::SetDlgItemTextW(m_hWnd, 1005, qamo::WideFromUtf8(record.mac).c_str());
+    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, qamo::WideFromUtf8(record.mac).c_str());
     std::string first, last;
     if (qamo::DeriveScanRange(record.ip, first, last)) SetRangeFields(first, last);
 }
 
 void CQAMO_IPDlg::SetRangeFields(const std::string& first, const std::string& last) {
-    SetAddressField(1020, first);
-    SetAddressField(1021, last);
+    SetAddressField(kIdRangeStart, first);
+    SetAddressField(kIdRangeEnd, last);
 }
 
 void CQAMO_IPDlg::SetAddressField(int id, const std::string& dotted) {
@@ -279,20 +282,21 @@ void CQAMO_IPDlg::OnHelpInfo() {
 }
 
 void CQAMO_IPDlg::SetStatusText(const std::string& text) {
-    const HWND status = ::GetDlgItem(m_hWnd, 1026);
+    const HWND status = ::GetDlgItem(m_hWnd, kIdStatusLine);
     ::SetWindowTextW(status, qamo::WideFromUtf8(text).c_str());
     ::UpdateWindow(status);
 }
 
 void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
-    for (int id : {1022, 1025, 1030}) ::EnableWindow(::GetDlgItem(m_hWnd, id), enabled);
+    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton})
+        ::EnableWindow(::GetDlgItem(m_hWnd, id), enabled);
 }
 
 bool CQAMO_IPDlg::IsChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED; }
 
 std::string CQAMO_IPDlg::ControlText(int id) const {
     const HWND control = ::GetDlgItem(m_hWnd, id);
-    if (id == 1020 || id == 1021) {
+    if (id == kIdRangeStart || id == kIdRangeEnd) {
         // The address control's text, with an empty field read as 0.
         DWORD address = 0;
         ::SendMessageW(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
@@ -308,5 +312,5 @@ std::string CQAMO_IPDlg::ControlText(int id) const {
 }
 
 int CQAMO_IPDlg::ProfileSelection() const {
-    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, 1031, CB_GETCURSEL, 0, 0));
+    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdProfileCombo, CB_GETCURSEL, 0, 0));
 }

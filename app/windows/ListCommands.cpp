@@ -5,9 +5,12 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/WaitCursor.h"
 #include "app/windows/WideText.h"
+#include "layout/ControlIds.h"
 #include "scan/ResultRows.h"
 
 #include <commctrl.h>
+
+using namespace qamo::ids;
 
 void CQAMO_IPDlg::OnRefillLists() {
     if (m_commandRunning) return;
@@ -19,7 +22,8 @@ void CQAMO_IPDlg::RefillLists() {
     SetSearchButtonsEnabled(false);
     {
         qamo::WaitCursor waitCursor;
-        const qamo::ListFilter filter{IsChecked(1032), IsChecked(1033), IsChecked(1034)};
+        const qamo::ListFilter filter{IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck),
+                                      IsChecked(kIdDevicesOnlyCheck)};
         InitPlainList();
         InitColourList();
         int row = 0;
@@ -34,7 +38,7 @@ void CQAMO_IPDlg::RefillLists() {
         }
     }
     SetSearchButtonsEnabled(true);
-    ::SetFocus(::GetDlgItem(m_hWnd, 1032));
+    ::SetFocus(::GetDlgItem(m_hWnd, kIdShowReachableCheck));
 }
 
 namespace {

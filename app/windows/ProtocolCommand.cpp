@@ -5,6 +5,9 @@
 #include "app/windows/LiveWait.h"
 #include "app/windows/PrivateProtocolFile.h"
 #include "app/windows/WideText.h"
+#include "layout/ControlIds.h"
+
+using namespace qamo::ids;
 
 namespace {
 
@@ -29,8 +32,9 @@ void CQAMO_IPDlg::OnWriteProtocol() {
     CommandScope command(*this);
     qamo::ProtocolRequest request;
     request.profileSelection = ProfileSelection();
-    request.filter = {IsChecked(1032), IsChecked(1033), IsChecked(1034)};
-    request.pcAddress = ControlText(1014);
+    request.filter = {IsChecked(kIdShowReachableCheck), IsChecked(kIdShowFreeCheck),
+                      IsChecked(kIdDevicesOnlyCheck)};
+    request.pcAddress = ControlText(kIdAddressCombo);
     request.time = m_clock ? m_clock() : qamo::LocalProtocolTime();
 
     // The file goes with `file`: after the editor has ended, or at once when

@@ -8,9 +8,12 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/LiveWait.h"
 #include "app/windows/WaitCursor.h"
+#include "layout/ControlIds.h"
 #include "scan/FreeSearch.h"
 #include "scan/RangeScan.h"
 #include "scan/ScanObserver.h"
+
+using namespace qamo::ids;
 
 namespace {
 
@@ -32,7 +35,9 @@ private:
 }  // namespace
 
 qamo::ScanOptions CQAMO_IPDlg::ReadScanOptions() const {
-    return {.lookUpNames = IsChecked(1024), .testService = IsChecked(1027), .parallel = IsChecked(1038)};
+    return {.lookUpNames = IsChecked(kIdLookUpNamesCheck),
+            .testService = IsChecked(kIdTestServiceCheck),
+            .parallel = IsChecked(kIdParallelCheck)};
 }
 
 void CQAMO_IPDlg::RunSearch(const std::function<void(qamo::ScanObserver&, std::stop_token)>& search) {
@@ -62,8 +67,8 @@ void CQAMO_IPDlg::OnScanRange() {
     RefillLists();
     ::UpdateWindow(m_hWnd);
 
-    const std::string start = ControlText(1020);
-    const std::string end = ControlText(1021);
+    const std::string start = ControlText(kIdRangeStart);
+    const std::string end = ControlText(kIdRangeEnd);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
         qamo::ScanRange(m_state, *m_netTools, start, end, options, observer, stop);
     });
@@ -73,8 +78,8 @@ void CQAMO_IPDlg::OnSearchFree() {
     if (m_commandRunning) return;
     CommandScope command(*this);
     const qamo::ScanOptions options = ReadScanOptions();
-    const std::string count = ControlText(1017);
-    const std::string base = ControlText(1014);
+    const std::string count = ControlText(kIdFreeCountEdit);
+    const std::string base = ControlText(kIdAddressCombo);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
         qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer, stop);
     });

@@ -4,7 +4,10 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/LiveWait.h"
 #include "app/windows/WaitCursor.h"
+#include "layout/ControlIds.h"
 #include "scan/ServerTest.h"
+
+using namespace qamo::ids;
 
 namespace {
 
@@ -49,7 +52,7 @@ private:
 void CQAMO_IPDlg::OnTestServers() {
     if (m_commandRunning) return;
     CommandScope command(*this);
-    const HWND button = ::GetDlgItem(m_hWnd, 1007);
+    const HWND button = ::GetDlgItem(m_hWnd, kIdTestServersButton);
     ::EnableWindow(button, FALSE);
     {
         qamo::WaitCursor waitCursor;

@@ -1,6 +1,7 @@
-// Names for the numeric control ids the windows' code reaches. The values are
-// those of the dialog templates (app/DialogTemplates.cpp), which keep the
-// plain numbers of the original resources; the tests find controls by them.
+// Names for the numeric control ids the code of both windows (Qt and Win32)
+// reaches. The values are those of the dialog templates
+// (layout/DialogTemplates.cpp), which keep the plain numbers of the original
+// resources; the tests find controls by them.
 #pragma once
 
 namespace qamo::ids {
