@@ -3,6 +3,7 @@
 // control, texts read back with WM_GETTEXT / LVM_GETITEMTEXT and colours with
 // the messages the window answers when it paints (NM_CUSTOMDRAW for the
 // rows, WM_CTLCOLORSTATIC for the coloured fields). The probes are scripted.
+#include "WindowReading.h"
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/DialogTemplateMemory.h"
 #include "app/windows/WideText.h"
@@ -35,22 +36,6 @@ void ScriptLan(FakeProbes& probes) {
     probes.Answering("192.168.1.5", "02:10:00:00:00:05").openPorts = {"60117"};
 }
 
-// Serves the thread's queue as the application's loop does.
-void Pump(CQAMO_IPDlg& window) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (window.PreTranslateMessage(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-std::string Text(HWND control) {
-    wchar_t buffer[512] = {};
-    ::SendMessageW(control, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-    return Utf8FromWide(buffer);
-}
-
 struct OpenWindow {
     FakeProbes* probes = nullptr;
     std::unique_ptr<CQAMO_IPDlg> window;
@@ -69,7 +54,7 @@ struct OpenWindow {
     // Posts a key to the focused control and lets the window's loop take it.
     void PressKey(WPARAM key) const {
         ::PostMessageW(::GetFocus() ? ::GetFocus() : hwnd, WM_KEYDOWN, key, 1);
-        Pump(*window);
+        Pump(window.get());
     }
     bool IsOpen() const { return ::IsWindow(hwnd) != FALSE; }
 };
@@ -82,7 +67,7 @@ OpenWindow ShowMainWindow(const std::function<void(FakeProbes&)>& script = Scrip
     open.window = std::make_unique<CQAMO_IPDlg>(std::move(probes));
     open.window->SetSleepFunction([](std::chrono::milliseconds) {});
     open.hwnd = open.window->Create();
-    Pump(*open.window);
+    Pump(open.window.get());
     return open;
 }
 
@@ -95,16 +80,6 @@ struct Row {
 std::ostream& operator<<(std::ostream& out, const Row& row) {
     return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << ' ' << row.name << " #"
                << std::hex << row.colour;
-}
-
-std::string CellText(HWND list, int row, int column) {
-    wchar_t buffer[256] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = static_cast<int>(std::size(buffer));
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return Utf8FromWide(buffer);
 }
 
 // What the window answers when the list asks how to paint row `row`.
@@ -467,7 +442,7 @@ TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
         };
         open.SetRange(1, 200);
         open.Click(1025);
-        Pump(*open.window);
+        Pump(open.window.get());
         EXPECT_FALSE(open.IsOpen());
         EXPECT_LT(pings, 5);
     }

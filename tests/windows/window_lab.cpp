@@ -16,6 +16,7 @@
 // FOLDER/main.ready (and help.ready) with the window's place "W H X Y" and
 // waits, serving the window, until FOLDER/main.taken (help.taken) exists.
 // The place is that of the client area.
+#include "WindowReading.h"
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/WideText.h"
 #include "net/SystemProbes.h"
@@ -29,30 +30,9 @@
 
 namespace {
 
-void Pump(CQAMO_IPDlg* window) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (window && window->PreTranslateMessage(msg)) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
-
-std::string Text(HWND control) {
-    wchar_t buffer[512] = {};
-    ::SendMessageW(control, WM_GETTEXT, std::size(buffer), reinterpret_cast<LPARAM>(buffer));
-    return qamo::Utf8FromWide(buffer);
-}
-
-std::string CellText(HWND list, int row, int column) {
-    wchar_t buffer[256] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = static_cast<int>(std::size(buffer));
-    ::SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return qamo::Utf8FromWide(buffer);
-}
+using qamo::test::CellText;
+using qamo::test::Pump;
+using qamo::test::Text;
 
 // Says where the window is and waits, serving it, until its picture is taken.
 void HoldForPicture(CQAMO_IPDlg* main, HWND window, const std::string& folder, const std::string& name) {
