@@ -6,6 +6,7 @@
 #include "net/CancelHandle.h"
 #include "net/MacAddress.h"
 #include "net/Probes.h"
+#include "net/SweepActivity.h"
 
 #include <string>
 
@@ -29,8 +30,12 @@ std::string GetLocalIPv4Addresses();
 // request on the interface whose subnet holds the address; on Windows
 // SendARP, else the neighbour table (which the echo request before has
 // filled). mac is left alone on failure. A raised cancel ends the wait for an
-// ARP answer at once with false.
-bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel = kNoCancel);
+// ARP answer at once with false. sweeps (may be null): on Windows the
+// neighbour table is read only once none of them is under way (see
+// net/SweepActivity.h), so a sweep's own result handler must not call this;
+// Linux reads its table beside a sweep.
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel = kNoCancel,
+                      SweepActivity* sweeps = nullptr);
 
 // The carrier of the interface that owns the dotted address, else of the
 // interface whose subnet holds it; not known when there is none. Linux reads

@@ -47,7 +47,7 @@ std::string GetLocalIPv4Addresses() {
     return result;
 }
 
-bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel) {
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel, SweepActivity*) {
     const std::uint32_t target = inet_addr(address.c_str());
     // Not an address (or the broadcast address it converts to): nobody to ask.
     if (target == INADDR_NONE || target == INADDR_ANY) {

@@ -159,7 +159,7 @@ std::string GetLocalIPv4Addresses() {
 
 // SendARP cannot be cut short, so a cancel has nothing to end here; it is
 // asked only for hosts that have just answered an echo request.
-bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle) {
+bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle, SweepActivity* sweeps) {
     const IPAddr target = inet_addr(address.c_str());
     if (target == INADDR_NONE || target == INADDR_ANY) {
         return false;
@@ -174,7 +174,11 @@ bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle
     }
     // Where it is not supported (ERROR_NOT_SUPPORTED) or finds nothing, the
     // table may still hold the entry that the echo request before made the
-    // system resolve.
+    // system resolve. Not beside a sweep's echo requests: see
+    // net/SweepActivity.h.
+    if (sweeps != nullptr) {
+        sweeps->WaitUntilIdle();
+    }
     unsigned char neighbour[kMacAddressLength] = {};
     if (FindNeighbourMac(target, neighbour)) {
         mac = FormatMacAddress(neighbour);

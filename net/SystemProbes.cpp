@@ -3,7 +3,35 @@
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
 
+#include <utility>
+
 namespace qamo {
+namespace {
+
+// The platform's engine, each of its sweeps marked in a SweepActivity while
+// it runs.
+class MarkedSweep final : public EchoSweep {
+public:
+    MarkedSweep(std::unique_ptr<EchoSweep> engine, SweepActivity& activity)
+        : m_engine(std::move(engine)), m_activity(activity) {}
+
+    bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
+               const SweepResultHandler& onResult, std::stop_token stop) override {
+        const SweepActivity::Scope running(m_activity);
+        return m_engine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
+    }
+
+private:
+    std::unique_ptr<EchoSweep> m_engine;
+    SweepActivity& m_activity;
+};
+
+}  // namespace
+
+SystemProbes::SystemProbes(CancelHandle cancel)
+    : m_netTools(cancel),
+      m_cancel(cancel),
+      m_echoSweep(std::make_unique<MarkedSweep>(MakeEchoSweep(cancel), m_sweeps)) {}
 
 int SystemProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
     return m_netTools.Ping(address, timeoutMs);
@@ -18,7 +46,7 @@ bool SystemProbes::TestTcpPort(const std::string& address, const std::string& po
 }
 
 bool SystemProbes::LookupMacAddress(const std::string& address, std::string& mac) {
-    return qamo::LookupMacAddress(address, mac, m_cancel);
+    return qamo::LookupMacAddress(address, mac, m_cancel, &m_sweeps);
 }
 
 std::string SystemProbes::GetLocalHostName() { return qamo::GetLocalHostName(); }

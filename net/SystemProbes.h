@@ -7,6 +7,7 @@
 #include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/Probes.h"
+#include "net/SweepActivity.h"
 
 #include <memory>
 
@@ -18,8 +19,7 @@ public:
     // under way ends at once as failed (Ping -1, never 0 "no answer", which a
     // free search would take for a free address; the others false); only a
     // name lookup runs on (see NetTools for the exceptions on Windows).
-    explicit SystemProbes(CancelHandle cancel = kNoCancel)
-        : m_netTools(cancel), m_cancel(cancel), m_echoSweep(MakeEchoSweep(cancel)) {}
+    explicit SystemProbes(CancelHandle cancel = kNoCancel);
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -34,6 +34,9 @@ public:
 private:
     NetTools m_netTools;
     CancelHandle m_cancel;
+    // Whether the engine below is sweeping; declared first, so that it
+    // outlives the engine.
+    SweepActivity m_sweeps;
     std::unique_ptr<EchoSweep> m_echoSweep;
 };
 

@@ -75,14 +75,12 @@ compare() {  # name, then the arguments
 
 compare scan scan 192.168.1.1 192.168.1.40 --names --service
 compare free free 5
-# The parallel forms (the Windows sweep engine). The range stays that of the
-# scan above: under Wine 8 a parallel scan of the whole /24 with --names
-# --service now and then never ends (Wine's device process, which serves
-# both the echo requests and the neighbour table, crashed or stopped
-# answering); more requests under way than one wait watches are tested on
-# loopback (net_tests).
+# The parallel forms (the Windows sweep engine), the scan over the whole /24:
+# more requests under way than one wait watches, and MAC look-ups that must
+# wait for the sweep's end (under Wine reading the neighbour table beside
+# the sweep's requests corrupts the heap).
 settle=1
-compare scan-parallel scan 192.168.1.1 192.168.1.40 --names --service --parallel
+compare scan-parallel scan 192.168.1.1 192.168.1.254 --names --service --parallel
 compare free-parallel free 5 --parallel
 settle=0
 for profile in Public Priv192 Prot194; do

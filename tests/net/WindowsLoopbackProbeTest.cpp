@@ -4,6 +4,7 @@
 #include "net/EchoSweep.h"
 #include "net/LocalHost.h"
 #include "net/NetTools.h"
+#include "net/SystemProbes.h"
 #include "net/WinsockSession.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,12 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qamo {
@@ -171,6 +175,34 @@ TEST(WindowsSweep, StopAndCancelEndASweepAndNothingMoreIsReported) {
         EXPECT_FALSE(completed);
         EXPECT_EQ(reported, 1u);
     }
+}
+
+// Wine corrupts the heap when the neighbour table is read beside a sweep's
+// requests: a MAC lookup of the same probes waits for the sweep to end.
+TEST(WindowsSystemProbes, MacLookupReadsTheNeighbourTableOnlyAfterTheSweep) {
+    SystemProbes probes;
+    std::atomic<bool> lookupEnded{false};
+    bool endedDuringSweep = false;
+    std::thread lookup;
+    const bool swept =
+        probes.EchoSweeper()->Sweep({"127.0.0.1"}, 500,
+                                    [&](std::size_t, const SweepEcho&) {
+                                        lookup = std::thread([&] {
+                                            std::string mac;
+                                            (void)probes.LookupMacAddress("127.0.0.1", mac);
+                                            lookupEnded = true;
+                                        });
+                                        // Time for a lookup that does not wait to end; one that waits
+                                        // cannot end here, however long this takes.
+                                        for (int i = 0; i < 200 && !lookupEnded; ++i)
+                                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                        endedDuringSweep = lookupEnded;
+                                    },
+                                    {});
+    lookup.join();
+    EXPECT_TRUE(swept);
+    EXPECT_FALSE(endedDuringSweep);
+    EXPECT_TRUE(lookupEnded);
 }
 
 TEST(WindowsLocalHost, LinkStateOfLoopbackAndOfAddressesNoAdapterHolds) {
