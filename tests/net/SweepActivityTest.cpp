@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <optional>
+#include <memory>
 #include <thread>
 
 namespace qamo {
@@ -13,8 +13,8 @@ TEST(SweepActivity, WaitReturnsAtOnceWhenNoSweepRunsAndAfterTheLastOneEnds) {
     SweepActivity activity;
     activity.WaitUntilIdle();  // would hang the test if it waited for nothing
 
-    std::optional<SweepActivity::Scope> first(std::in_place, activity);
-    std::optional<SweepActivity::Scope> second(std::in_place, activity);
+    auto first = std::make_unique<SweepActivity::Scope>(activity);
+    auto second = std::make_unique<SweepActivity::Scope>(activity);
     std::atomic<bool> returned{false};
     std::thread waiter([&] {
         activity.WaitUntilIdle();
