@@ -1,7 +1,12 @@
 #include "net/Ipv4Text.h"
 
+#ifdef _WIN32
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -14,7 +19,7 @@ std::optional<std::array<std::uint8_t, 4>> ParseIpv4Text(std::string_view text) 
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     const std::string terminated(text);
     in_addr address{};
-    // inet_pton only reads text: it needs no WSAStartup.
+    // inet_pton only reads text: on Windows it needs no WSAStartup.
     if (inet_pton(AF_INET, terminated.c_str(), &address) != 1) return std::nullopt;
     std::array<std::uint8_t, 4> bytes{};
     std::memcpy(bytes.data(), &address, bytes.size());  // network byte order: as written
