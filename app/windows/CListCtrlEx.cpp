@@ -1,5 +1,6 @@
 #include "app/windows/CListCtrlEx.h"
 
+#include "app/windows/ListViewText.h"
 #include "app/windows/WideText.h"
 
 namespace qamo {
@@ -39,36 +40,17 @@ void CListCtrlEx::DeleteAllItems() {
 
 int CListCtrlEx::InsertItem(int row, const std::string& text) {
     auto record = std::make_unique<iLS_item>();
-    std::wstring wide = WideFromUtf8(text);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = wide.data();
-    const int inserted =
-        static_cast<int>(::SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const int inserted = InsertListRow(m_hWnd, row, text);
     if (inserted < 0) return -1;
     m_records.insert(m_records.begin() + inserted, std::move(record));
     return inserted;
 }
 
 bool CListCtrlEx::SetItemText(int row, int column, const std::string& text) {
-    std::wstring wide = WideFromUtf8(text);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = wide.data();
-    return ::SendMessageW(m_hWnd, LVM_SETITEMTEXTW, static_cast<WPARAM>(row),
-                          reinterpret_cast<LPARAM>(&item)) != 0;
+    return SetListCellText(m_hWnd, row, column, text);
 }
 
-std::string CListCtrlEx::GetItemText(int row, int column) const {
-    wchar_t buffer[512] = {};
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = static_cast<int>(std::size(buffer));
-    ::SendMessageW(m_hWnd, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-    return Utf8FromWide(buffer);
-}
+std::string CListCtrlEx::GetItemText(int row, int column) const { return ListCellText(m_hWnd, row, column); }
 
 int CListCtrlEx::GetItemCount() const { return ListView_GetItemCount(m_hWnd); }
 

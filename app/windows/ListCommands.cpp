@@ -3,6 +3,7 @@
 // boxes. Which records pass, their cell texts and their colour are decided in
 // scan/ResultRows; this file only puts them into the two list controls.
 #include "app/windows/CQAMO_IPDlg.h"
+#include "app/windows/ListViewText.h"
 #include "app/windows/WaitCursor.h"
 #include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
@@ -41,35 +42,17 @@ void CQAMO_IPDlg::RefillLists() {
     ::SetFocus(::GetDlgItem(m_hWnd, kIdShowReachableCheck));
 }
 
-namespace {
-
-void SetPlainCell(HWND list, int row, int column, const std::string& text) {
-    std::wstring wide = qamo::WideFromUtf8(text);
-    LVITEMW item{};
-    item.iSubItem = column;
-    item.pszText = wide.data();
-    ::SendMessageW(list, LVM_SETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
-}
-
-}  // namespace
-
 void CQAMO_IPDlg::AddResultRow(const qamo::HostRecord& host, int row) {
     const qamo::RowTexts texts = qamo::RowTextsFor(host);
 
-    std::wstring first = qamo::WideFromUtf8(texts.p);
-    LVITEMW item{};
-    item.mask = LVIF_TEXT;
-    item.iItem = row;
-    item.pszText = first.data();
-    const auto plainRow =
-        static_cast<int>(::SendMessageW(m_plainList, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    const int plainRow = qamo::InsertListRow(m_plainList, row, texts.p);
     const int colourRow = m_colourList.InsertItem(row, texts.p);
     if (plainRow < 0 || colourRow < 0) {
         if (plainRow >= 0) ListView_DeleteItem(m_plainList, plainRow);
         throw std::runtime_error("Zeile nicht eingefügt");
     }
     auto setCell = [&](int column, const std::string& text) {
-        SetPlainCell(m_plainList, row, column, text);
+        qamo::SetListCellText(m_plainList, row, column, text);
         m_colourList.SetItemText(row, column, text);
     };
     setCell(1, texts.s);

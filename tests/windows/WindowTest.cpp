@@ -100,8 +100,9 @@ std::vector<Row> Rows(const OpenWindow& open) {
     const int count = ListView_GetItemCount(list);
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
-        rows.push_back({CellText(list, r, 0), CellText(list, r, 1), CellText(list, r, 2),
-                        CellText(list, r, 3), CellText(list, r, 4), CustomDrawColours(open, r).background});
+        rows.push_back({ListCellText(list, r, 0), ListCellText(list, r, 1), ListCellText(list, r, 2),
+                        ListCellText(list, r, 3), ListCellText(list, r, 4),
+                        CustomDrawColours(open, r).background});
     return rows;
 }
 
@@ -253,7 +254,7 @@ TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     ASSERT_EQ(ListView_GetItemCount(open.Control(1037)), 6);
-    EXPECT_EQ(CellText(open.Control(1037), 1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(ListCellText(open.Control(1037), 1, 4), "buero-pc.lab.invalid");
     EXPECT_EQ(::GetFocus(), open.Control(1032));
 }
 

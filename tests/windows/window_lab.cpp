@@ -30,7 +30,7 @@
 
 namespace {
 
-using qamo::test::CellText;
+using qamo::ListCellText;
 using qamo::test::Pump;
 using qamo::test::Text;
 
@@ -65,9 +65,9 @@ void PrintRows(CQAMO_IPDlg& window, HWND dialog, const char* tag) {
     const int rows = ListView_GetItemCount(list);
     for (int row = 0; row < rows; ++row) {
         const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
-        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, CellText(list, row, 0).c_str(),
-                    CellText(list, row, 1).c_str(), CellText(list, row, 2).c_str(),
-                    CellText(list, row, 3).c_str(), CellText(list, row, 4).c_str(),
+        std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, ListCellText(list, row, 0).c_str(),
+                    ListCellText(list, row, 1).c_str(), ListCellText(list, row, 2).c_str(),
+                    ListCellText(list, row, 3).c_str(), ListCellText(list, row, 4).c_str(),
                     GetRValue(colours.background), GetGValue(colours.background),
                     GetBValue(colours.background));
     }
