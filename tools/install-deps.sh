@@ -1,21 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing QAMO-IP need.
-# Runs apt-get only when something is missing, so repeated runs are quick.
+# Installs the Debian packages that QAMO-IP needs. Runs apt-get only when
+# something is missing, so repeated runs are quick.
+#
+#   tools/install-deps.sh          everything: build, window, tests, lab, package,
+#                                  the Windows build and its tests under Wine
+#   tools/install-deps.sh window   only what building and opening the window needs
 set -euo pipefail
 
+# Building qamo-ip and opening its window.
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev
   nlohmann-json3-dev ieee-data
-  libgtest-dev libgmock-dev googletest
-  iproute2 procps libcap2-bin libcap-dev
-  qt6-base-private-dev
+  libcap-dev libcap2-bin
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth imagemagick
-  dpkg-dev file
-  # The Windows build (tools/build-windows.sh) and its tests under Wine.
-  g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
 )
+if [[ ${1:-all} != window ]]; then
+  packages+=(
+    # The tests: GoogleTest, the window tests' private Qt headers, the lab
+    # (network namespaces), the package test, screenshots under Xvfb.
+    libgtest-dev libgmock-dev googletest
+    qt6-base-private-dev
+    iproute2 procps
+    xvfb xauth imagemagick
+    dpkg-dev file
+    # The Windows build (tools/build-windows.sh) and its tests under Wine.
+    g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do
