@@ -102,6 +102,9 @@ void CQAMO_IPDlg::done(int result) {
 void CQAMO_IPDlg::RequestStopAndClose() {
     m_closeRequested = true;
     m_commandStop.request_stop();
+    // Probes under way (follow-up steps of a parallel search, a connection
+    // test) end at once instead of running to their time-outs.
+    m_netTools->Cancel();
 }
 
 CQAMO_IPDlg::CommandScope::CommandScope(CQAMO_IPDlg& window) : m_window(window) {

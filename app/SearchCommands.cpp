@@ -73,7 +73,7 @@ void CQAMO_IPDlg::OnScanRange() {
     const std::string start = ControlText(kIdRangeStart).toStdString();
     const std::string end = ControlText(kIdRangeEnd).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer, m_commandStop.get_token());
+        qamo::ScanRange(m_state, start, end, options, {*m_netTools, observer, m_commandStop.get_token()});
     });
 }
 
@@ -84,6 +84,7 @@ void CQAMO_IPDlg::OnSearchFree() {
     const std::string count = ControlText(kIdFreeCountEdit).toStdString();
     const std::string base = ControlText(kIdAddressCombo).toStdString();
     RunSearch([&](qamo::ScanObserver& observer) {
-        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer, m_commandStop.get_token());
+        qamo::RunFreeSearch(m_state, base, count, options,
+                            {*m_netTools, observer, m_commandStop.get_token()});
     });
 }

@@ -219,7 +219,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.command == CliCommand::Scan) {
         request.pcAddress = firstOwnAddress;
         ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
-        ScanRange(state, probes, command.first, command.last, command.options, observer, environment.stop);
+        ScanRange(state, command.first, command.last, command.options, {probes, observer, environment.stop});
         observer.Finish();
     } else {
         request.pcAddress = command.base ? *command.base : firstOwnAddress;
@@ -230,8 +230,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         }
         ConsoleScanObserver observer(environment.err, environment.showProgress,
                                      FreeSearchCandidates(request.pcAddress));
-        RunFreeSearch(state, probes, request.pcAddress, command.countText, command.options, observer,
-                      environment.stop);
+        RunFreeSearch(state, request.pcAddress, command.countText, command.options,
+                      {probes, observer, environment.stop});
         observer.Finish();
     }
     // A stopped run prints nothing: the range scan builds its whole table

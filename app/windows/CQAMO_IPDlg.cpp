@@ -151,7 +151,11 @@ void CQAMO_IPDlg::RequestClose() {
     // A command under way is stopped first; it closes the window at its end.
     if (m_commandRunning) {
         m_closeRequested = true;
-        if (m_runningStop) m_runningStop->request_stop();
+        if (m_runningStop) {
+            m_runningStop->request_stop();
+            // Probes under way end at once instead of running to their time-outs.
+            m_netTools->Cancel();
+        }
         return;
     }
     Close();

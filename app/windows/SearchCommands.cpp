@@ -70,7 +70,7 @@ void CQAMO_IPDlg::OnScanRange() {
     const std::string start = ControlText(kIdRangeStart);
     const std::string end = ControlText(kIdRangeEnd);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
-        qamo::ScanRange(m_state, *m_netTools, start, end, options, observer, stop);
+        qamo::ScanRange(m_state, start, end, options, {*m_netTools, observer, stop});
     });
 }
 
@@ -81,6 +81,6 @@ void CQAMO_IPDlg::OnSearchFree() {
     const std::string count = ControlText(kIdFreeCountEdit);
     const std::string base = ControlText(kIdAddressCombo);
     RunSearch([&](qamo::ScanObserver& observer, std::stop_token stop) {
-        qamo::RunFreeSearch(m_state, *m_netTools, base, count, options, observer, stop);
+        qamo::RunFreeSearch(m_state, base, count, options, {*m_netTools, observer, stop});
     });
 }
