@@ -150,7 +150,14 @@ void MainPresenter::SetRangeFields(const std::string& address) {
     m_view.SetText(kIdRangeEnd, last);
 }
 
-bool MainPresenter::OnClose() { return m_command.RequestClose(); }
+bool MainPresenter::OnClose() {
+    if (m_command.RequestClose()) return true;
+    // Probes under way (follow-up steps of a parallel search, a connection
+    // test) end at once instead of running to their time-outs; the window
+    // closes after the command, so no later probe is needed.
+    m_probes.Cancel();
+    return false;
+}
 
 bool MainPresenter::EchoRequestsAllowed() {
     if (m_probes.CanSendEchoRequests()) return true;

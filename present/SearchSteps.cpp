@@ -3,6 +3,7 @@
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/RangeScan.h"
+#include "scan/SearchRun.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -11,10 +12,11 @@ namespace qamo {
 
 void RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
                std::stop_token stop) {
+    const SearchRun run{probes, observer, stop};
     if (request.kind == SearchRequest::Kind::Range)
-        ScanRange(state, probes, request.first, request.last, request.options, observer, stop);
+        ScanRange(state, request.first, request.last, request.options, run);
     else
-        RunFreeSearch(state, probes, request.base, request.count, request.options, observer, stop);
+        RunFreeSearch(state, request.base, request.count, request.options, run);
 }
 
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,

@@ -1,7 +1,8 @@
 #include "scan/ParallelSearch.h"
 
 #include "net/EchoSweep.h"
-#include "scan/RangeScan.h"
+#include "scan/AddressRange.h"
+#include "scan/HostSteps.h"
 #include "scan/StatusTexts.h"
 #include "scan/WorkerPool.h"
 
@@ -14,14 +15,12 @@ namespace qamo {
 
 namespace {
 
-SweepTime Now(const SearchClock& clock) { return clock ? clock() : SweepClock::now(); }
-
 // The sweep's thread and the workers report at the same time: this hands
 // their texts to the observer one at a time, and shows the progress text at
 // most every kSweepProgressInterval.
 class SweepReporter final : public ScanObserver {
 public:
-    SweepReporter(ScanObserver& observer, const SearchClock& clock) : m_observer(observer), m_clock(clock) {}
+    explicit SweepReporter(const SearchRun& run) : m_observer(run.observer), m_run(run) {}
 
     void SetStatusText(const std::string& text) override {
         std::lock_guard lock(m_mutex);
@@ -44,18 +43,18 @@ public:
     void Done() {
         std::lock_guard lock(m_mutex);
         ++m_done;
-        const SweepTime now = Now(m_clock);
+        const SweepTime now = m_run.Now();
         if (m_done == m_total || now - m_lastShown >= kSweepProgressInterval) ShowProgress();
     }
 
 private:
     void ShowProgress() {
-        m_lastShown = Now(m_clock);
+        m_lastShown = m_run.Now();
         m_observer.SetStatusText(SweepProgressText(m_total, m_done, m_reachable));
     }
 
     ScanObserver& m_observer;
-    const SearchClock& m_clock;
+    const SearchRun& m_run;
     std::mutex m_mutex;
     std::size_t m_total = 0;
     std::size_t m_done = 0;
@@ -63,40 +62,26 @@ private:
     SweepTime m_lastShown{};
 };
 
-// The probes' own engine, or one that pings one address after the other.
-class SweepEngine {
-public:
-    explicit SweepEngine(Probes& probes) : m_fallback(probes), m_engine(probes.EchoSweeper()) {}
-    EchoSweep& Get() { return m_engine ? *m_engine : m_fallback; }
-
-private:
-    PingEachInTurn m_fallback;
-    EchoSweep* m_engine;
-};
-
 }  // namespace
 
-bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions& options,
-                            ScanObserver& observer, std::stop_token stop, const SearchClock& clock) {
+bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const SearchRun& run) {
     HostTable& hosts = state.m_hosts;
     const std::size_t total = hosts.size();
     if (total == 0) return true;
-    const ScanOptions taken = options;
-    const std::string port = state.m_settings.m_deviceServicePort;
-    const std::string prefix = state.m_settings.m_deviceMacPrefix;
-    const SweepTime started = Now(clock);
+    const HostSteps steps(run.probes, options, state.m_settings);
+    const SweepTime started = run.Now();
 
     std::vector<std::string> addresses;
     addresses.reserve(total);
     for (const HostRecord& record : hosts) addresses.push_back(record.ip);
 
-    SweepReporter reporter(observer, clock);
+    SweepReporter reporter(run);
     reporter.Start(total);
     // Each record is written by one thread at a time: the sweep's until its
     // echo outcome, then the worker that runs its follow-up steps.
     std::vector<std::uint8_t> finished(total, 0);
     std::stop_source abort;  // the caller's stop, or a failure in a worker
-    const std::stop_callback forward(stop, [&abort] { abort.request_stop(); });
+    const std::stop_callback forward(run.stop, [&abort] { abort.request_stop(); });
     std::mutex failureMutex;
     std::exception_ptr failure;
 
@@ -123,7 +108,7 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
             pool.Post([&, i] {
                 if (abort.stop_requested()) return;
                 try {
-                    ProbeAnsweringHost(hosts[i], probes, taken, port, prefix, reporter);
+                    steps.ProbeAnsweringHost(hosts[i], reporter);
                     finished[i] = 1;
                     reporter.Done();
                 } catch (...) {
@@ -134,8 +119,8 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
             });
         };
         try {
-            SweepEngine engine(probes);
-            completed = engine.Get().Sweep(addresses, kSearchEchoTimeoutMs, onResult, abort.get_token());
+            completed =
+                run.probes.EchoSweeper().Sweep(addresses, kSearchEchoTimeoutMs, onResult, abort.get_token());
         } catch (...) {
             abort.request_stop();
             pool.Drop();
@@ -150,28 +135,23 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
         dropUnfinished();
         std::rethrow_exception(failure);
     }
-    if (!completed || stop.stop_requested()) return false;
+    if (!completed || run.stop.stop_requested()) return false;
 
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
-    observer.SetStatusText(SweepSummaryText(total, Now(clock) - started, reachable));
+    run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable));
     return true;
 }
 
-void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
-                          ScanObserver& observer, FreeSearchOutcome& outcome, std::stop_token stop,
-                          const SearchClock& clock) {
+void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOptions& options,
+                          const SearchRun& run, FreeSearchOutcome& outcome) {
     // The walk of the one-at-a-time search: up to .254, then down to .1.
     std::vector<int> candidates;
-    if (outcome.wanted > 0) {
-        for (int k = base[3] + 1; k <= 254; ++k) candidates.push_back(k);
-        for (int k = base[3] - 1; k >= 1; --k) candidates.push_back(k);
-    }
-    const ScanOptions taken = options;
-    const std::string port = state.m_settings.m_deviceServicePort;
-    const SweepTime started = Now(clock);
-    SweepReporter reporter(observer, clock);
-    SweepEngine engine(probes);
+    if (outcome.wanted > 0) candidates = FreeSearchWalk(base[3]);
+    const HostSteps steps(run.probes, options, state.m_settings);
+    const SweepTime started = run.Now();
+    SweepReporter reporter(run);
+    EchoSweep& engine = run.probes.EchoSweeper();
     std::size_t reachable = 0;
 
     std::size_t position = 0;
@@ -185,17 +165,17 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
 
         reporter.Start(size);
         std::vector<std::optional<SweepEcho>> echoes(size);
-        const bool completed = engine.Get().Sweep(
+        const bool completed = engine.Sweep(
             addresses, kSearchEchoTimeoutMs,
             [&](std::size_t i, const SweepEcho& echo) {
                 echoes[i] = echo;
                 if (!echo.error && echo.echo == 1) reporter.Answered();
                 reporter.Done();
             },
-            stop);
+            run.stop);
         outcome.probed += static_cast<std::size_t>(
             std::count_if(echoes.begin(), echoes.end(), [](const auto& echo) { return echo.has_value(); }));
-        if (!completed || stop.stop_requested()) {
+        if (!completed || run.stop.stop_requested()) {
             outcome.cancelled = true;
             return;
         }
@@ -225,7 +205,7 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
                 if (echoes[i]->echo != 1) continue;
                 pool.Post([&, i] {
                     try {
-                        ProbeTakenAddress(records[i], probes, taken, port);
+                        steps.ProbeTakenAddress(records[i]);
                     } catch (...) {
                         failures[i] = std::current_exception();
                     }
@@ -233,7 +213,7 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
             }
             pool.Wait();
         }
-        if (stop.stop_requested()) {
+        if (run.stop.stop_requested()) {
             outcome.cancelled = true;
             return;
         }
@@ -250,8 +230,8 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
         position += size;
     }
     if (outcome.probed > 0)
-        observer.SetStatusText(FreeSweepSummaryText(outcome.probed, Now(clock) - started,
-                                                    static_cast<std::size_t>(outcome.found), reachable));
+        run.observer.SetStatusText(FreeSweepSummaryText(outcome.probed, run.Now() - started,
+                                                        static_cast<std::size_t>(outcome.found), reachable));
 }
 
 }  // namespace qamo

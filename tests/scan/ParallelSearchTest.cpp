@@ -50,13 +50,13 @@ Texts GuardedStepTexts(const RecordingScanObserver& observer) {
 }
 
 // One search in one mode on its own copy of the scripted network.
-struct SearchRun {
+struct ModeRun {
     ToolState state;
     FakeProbes probes;
     RecordingScanObserver observer;
     std::exception_ptr failure;
 
-    explicit SearchRun(const Script& script) {
+    explicit ModeRun(const Script& script) {
         state.m_settings.InitServerSettings();
         script(probes);
     }
@@ -81,13 +81,13 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
             for (const bool engine : {true, false}) {
                 SCOPED_TRACE(testing::Message()
                              << "names " << names << " service " << service << " engine " << engine);
-                SearchRun one(MixedLan), parallel(MixedLan);
+                ModeRun one(MixedLan), parallel(MixedLan);
                 parallel.probes.sweepAvailable = engine;
-                ScanRange(one.state, one.probes, "10.0.0.1", "10.0.1.2", {names, service, false},
-                          one.observer);
+                ScanRange(one.state, "10.0.0.1", "10.0.1.2", {names, service, false},
+                          {one.probes, one.observer});
                 const RangeScanOutcome outcome =
-                    ScanRange(parallel.state, parallel.probes, "10.0.0.1", "10.0.1.2", {names, service, true},
-                              parallel.observer, {}, SteppingClock());
+                    ScanRange(parallel.state, "10.0.0.1", "10.0.1.2", {names, service, true},
+                              {parallel.probes, parallel.observer, {}, SteppingClock()});
 
                 EXPECT_FALSE(outcome.cancelled);
                 EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
@@ -104,8 +104,8 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
 }
 
 TEST(ParallelRangeScan, SendsTheWholeRangeInOneSweepInTableOrder) {
-    SearchRun run(MixedLan);
-    ScanRange(run.state, run.probes, "10.0.0.250", "10.0.1.3", {false, false, true}, run.observer);
+    ModeRun run(MixedLan);
+    ScanRange(run.state, "10.0.0.250", "10.0.1.3", {false, false, true}, {run.probes, run.observer});
     const auto sweeps = run.probes.sweep.Sweeps();
     ASSERT_EQ(sweeps.size(), 1u);
     EXPECT_EQ(sweeps[0], (Texts{"10.0.0.250", "10.0.0.251", "10.0.0.252", "10.0.0.253", "10.0.0.254",
@@ -113,12 +113,12 @@ TEST(ParallelRangeScan, SendsTheWholeRangeInOneSweepInTableOrder) {
 }
 
 TEST(ParallelRangeScan, ShowsProgressAndEndsWithTheSummary) {
-    SearchRun run([](FakeProbes& probes) {
+    ModeRun run([](FakeProbes& probes) {
         for (int i = 1; i <= 254; i += 9)
             probes.Answering("192.168.1." + std::to_string(i), "02:10:00:00:00:01");
     });
-    ScanRange(run.state, run.probes, "192.168.1.1", "192.168.1.254", {false, false, true}, run.observer, {},
-              SteppingClock());
+    ScanRange(run.state, "192.168.1.1", "192.168.1.254", {false, false, true},
+              {run.probes, run.observer, {}, SteppingClock()});
     ASSERT_GE(run.observer.statusTexts.size(), 2u);
     EXPECT_EQ(run.observer.statusTexts.front(), "Teste 254 Adressen: 0 fertig, 0 erreichbar");
     const Texts& texts = run.observer.statusTexts;
@@ -136,8 +136,8 @@ TEST(ParallelRangeScan, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFre
             if (call == "ResolveHostName 10.0.0.2") throw std::runtime_error("resolver gone");
         };
     };
-    SearchRun run(lan);
-    EXPECT_THROW(ScanRange(run.state, run.probes, "10.0.0.1", "10.0.0.5", {true, true, true}, run.observer),
+    ModeRun run(lan);
+    EXPECT_THROW(ScanRange(run.state, "10.0.0.1", "10.0.0.5", {true, true, true}, {run.probes, run.observer}),
                  std::runtime_error);
     // The records before the failed one may stay when they are complete.
     for (const HostRecord& host : run.state.m_hosts) EXPECT_NE(host.ip, "10.0.0.2");
@@ -148,13 +148,13 @@ TEST(ParallelRangeScan, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFre
 }
 
 TEST(ParallelRangeScan, StopEndsTheSweepAndNothingMoreIsSent) {
-    SearchRun run([](FakeProbes& probes) { probes.Answering("10.0.0.1", "00:00:00:00:00:01"); });
+    ModeRun run([](FakeProbes& probes) { probes.Answering("10.0.0.1", "00:00:00:00:00:01"); });
     std::stop_source stop;
     run.probes.onCall = [&](const std::string& call) {
         if (call == "Ping 10.0.0.3 500") stop.request_stop();
     };
-    const RangeScanOutcome outcome = ScanRange(run.state, run.probes, "10.0.0.1", "10.0.0.9",
-                                               {false, false, true}, run.observer, stop.get_token());
+    const RangeScanOutcome outcome = ScanRange(run.state, "10.0.0.1", "10.0.0.9", {false, false, true},
+                                               {run.probes, run.observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(run.probes.Calls(), (Texts{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "Ping 10.0.0.3 500"}));
     for (const std::string& text : run.observer.statusTexts)
@@ -219,17 +219,17 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
     for (const FreeCase& c : cases) {
         for (const bool names : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.what << ", names " << names);
-            SearchRun one(c.lan), parallel(c.lan);
+            ModeRun one(c.lan), parallel(c.lan);
             const ScanOptions options{names, true, false};
             FreeSearchOutcome oneOutcome, parallelOutcome;
             try {
-                oneOutcome = RunFreeSearch(one.state, one.probes, c.base, c.count, options, one.observer);
+                oneOutcome = RunFreeSearch(one.state, c.base, c.count, options, {one.probes, one.observer});
             } catch (...) {
                 one.failure = std::current_exception();
             }
             try {
-                parallelOutcome = RunFreeSearch(parallel.state, parallel.probes, c.base, c.count,
-                                                {names, true, true}, parallel.observer);
+                parallelOutcome = RunFreeSearch(parallel.state, c.base, c.count, {names, true, true},
+                                                {parallel.probes, parallel.observer});
             } catch (...) {
                 parallel.failure = std::current_exception();
             }
@@ -260,9 +260,9 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
 }
 
 TEST(ParallelFreeSearch, ProbesAheadInBatchesOfTwiceTheMissingCountAtLeast32) {
-    SearchRun run([](FakeProbes& p) { AnswerRange(p, 21, 80); });
-    const FreeSearchOutcome outcome = RunFreeSearch(run.state, run.probes, "192.168.1.20", "40",
-                                                    {false, false, true}, run.observer, {}, SteppingClock());
+    ModeRun run([](FakeProbes& p) { AnswerRange(p, 21, 80); });
+    const FreeSearchOutcome outcome = RunFreeSearch(run.state, "192.168.1.20", "40", {false, false, true},
+                                                    {run.probes, run.observer, {}, SteppingClock()});
     const auto sweeps = run.probes.sweep.Sweeps();
     ASSERT_EQ(sweeps.size(), 2u);
     EXPECT_EQ(sweeps[0].size(), 80u);  // 2 x 40: .21 to .100, 20 of them free
@@ -279,13 +279,13 @@ TEST(ParallelFreeSearch, ProbesAheadInBatchesOfTwiceTheMissingCountAtLeast32) {
 }
 
 TEST(ParallelFreeSearch, StopEndsTheSearchBetweenSends) {
-    SearchRun run([](FakeProbes&) {});
+    ModeRun run([](FakeProbes&) {});
     std::stop_source stop;
     run.probes.onCall = [&](const std::string& call) {
         if (call == "Ping 192.168.1.22 500") stop.request_stop();
     };
-    const FreeSearchOutcome outcome = RunFreeSearch(run.state, run.probes, "192.168.1.20", "5",
-                                                    {false, false, true}, run.observer, stop.get_token());
+    const FreeSearchOutcome outcome = RunFreeSearch(run.state, "192.168.1.20", "5", {false, false, true},
+                                                    {run.probes, run.observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(run.probes.CallsStartingWith("Ping ").size(), 2u);
 }
