@@ -2,8 +2,8 @@
 // controls are named by their dialog ids (layout/ControlIds.h), and the view
 // only sets, reads and draws them. The Qt window (app/) and the Win32 window
 // (app/windows/) implement this; tests/present/ drives the presenter over a
-// fake. Everything is called on the window's thread, except what the
-// presenter hands to RunOnWindowThread from the worker of RunWhileLive.
+// fake. Everything is called on the window's thread; the worker of
+// RunWhileLive reaches the window only through RunOnWindowThread.
 #pragma once
 
 #include "present/ProtocolShown.h"
