@@ -113,7 +113,7 @@ CQAMO_IPDlg::CommandScope::CommandScope(CQAMO_IPDlg& window) : m_window(window) 
     m_window.m_commandStop = std::stop_source();
     m_window.SetCommandButtonsEnabled(false);
     m_gate = std::make_unique<qamo::UserInputGate>(
-        &m_window, std::vector<QWidget*>{FindControl<QPushButton>(&m_window, 2)});
+        &m_window, std::vector<QWidget*>{FindControl<QPushButton>(&m_window, kIdCloseButton)});
 }
 
 CQAMO_IPDlg::CommandScope::~CommandScope() {
@@ -124,7 +124,8 @@ CQAMO_IPDlg::CommandScope::~CommandScope() {
 }
 
 void CQAMO_IPDlg::SetCommandButtonsEnabled(bool enabled) {
-    for (int id : {1007, 1022, 1025, 1030, 1059}) FindControl<QPushButton>(this, id)->setEnabled(enabled);
+    for (int id : {kIdTestServersButton, kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton, kIdProtocolButton})
+        FindControl<QPushButton>(this, id)->setEnabled(enabled);
 }
 
 void CQAMO_IPDlg::OnShowWindow() {

@@ -1,9 +1,9 @@
 // The main window of QAMO-IP.
 //
 // How the parts fit together: the window is built from dialog template 102
-// (app/DialogTemplates.cpp) and owns all the state the tool has (m_state, a
-// ToolState: this PC's addresses, the hosts of the last search, the server
-// settings).
+// (layout/DialogTemplates.cpp, shared with the Win32 window) and owns all
+// the state the tool has (m_state, a ToolState: this PC's addresses, the
+// hosts of the last search, the server settings).
 // Its command handlers stay thin: they read their controls, hand the work to
 // the logic in scan/ (which probes through the Probes seam of net/), and show
 // the outcome. Long commands run their probing on a worker thread while the
