@@ -12,7 +12,9 @@
 // end. The texts of the two guarded steps ("Ping Error IP: ...", "MAC Error
 // IP: ...") appear as in the one-at-a-time search.
 //
-// ScanRange and RunFreeSearch call these when ScanOptions::parallel is set.
+// ScanRange and RunFreeSearch call these when ScanOptions::parallel is set;
+// each lives in a file of its own (ParallelRangeScan.cpp,
+// ParallelFreeSearch.cpp), with the status texts in SweepReporter.h.
 #pragma once
 
 #include "scan/AddressText.h"
@@ -21,7 +23,6 @@
 #include "scan/SearchRun.h"
 #include "scan/ToolState.h"
 
-#include <chrono>
 #include <cstddef>
 
 namespace qamo {
@@ -30,19 +31,23 @@ namespace qamo {
 // still wanted when that is more.
 inline constexpr std::size_t kFreeSearchMinBatch = 32;
 
-// How often the progress text changes at most.
-inline constexpr std::chrono::milliseconds kSweepProgressInterval{100};
-
 // Probes every record of m_hosts (built by the caller) in parallel. Returns
-// false when stop ended it early. An exception outside the two guarded steps
-// stops the sweep, removes the records from the first one not fully probed
-// on, and goes on.
+// false when run.stop ended it early; a follow-up step checks it before it
+// begins. An exception outside the two guarded steps ends the sweep once the
+// records before it have their echo outcome, lets their steps finish (one of
+// them may fail too: the first failure in table order is the one that goes
+// on, as in the one-at-a-time scan), starts no step after it, and removes the
+// records from the first one not fully probed on.
 bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const SearchRun& run);
 
 // The walk of the free search from base (octets in 0..255, m_hosts already
 // emptied), probing ahead in batches; fills outcome's found, probed and
 // cancelled. Candidates after the one that completes the count are probed
-// but not recorded, and get no follow-up steps.
+// but not recorded, and get no follow-up steps; an echo error after it is
+// not raised. An echo error before it ends the batch's sweep; a failing
+// follow-up step ends the steps of the candidates after it that have not
+// begun. Either way the first failure in walk order goes on, with the
+// candidates before it recorded. run.stop is checked before each step.
 void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOptions& options,
                           const SearchRun& run, FreeSearchOutcome& outcome);
 

@@ -27,7 +27,9 @@ void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
         if (run.probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Whatever the echo step throws ends only this record, as in the
+        // parallel scan, where the sweep hands every error over alike.
         run.observer.SetStatusText(PingErrorStatusText(record.ip));
         return;
     }

@@ -44,8 +44,8 @@ std::string RangeTooLargeText(std::uint64_t usableCount);
 
 // Probes every record of m_hosts in table order, one after the other: for
 // each "Teste IP: <ip>", one echo request (500 ms) and, for an answering
-// host, the steps of HostSteps::ProbeAnsweringHost. An exception in the echo
-// step is reported as "Ping Error IP: <ip>" and ends that record. run.stop is
+// host, the steps of HostSteps::ProbeAnsweringHost. Anything the echo step
+// throws is reported as "Ping Error IP: <ip>" and ends that record. run.stop is
 // checked between addresses; returns false when it ended early because of
 // it. When a probe throws outside the guarded steps, the records not fully
 // probed are removed from the table before the exception goes on.

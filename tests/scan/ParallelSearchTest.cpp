@@ -70,6 +70,7 @@ void MixedLan(FakeProbes& probes) {
     probes.Answering("10.0.0.5", std::nullopt, "ohne-mac").openPorts = {"60117"};
     probes.Host("10.0.0.6").ping = -1;
     probes.Host("10.0.0.7").throwOnPing = true;
+    probes.Host("10.0.0.4").throwOtherOnPing = true;  // reported like any echo error
     probes.Answering("10.0.0.8", "02:10:00:00:00:08").throwOnMac = true;
     probes.Answering("10.0.0.9", "02:10:00:00:00:09", "dienst").openPorts = {"60117"};
     probes.Answering("10.0.1.1", "02:10:00:00:01:01", "anderes-netz");
@@ -96,8 +97,9 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
                 // request each, then MAC, name, service as the flags decide.
                 EXPECT_EQ(CallsByAddress(parallel.probes), CallsByAddress(one.probes));
                 EXPECT_EQ(GuardedStepTexts(parallel.observer), GuardedStepTexts(one.observer));
-                EXPECT_EQ(GuardedStepTexts(parallel.observer),
-                          (Texts{"MAC Error IP: 10.0.0.8", "Ping Error IP: 10.0.0.7"}));
+                EXPECT_EQ(
+                    GuardedStepTexts(parallel.observer),
+                    (Texts{"MAC Error IP: 10.0.0.8", "Ping Error IP: 10.0.0.4", "Ping Error IP: 10.0.0.7"}));
             }
         }
     }
@@ -145,6 +147,48 @@ TEST(ParallelRangeScan, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFre
     if (!run.state.m_hosts.empty()) {
         EXPECT_EQ(run.state.m_hosts[0].state, HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN);
     }
+}
+
+TEST(ParallelRangeScan, ReportsTheFirstFailureInTableOrderAsTheOneAtATimeScan) {
+    // The sweep reports the answers last sent first, so .4's step tends to
+    // fail first in time; with one worker it always does.
+    const Script lan = [](FakeProbes& probes) {
+        for (int k = 1; k <= 5; ++k) probes.Answering("10.0.0." + std::to_string(k), "02:10:00:00:00:01");
+        probes.onCall = [](const std::string& call) {
+            if (call == "ResolveHostName 10.0.0.2") throw std::runtime_error("zwei");
+            if (call == "ResolveHostName 10.0.0.4") throw std::runtime_error("vier");
+        };
+    };
+    ModeRun one(lan);
+    EXPECT_THROW(
+        try {
+            ScanRange(one.state, "10.0.0.1", "10.0.0.5", {true, false, false}, {one.probes, one.observer});
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "zwei");
+            throw;
+        },
+        std::runtime_error);
+    for (const std::size_t workers : {std::size_t{1}, kFollowUpWorkers}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        ModeRun parallel(lan);
+        SearchRun run{parallel.probes, parallel.observer};
+        run.followUpWorkers = workers;
+        try {
+            ScanRange(parallel.state, "10.0.0.1", "10.0.0.5", {true, false, true}, run);
+            ADD_FAILURE() << "no failure reported";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "zwei");
+        }
+        EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
+    }
+}
+
+TEST(ParallelRangeScan, ReportsHowManyAddressesAreFinished) {
+    ModeRun run(MixedLan);
+    ScanRange(run.state, "10.0.0.1", "10.0.0.20", {true, true, true}, {run.probes, run.observer});
+    ASSERT_EQ(run.observer.progress.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(run.observer.progress[i], std::make_pair(i + 1, std::size_t{20}));
 }
 
 TEST(ParallelRangeScan, StopEndsTheSweepAndNothingMoreIsSent) {
@@ -215,6 +259,13 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
          }},
         {"an error after the count is complete", "192.168.1.20", "2",
          [](FakeProbes& p) { p.Host("192.168.1.25").throwOnPing = true; }},
+        {"an error on the very next candidate after the count is complete", "192.168.1.20", "1",
+         [](FakeProbes& p) { p.Host("192.168.1.22").throwOnPing = true; }},
+        {"an error before the count is complete, answering hosts after it", "192.168.1.20", "3",
+         [](FakeProbes& p) {
+             p.Host("192.168.1.22").throwOnPing = true;
+             AnswerRange(p, 23, 30);
+         }},
     };
     for (const FreeCase& c : cases) {
         for (const bool names : {false, true}) {
@@ -276,6 +327,49 @@ TEST(ParallelFreeSearch, ProbesAheadInBatchesOfTwiceTheMissingCountAtLeast32) {
     EXPECT_EQ(run.observer.LastStatus().substr(0, 16), "120 Adressen in ");
     EXPECT_EQ(run.observer.LastStatus().substr(run.observer.LastStatus().find(" s: ")),
               " s: 40 frei, 60 erreichbar");
+    // Progress counts over the batches, out of the 253 candidates of the walk.
+    ASSERT_FALSE(run.observer.progress.empty());
+    EXPECT_EQ(run.observer.progress.back(), std::make_pair(std::size_t{120}, std::size_t{253}));
+}
+
+// With one follow-up worker the steps run in walk order, so what a failure
+// or a stop leaves undone is fixed.
+SearchRun OneWorker(ModeRun& mode, std::stop_token stop = {}) {
+    SearchRun run{mode.probes, mode.observer, std::move(stop)};
+    run.followUpWorkers = 1;
+    return run;
+}
+
+Texts CallsAfter(const FakeProbes& probes, int first, int last) {
+    Texts calls;
+    auto byAddress = CallsByAddress(probes);
+    for (int k = first; k <= last; ++k)
+        for (const std::string& call : byAddress["192.168.1." + std::to_string(k)])
+            if (call.rfind("Ping ", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
+TEST(ParallelFreeSearch, AFailingStepEndsTheStepsOfTheCandidatesAfterIt) {
+    ModeRun run([](FakeProbes& p) {
+        AnswerRange(p, 21, 26);
+        p.Host("192.168.1.23").throwOnMac = true;
+    });
+    EXPECT_THROW(RunFreeSearch(run.state, "192.168.1.20", "5", {true, true, true}, OneWorker(run)),
+                 std::runtime_error);
+    EXPECT_EQ(CallsAfter(run.probes, 24, 26), Texts{});
+    EXPECT_EQ(run.state.m_hosts.size(), 2u);  // .21 and .22, as the one-at-a-time search leaves them
+}
+
+TEST(ParallelFreeSearch, StopEndsTheFollowUpSteps) {
+    ModeRun run([](FakeProbes& p) { AnswerRange(p, 21, 25); });
+    std::stop_source stop;
+    run.probes.onCall = [&](const std::string& call) {
+        if (call == "LookupMacAddress 192.168.1.21") stop.request_stop();
+    };
+    const FreeSearchOutcome outcome =
+        RunFreeSearch(run.state, "192.168.1.20", "3", {true, true, true}, OneWorker(run, stop.get_token()));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(CallsAfter(run.probes, 22, 25), Texts{});
 }
 
 TEST(ParallelFreeSearch, StopEndsTheSearchBetweenSends) {
