@@ -14,27 +14,7 @@ namespace qamo {
 
 using namespace ids;
 
-namespace {
-
-using qamo::CColorStatic;
-
-struct LegendField {
-    int id;
-    const char* text;
-    Colorref Palette::*background;
-};
-
-constexpr LegendField kLegend[] = {
-    {kIdLegendFree, "Derzeit freie oder\r\nnicht erreibare IP", &Palette::ColourFree},
-    {kIdLegendOccupied, "Derzeit besetzte IP", &Palette::ColourOccupied},
-    {kIdLegendDevice, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &Palette::ColourDevice},
-    {kIdLegendDeviceService, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst", &Palette::ColourDeviceService},
-};
-
-}  // namespace
-
-HelpWindow::HelpWindow(const Palette& palette, std::vector<ServerInfoRow> serverTable, QWidget* parent)
-    : QDialog(parent), m_palette(palette), m_serverTable(std::move(serverTable)) {
+HelpWindow::HelpWindow(const Palette& palette, QWidget* parent) : QDialog(parent), m_rules(*this, palette) {
     // Caption and frame, no system menu.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     BuildDialog(HelpDialogTemplate(), this);
@@ -43,54 +23,47 @@ HelpWindow::HelpWindow(const Palette& palette, std::vector<ServerInfoRow> server
     auto* close = FindControl<QPushButton>(this, kIdCloseButton);
     close->setDefault(true);  // Enter closes the window, as Esc does
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_profileSelector, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &HelpWindow::OnProfileSelected);
+    connect(m_profileSelector, qOverload<int>(&QComboBox::currentIndexChanged), this, [this] {
+        m_rules.OnProfileSelected();
+        repaint();
+    });
 }
 
 void HelpWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) OnShowWindow();
+    if (!event->spontaneous()) m_rules.OnShowWindow();
 }
 
-void HelpWindow::OnShowWindow() {
-    for (const LegendField& field : kLegend) {
-        auto* legend = FindControl<CColorStatic>(this, field.id);
-        legend->setText(QString::fromUtf8(field.text));
-        legend->SetColors(m_palette.*field.background, m_palette.ColourLegendText);
-    }
-
-    const QSignalBlocker quiet(m_profileSelector);
-    m_profileSelector->clear();
-    m_profileSelector->clearEditText();
-    for (const ServerInfoRow& row : m_serverTable)
-        m_profileSelector->addItem(QString::fromStdString(row.profileName));
-    m_profileSelector->setCurrentIndex(0);
-    m_profileSelector->lineEdit()->deselect();
-    if (!m_serverTable.empty()) ShowServerRow(m_serverTable.front());
+void HelpWindow::SetText(int id, const std::string& text) {
+    QWidget* control = FindControl(this, id);
+    if (auto* legend = dynamic_cast<CColorStatic*>(control))
+        legend->setText(QString::fromStdString(text));
+    else if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(QString::fromStdString(text));
 }
 
-void HelpWindow::OnProfileSelected() {
-    const int selection = m_profileSelector->currentIndex();
-    if (selection >= 0 && static_cast<std::size_t>(selection) < m_serverTable.size())
-        ShowServerRow(m_serverTable[static_cast<std::size_t>(selection)]);
-    repaint();
+void HelpWindow::SetLegendColours(int id, Colorref background, Colorref text) {
+    FindControl<CColorStatic>(this, id)->SetColors(background, text);
 }
 
-void HelpWindow::ShowServerRow(const ServerInfoRow& row) {
-    const std::pair<int, const std::string*> values[] = {
-        {kIdVarnoNameText, &row.varnoName},         {kIdVarnoAddressText, &row.varnoAddress},
-        {kIdVarnoPortText, &row.varnoPort},         {kIdOstrumNameText, &row.ostrumName},
-        {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
-    };
-    for (const auto& [id, text] : values)
-        FindControl<QLabel>(this, id)->setText(QString::fromStdString(*text));
+void HelpWindow::SetChoices(int id, const std::vector<std::string>& items) {
+    auto* combo = FindControl<QComboBox>(this, id);
+    // Filling the list is no choice of the user's.
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->clearEditText();
+    for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
+    combo->setCurrentIndex(0);
+    combo->lineEdit()->deselect();
 }
+
+int HelpWindow::Selection(int id) const { return FindControl<QComboBox>(this, id)->currentIndex(); }
 
 }  // namespace qamo
 
 CDLGHelp::CDLGHelp() : m_palette() {}
 
 int CDLGHelp::DoModal(QWidget* parent) {
-    qamo::HelpWindow window(m_palette, qamo::HelpServerTable(), parent);
+    qamo::HelpWindow window(m_palette, parent);
     return window.exec();
 }

@@ -4,8 +4,9 @@
 // the window anew from its template each time help is asked for.
 #pragma once
 
+#include "present/HelpRules.h"
+#include "present/HelpView.h"
 #include "scan/Palette.h"
-#include "scan/ServerSettings.h"
 
 #include <QDialog>
 
@@ -15,21 +16,22 @@ class QComboBox;
 
 namespace qamo {
 
-class HelpWindow : public QDialog {
+class HelpWindow : public QDialog, private HelpView {
     Q_OBJECT
 public:
-    HelpWindow(const Palette& palette, std::vector<ServerInfoRow> serverTable, QWidget* parent);
+    HelpWindow(const Palette& palette, QWidget* parent);
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void OnShowWindow();
-    void OnProfileSelected();
-    void ShowServerRow(const ServerInfoRow& row);
+    // The help view primitives (present/HelpView.h).
+    void SetText(int id, const std::string& text) override;
+    void SetLegendColours(int id, Colorref background, Colorref text) override;
+    void SetChoices(int id, const std::vector<std::string>& items) override;
+    int Selection(int id) const override;
 
-    Palette m_palette;
-    std::vector<ServerInfoRow> m_serverTable;
+    HelpRules m_rules;
     QComboBox* m_profileSelector;
 };
 

@@ -1,22 +1,20 @@
-// The main window of QAMO-IP.
+// The main window of QAMO-IP on Qt.
 //
 // How the parts fit together: the window is built from dialog template 102
-// (app/DialogTemplates.cpp) and owns all the state the tool has (m_state, a
-// ToolState: this PC's addresses, the hosts of the last search, the server
-// settings).
-// Its command handlers stay thin: they read their controls, hand the work to
-// the logic in scan/ (which probes through the Probes seam of net/), and show
-// the outcome. Long commands run their probing on a worker thread while the
-// handler waits without taking user input (platform/RunWhileWaiting.h), so
-// the window keeps repainting and the status line shows every address.
+// (layout/DialogTemplates.cpp). Its rules (the start texts, both searches,
+// the server test, the lists, the protocol, closing during a command) live
+// once in present/MainPresenter, which also holds the tool's state; the
+// window implements the view primitives of present/MainView.h over its Qt
+// controls, and its command handlers are one-line calls of the presenter.
+// Long commands run their probing on a worker thread while the window waits
+// without taking user input (platform/RunWhileWaiting.h), so it keeps
+// repainting and the status line shows every address.
 #pragma once
 
 #include "app/CDLGHelp.h"
 #include "net/Probes.h"
-#include "scan/Palette.h"
-#include "scan/Protocol.h"
-#include "scan/ScanOptions.h"
-#include "scan/ToolState.h"
+#include "present/MainPresenter.h"
+#include "present/MainView.h"
 
 #include <QDialog>
 #include <QFont>
@@ -24,51 +22,44 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <stop_token>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 namespace qamo {
 class CListCtrlEx;
-class CYellowEdit;
 class ReportListView;
-class ScanObserver;
 class UserInputGate;
+class WaitCursor;
 }  // namespace qamo
 
-class CQAMO_IPDlg : public QDialog {
+class CQAMO_IPDlg : public QDialog, private qamo::MainView {
     Q_OBJECT
 public:
     explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent = nullptr);
     ~CQAMO_IPDlg() override;
 
     // The tool's state, for the tests.
-    qamo::ToolState& State() { return m_state; }
-    const qamo::Palette& GetPalette() const { return m_palette; }
+    qamo::ToolState& State() { return m_presenter.State(); }
+    const qamo::Palette& GetPalette() const { return m_presenter.GetPalette(); }
 
     // Command handlers, one per button.
-    void OnTestServers();
-    void OnSearchFree();
-    void OnScanRange();
-    void OnRefillLists();
-    void OnWriteProtocol();
-    void OnHelpInfo();
+    void OnTestServers() { m_presenter.OnTestServers(); }
+    void OnSearchFree() { m_presenter.OnSearchFree(); }
+    void OnScanRange() { m_presenter.OnScanRange(); }
+    void OnRefillLists() { m_presenter.OnRefillLists(); }
+    void OnWriteProtocol() { m_presenter.OnWriteProtocol(); }
+    void OnHelpInfo() { m_presenter.OnHelpInfo(); }
 
     // While a command runs, closing stops it and closes the window after it.
     void done(int result) override;
 
     // True once the running command has been asked to stop ("Beenden", Esc,
     // the close box, the application quitting). Thread-safe.
-    bool StopRequested() const { return m_commandStop.stop_requested(); }
+    bool StopRequested() const { return m_presenter.StopRequested(); }
 
     // Test hooks: the pause of the server test, the clock of the protocol.
     void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) {
-        m_sleep = std::move(sleep);
+        m_presenter.SetSleepFunction(std::move(sleep));
     }
-    void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
+    void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,61 +68,39 @@ protected:
 
 private:
     void ConnectMessageMap();
-    // Marks a command as running for its lifetime: the buttons that would
-    // start another command look disabled, and user input to the window is
-    // dropped (platform/UserInputGate.h) but for "Beenden" and Esc, which,
-    // like the close box, stop the command and close the window once it has
-    // ended.
-    class CommandScope {
-    public:
-        explicit CommandScope(CQAMO_IPDlg& window);
-        ~CommandScope();
-        CommandScope(const CommandScope&) = delete;
-        CommandScope& operator=(const CommandScope&) = delete;
-
-    private:
-        CQAMO_IPDlg& m_window;
-        std::unique_ptr<qamo::UserInputGate> m_gate;
-    };
-    // Asks the running command to stop and the window to close afterwards.
-    void RequestStopAndClose();
-    void SetCommandButtonsEnabled(bool enabled);
-
     void OnShowWindow();
-    void RefillLists();
-    void OnAddressSelected(int index);
+    void OnAddressSelected() { m_presenter.OnAddressSelected(); }
     void CreateFonts();
-    void FillAddressSelector();
     void ArrangeResultList();
-    void SetRangeFields(const std::string& first, const std::string& last);
-    void SetStatusText(const QString& text);
-    void SetSearchButtonsEnabled(bool enabled);
-    // Runs a search's probing on a worker while the window waits, then gives
-    // the buttons back and refills the lists, also when the search failed.
-    void RunSearch(const std::function<void(qamo::ScanObserver&)>& search);
-    qamo::ScanOptions ReadScanOptions() const;
-    // False, with a status text that says why, when no echo request can be sent.
-    bool EchoRequestsAllowed();
-    bool IsChecked(int id) const;
-    QString ControlText(int id) const;
 
-    // What the tool knows. While a search or the server test runs, only its
-    // worker touches it (through the reference the handler hands over); the
-    // window reads it again once the worker has ended.
-    qamo::ToolState m_state;
+    // The view primitives (present/MainView.h), in MainViewPrimitives.cpp and
+    // ProtocolView.cpp.
+    void SetText(int id, const std::string& text) override;
+    std::string Text(int id) const override;
+    bool IsChecked(int id) const override;
+    void Enable(int id, bool enabled) override;
+    void Focus(int id) override;
+    void SetChoices(int id, const std::vector<std::string>& items) override;
+    int Selection(int id) const override;
+    void SetFieldColour(int id, qamo::Colorref background) override;
+    void Repaint(int id) override;
+    void ClearRows() override;
+    void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
+    void ShowWaitCursor(bool shown) override;
+    void HoldUserInput(bool held) override;
+    void RunWhileLive(const std::function<void()>& work) override;
+    void RunOnWindowThread(const std::function<void()>& call) override;
+    qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;
+    void ShowHelp() override;
+    void CloseWindow() override;
+
     std::unique_ptr<qamo::Probes> m_netTools;
+    qamo::MainPresenter m_presenter;
     CDLGHelp m_helpDialog;
     qamo::CListCtrlEx* m_colourList = nullptr;
     QIcon m_hIcon;
     qamo::ReportListView* m_plainList = nullptr;
     QFont m_fontNormal, m_fontBold, m_fontSmall;
-    qamo::CYellowEdit* m_editVarno = nullptr;
-    qamo::CYellowEdit* m_editOstrum = nullptr;
-    qamo::CYellowEdit* m_editDownload = nullptr;
-    qamo::Palette m_palette;
-    bool m_commandRunning = false;
-    bool m_closeRequested = false;
-    std::stop_source m_commandStop;                          // a fresh one for every command
-    std::function<void(std::chrono::milliseconds)> m_sleep;  // empty: a real pause
-    std::function<qamo::ProtocolTime()> m_clock;             // empty: the local time
+    std::unique_ptr<qamo::UserInputGate> m_inputGate;  // while a command runs
+    std::unique_ptr<qamo::WaitCursor> m_waitCursor;    // while the presenter shows it
 };

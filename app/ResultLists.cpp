@@ -1,6 +1,5 @@
 #include "app/ResultLists.h"
 
-#include "scan/MacVendors.h"
 #include "widgets/CListCtrlEx.h"
 #include "widgets/ReportListView.h"
 
@@ -57,13 +56,10 @@ QString ShortText(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// One host as row `row` of both lists: the plain list first, then the
-// coloured one, cell by cell, and then the colour rules in their order.
-void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const HostRecord& host, int row,
-                  const Palette& palette) {
-    const RowTexts texts = RowTextsFor(host);
-    const QString p = ShortText(texts.p);
-
+// One row of both lists at `row`: the plain list first, then the coloured
+// one, cell by cell, then its colour.
+void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const ResultRow& source, int row) {
+    const QString p = ShortText(source.cells[0]);
     LvItem plainRow;
     plainRow.mask = LVIF_TEXT;
     plainRow.iItem = row;
@@ -75,22 +71,18 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Host
         plainList.SetItemText(row, column, text);
         colourList.SetItemText(row, column, text);
     };
-    setCell(1, ShortText(texts.s));
-    setCell(2, QString::fromStdString(texts.ip));
-    if (texts.p == "1") {
-        if (host.Has(HOST_MAC_KNOWN)) {
-            setCell(3, QString::fromStdString(texts.mac));
-            // The vendor of the MAC is the cell's tooltip; the columns stay.
-            const QString vendor = QString::fromStdString(MacVendorName(host.mac));
-            plainList.SetItemToolTip(row, 3, vendor);
-            colourList.SetItemToolTip(row, 3, vendor);
-        }
-        if (host.Has(HOST_NAME_KNOWN)) setCell(4, QString::fromStdString(texts.name));
+    setCell(1, ShortText(source.cells[1]));
+    setCell(2, QString::fromStdString(source.cells[2]));
+    if (!source.cells[3].empty()) {
+        setCell(3, QString::fromStdString(source.cells[3]));
+        // The vendor of the MAC is the cell's tooltip; the columns stay.
+        const QString vendor = QString::fromStdString(source.vendor);
+        plainList.SetItemToolTip(row, 3, vendor);
+        colourList.SetItemToolTip(row, 3, vendor);
     }
-    // Each rule that applies sets the colour in turn; the last one stays. The
-    // row is not shown yet, so this costs no repaint.
-    for (RowColour colour : RowColourSteps(host.state))
-        SetColourRowBackground(colourList, row, ColourFor(colour, palette));
+    if (!source.cells[4].empty()) setCell(4, QString::fromStdString(source.cells[4]));
+    // The row is not shown yet, so this costs no repaint.
+    SetColourRowBackground(colourList, row, source.background);
 }
 
 }  // namespace
@@ -138,14 +130,11 @@ void SetColourRowBackground(CListCtrlEx& list, int row, Colorref colour) {
     list.SetItemBkColor(row, colour);
 }
 
-void FillResultLists(ReportListView& plainList, CListCtrlEx& colourList, const HostTable& hosts,
-                     const ListFilter& filter, const Palette& palette) {
-    InitPlainList(plainList);
-    InitColourList(colourList);
-    const std::vector<std::size_t> passing = RowsPassingFilter(hosts, filter);
-    BatchFill batch(plainList, colourList, int(passing.size()));
-    int row = 0;
-    for (std::size_t index : passing) AddResultRow(plainList, colourList, hosts[index], row++, palette);
+void AppendResultRows(ReportListView& plainList, CListCtrlEx& colourList,
+                      const std::vector<ResultRow>& rows) {
+    int row = colourList.GetItemCount();
+    BatchFill batch(plainList, colourList, row + int(rows.size()));
+    for (const ResultRow& source : rows) AddResultRow(plainList, colourList, source, row++);
 }
 
 }  // namespace qamo

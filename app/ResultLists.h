@@ -2,9 +2,10 @@
 // (CListCtrlEx) and the hidden plain list 1037. Their set-up (columns, widths,
 // alignment, font, row height) and how a host record becomes a row are
 // written here once, for the window's refill and for the tests of the list.
-// Which records pass, their cell texts and colours come from scan/ResultRows.
+// Which records pass, their cell texts and colours come from present/ResultRow.
 #pragma once
 
+#include "present/ResultRow.h"
 #include "scan/Palette.h"
 #include "scan/ResultRows.h"
 
@@ -25,11 +26,8 @@ int AppendColourRow(CListCtrlEx& list, const QString& text);
 // Gives the row its own background colour.
 void SetColourRowBackground(CListCtrlEx& list, int row, Colorref colour);
 
-// Sets up both lists and puts every record of hosts that passes filter into
-// them as one row, in table order, coloured by the palette. The rows of each
-// list are inserted in one batch and painted once. Throws when a list cannot
-// take a row (memory); the rows so far stay.
-void FillResultLists(ReportListView& plainList, CListCtrlEx& colourList, const HostTable& hosts,
-                     const ListFilter& filter, const Palette& palette);
+// Appends rows at the end of both lists, in one batch painted once. Throws
+// when a list cannot take a row (memory); the rows so far stay.
+void AppendResultRows(ReportListView& plainList, CListCtrlEx& colourList, const std::vector<ResultRow>& rows);
 
 }  // namespace qamo

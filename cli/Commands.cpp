@@ -4,16 +4,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
-#include "scan/FreeSearch.h"
-#include "scan/LinkCheck.h"
+#include "present/SearchSteps.h"
 #include "scan/LocalAddressTable.h"
-#include "scan/RangeScan.h"
 #include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 #ifdef _WIN32
 #include <io.h>
@@ -24,16 +20,6 @@
 namespace qamo {
 
 namespace {
-
-// A pause that ends early when a stop is requested.
-SleepFunction StoppableSleep(std::stop_token stop) {
-    return [stop](std::chrono::milliseconds duration) {
-        std::mutex mutex;
-        std::condition_variable_any woken;
-        std::unique_lock lock(mutex);
-        woken.wait_for(lock, stop, duration, [] { return false; });
-    };
-}
 
 bool MayEcho(CliEnvironment& environment) {
     if (environment.echoSocketMode() != EchoSocketMode::None) return true;
@@ -210,35 +196,40 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     request.profileSelection = -1;
 
     StoppableProbes probes(environment.probes, environment.stop);
-    // The interface the search goes out on, to tell afterwards whether its
-    // link stayed up.
-    const std::string linkAddress = command.command == CliCommand::Scan
-                                        ? command.first
-                                        : (command.base ? *command.base : firstOwnAddress);
-    const LinkState linkBefore = environment.probes.GetLinkState(linkAddress);
+    SearchRequest search;
+    search.options = command.options;
+    std::size_t candidates = command.rangeSize;
     if (command.command == CliCommand::Scan) {
+        search.kind = SearchRequest::Kind::Range;
+        search.first = command.first;
+        search.last = command.last;
         request.pcAddress = firstOwnAddress;
-        ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
-        ScanRange(state, probes, command.first, command.last, command.options, observer, environment.stop);
-        observer.Finish();
     } else {
+        search.kind = SearchRequest::Kind::Free;
         request.pcAddress = command.base ? *command.base : firstOwnAddress;
         if (request.pcAddress.empty()) {
             environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden; "
                                "bitte die Basisadresse mit --base angeben.\n";
             return kExitFailed;
         }
-        ConsoleScanObserver observer(environment.err, environment.showProgress,
-                                     FreeSearchCandidates(request.pcAddress));
-        RunFreeSearch(state, probes, request.pcAddress, command.countText, command.options, observer,
-                      environment.stop);
-        observer.Finish();
+        search.base = request.pcAddress;
+        search.count = command.countText;
+        candidates = FreeSearchCandidates(request.pcAddress);
     }
+    // The link of the interface the search goes out on, before and after.
+    const std::string linkAddress = command.command == CliCommand::Scan ? command.first : request.pcAddress;
+    ConsoleScanObserver observer(environment.err, environment.showProgress, candidates);
+    const SearchVerdict verdict = RunWithLinkCheck(environment.probes, linkAddress, environment.stop, [&] {
+        RunSearch(state, probes, search, observer, environment.stop);
+    });
+    observer.Finish();
     // A stopped run prints nothing: the range scan builds its whole table
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
-
-    const bool linkLost = LinkLostDuring(linkBefore, environment.probes.GetLinkState(linkAddress));
+    if (!verdict.failure.empty()) {
+        environment.err << "qamo-ip: " << verdict.failure << "\n";
+        return kExitFailed;
+    }
 
     request.time = Now(environment);
     std::vector<HostChange> changes;
@@ -264,8 +255,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     }
     PrintChanges(command, changes, environment);
     if (!OutputDelivered(environment)) return kExitFailed;
-    if (linkLost) {
-        environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
+    if (!verdict.linkLost.empty()) {
+        environment.err << "qamo-ip: " << verdict.linkLost << "\n";
         return kExitFailed;
     }
     return kExitOk;

@@ -2,6 +2,7 @@
 
 #include "scan/StatusTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace qamo {
@@ -43,7 +44,11 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
     m_line.Show(ProgressText(text, m_number, m_total));
 }
 
-void ConsoleScanObserver::SetProgress(std::size_t, std::size_t total) { m_total = total; }
+void ConsoleScanObserver::SetProgress(std::size_t done, std::size_t total) {
+    // The parallel searches announce no address: their count comes from here.
+    m_number = std::max(m_number, done);
+    m_total = total;
+}
 
 void ConsoleServerTestObserver::SetFieldText(ServerField, const std::string& text) { m_line.Show(text); }
 

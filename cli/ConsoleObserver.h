@@ -34,7 +34,8 @@ private:
 class ConsoleScanObserver final : public ScanObserver {
 public:
     // total: how many addresses the run may probe at most (the range scan
-    // confirms it through SetProgress).
+    // confirms it through SetProgress, which the parallel searches also use
+    // to say how many addresses are finished).
     ConsoleScanObserver(std::ostream& stream, bool enabled, std::size_t total)
         : m_line(stream, enabled), m_total(total) {}
 

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace qamo {
 namespace {
@@ -51,7 +52,8 @@ bool RequestMacByArp(const ArpSender& sender, std::uint32_t target, int waitMs, 
     // The packet socket the window kept before it gave up its capabilities,
     // else a fresh one (needs CAP_NET_RAW). Neither is bound to an interface:
     // drop what is queued from before, and look only at this interface.
-    UniqueFd fd = DuplicateKeptArpSocket();
+    KeptArpSocketLease kept = LeaseKeptArpSocket();
+    UniqueFd fd = std::move(kept.fd);
     if (!fd) {
         fd = OpenArpPacketSocket();
     }

@@ -6,8 +6,9 @@
 // else), so an address counts as answered exactly when Ping would say so.
 //
 // The searches reach the engine through Probes::EchoSweeper(). The real one
-// comes from MakeEchoSweep (one backend file per platform); PingEachInTurn
-// stands in where a Probes has none; the tests script a fake.
+// comes from MakeEchoSweep (one backend file per platform); PingEachInTurn is
+// the default of every Probes that has none of its own; the tests script a
+// fake.
 #pragma once
 
 #include "net/CancelHandle.h"
@@ -55,7 +56,7 @@ public:
 std::unique_ptr<EchoSweep> MakeEchoSweep(CancelHandle cancel = kNoCancel, const SweepPace& pace = {});
 
 // A sweep made of Probes::Ping calls, one address after the other: the same
-// outcomes, no speed. For a Probes that has no engine of its own.
+// outcomes, no speed. What Probes::EchoSweeper() gives by default.
 class PingEachInTurn final : public EchoSweep {
 public:
     explicit PingEachInTurn(Probes& probes) : m_probes(probes) {}

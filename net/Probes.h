@@ -4,6 +4,8 @@
 // hand in a scripted fake instead.
 #pragma once
 
+#include "net/EchoSweep.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,10 +22,13 @@ struct LinkState {
     // Windows: when the interface last changed its state).
     std::uint32_t carrierChanges = 0;
 };
-class EchoSweep;
 
 class Probes {
 public:
+    Probes() = default;
+    // A copy pings through itself, not through the original.
+    Probes(const Probes&) : m_eachInTurn(*this) {}
+    Probes& operator=(const Probes&) { return *this; }
     virtual ~Probes() = default;
 
     // One ICMP echo request: 1 answered, 0 no answer within timeoutMs,
@@ -49,10 +54,18 @@ public:
         return {};
     }
     // The engine that sends many echo requests at once (net/EchoSweep.h),
-    // for the parallel searches; none when this Probes has no engine of its
-    // own (the searches then ping one address after the other). Must not be
-    // used by two searches at the same time.
-    virtual EchoSweep* EchoSweeper() { return nullptr; }
+    // for the parallel searches. By default one that calls Ping one address
+    // after the other: the same outcomes, no speed. Must not be used by two
+    // searches at the same time.
+    virtual EchoSweep& EchoSweeper() { return m_eachInTurn; }
+    // Ends the probes under way at once and fails every later one (Ping -1,
+    // the others false), for good: the windows call it when a command is
+    // stopped, which closes them. Thread-safe. Probes without a cancel of
+    // their own ignore it; the searches still stop between addresses.
+    virtual void Cancel() {}
+
+private:
+    PingEachInTurn m_eachInTurn{*this};
 };
 
 }  // namespace qamo

@@ -12,6 +12,8 @@
 
 #include "net/UniqueFd.h"
 
+#include <mutex>
+
 namespace qamo {
 
 // Opens the raw ICMP socket and the ARP packet socket, each if this process
@@ -23,8 +25,17 @@ void KeepRawSockets();
 UniqueFd DuplicateKeptIcmpSocket();
 
 // A duplicate of the kept ARP packet socket (SOCK_DGRAM, ETH_P_ARP, not bound
-// to an interface), or an invalid descriptor when none was kept.
-UniqueFd DuplicateKeptArpSocket();
+// to an interface) for one request and its reply. All duplicates share one
+// receive queue, so two look-ups at once would read, and discard, each
+// other's replies (the parallel searches look up many MACs at once): the
+// lease holds a process-wide lock for its life, and ARP requests on the kept
+// socket go out one after the other. Invalid, holding no lock, when none was
+// kept.
+struct KeptArpSocketLease {
+    std::unique_lock<std::mutex> lock;
+    UniqueFd fd;
+};
+KeptArpSocketLease LeaseKeptArpSocket();
 
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
 UniqueFd OpenRawIcmpSocket();

@@ -13,6 +13,7 @@ namespace {
 struct KeptSockets {
     UniqueFd icmp;
     UniqueFd arp;
+    std::mutex arpUse;  // one ARP request and its reply at a time
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -58,7 +59,13 @@ void KeepRawSockets() {
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
 
-UniqueFd DuplicateKeptArpSocket() { return Duplicate(Kept().arp); }
+KeptArpSocketLease LeaseKeptArpSocket() {
+    KeptSockets& kept = Kept();
+    if (!kept.arp) return {};
+    KeptArpSocketLease lease{std::unique_lock(kept.arpUse), {}};
+    lease.fd = Duplicate(kept.arp);
+    return lease;
+}
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];

@@ -29,9 +29,16 @@ private:
 }  // namespace
 
 SystemProbes::SystemProbes(CancelHandle cancel)
-    : m_netTools(cancel),
-      m_cancel(cancel),
-      m_echoSweep(std::make_unique<MarkedSweep>(MakeEchoSweep(cancel), m_sweeps)) {}
+    : m_ownCancel(cancel == kNoCancel ? std::make_unique<CancelEvent>() : nullptr),
+      m_cancel(m_ownCancel ? m_ownCancel->Handle() : cancel),
+      m_netTools(m_cancel),
+      m_echoSweep(std::make_unique<MarkedSweep>(MakeEchoSweep(m_cancel), m_sweeps)) {}
+
+SystemProbes::~SystemProbes() = default;
+
+void SystemProbes::Cancel() {
+    if (m_ownCancel) m_ownCancel->Raise();
+}
 
 int SystemProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
     return m_netTools.Ping(address, timeoutMs);

@@ -4,6 +4,7 @@
 // gives its one a cancel handle that Ctrl-C raises.
 #pragma once
 
+#include "net/CancelEvent.h"
 #include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/Probes.h"
@@ -19,7 +20,9 @@ public:
     // under way ends at once as failed (Ping -1, never 0 "no answer", which a
     // free search would take for a free address; the others false); only a
     // name lookup runs on (see NetTools for the exceptions on Windows).
+    // Without one (the windows) the probes make their own, raised by Cancel().
     explicit SystemProbes(CancelHandle cancel = kNoCancel);
+    ~SystemProbes() override;
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
@@ -29,11 +32,13 @@ public:
     std::string GetLocalIPv4Addresses() override;
     bool CanSendEchoRequests() override;
     LinkState GetLinkState(const std::string& address) override;
-    EchoSweep* EchoSweeper() override { return m_echoSweep.get(); }
+    EchoSweep& EchoSweeper() override { return *m_echoSweep; }
+    void Cancel() override;
 
 private:
-    NetTools m_netTools;
+    std::unique_ptr<CancelEvent> m_ownCancel;  // when the caller gave none
     CancelHandle m_cancel;
+    NetTools m_netTools;
     // Whether the engine below is sweeping; declared first, so that it
     // outlives the engine.
     SweepActivity m_sweeps;

@@ -109,20 +109,4 @@ EditorOutcome OpenInTextEditor(const QString& path, QWidget* parent) {
     return {};
 }
 
-QString EditorFailureText(const EditorOutcome& outcome) {
-    switch (outcome.kind) {
-    case EditorOutcome::Shown:
-        break;
-    case EditorOutcome::NotStarted:
-        return QStringLiteral(
-                   "Protokoll: Editor \"%1\" konnte nicht gestartet werden (QAMO_IP_EDITOR prüfen)")
-            .arg(outcome.program);
-    case EditorOutcome::Failed:
-        return QStringLiteral("Protokoll: Editor \"%1\" endete mit Fehler (Status %2)")
-            .arg(outcome.program)
-            .arg(outcome.exitCode);
-    }
-    return {};
-}
-
 }  // namespace qamo

@@ -46,7 +46,4 @@ struct EditorOutcome {
 // Starts the editor on path and waits until it has ended.
 EditorOutcome OpenInTextEditor(const QString& path, QWidget* parent);
 
-// The status-line text for an editor that did not show the file; empty for Shown.
-QString EditorFailureText(const EditorOutcome& outcome);
-
 }  // namespace qamo

@@ -14,45 +14,25 @@
 //                           and probes, reporting through ScanObserver.
 #pragma once
 
-#include "net/Probes.h"
-#include "scan/ScanObserver.h"
 #include "scan/ScanOptions.h"
+#include "scan/SearchOutcomes.h"
+#include "scan/SearchRun.h"
 #include "scan/ToolState.h"
 
-#include <cstddef>
-#include <stop_token>
 #include <string>
 
 namespace qamo {
 
-struct FreeSearchOutcome {
-    // The base text has four segments. When false, m_hosts was left unchanged.
-    bool baseParsed = false;
-    // All four octets of the base lie in 0..255. When false (but parsed),
-    // m_hosts was emptied and nothing probed, as for a count of 0.
-    bool baseInRange = false;
-    int wanted = 0;          // N, the leading number of the count text
-    int found = 0;           // F, free addresses found
-    std::size_t probed = 0;  // echo requests sent (parallel: also ahead of the last one used)
-    bool cancelled = false;  // stop was requested between two candidates
-};
-
 // "Freie IPs Anz.:" followed by the count text as typed.
 void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText);
 
-// The steps for a candidate that answered (host.state is HOST_REACHABLE): its
-// MAC (no device test), its name when wanted (devices too) and its service
-// port when wanted. Both modes of the search run them.
-void ProbeTakenAddress(HostRecord& host, Probes& probes, const ScanOptions& options,
-                       const std::string& deviceServicePort);
-
 // Runs the whole search on state. Each candidate gets "Teste IP: <ip>", one
 // echo request (500 ms): -1 drops it, 0 counts it free, 1 records it as taken
-// (ProbeTakenAddress). With options.parallel the candidates are probed ahead
-// in batches (scan/ParallelSearch.h) and the same rules then applied in walk
-// order, so the same addresses are found. Exceptions are not caught here.
-FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
-                                const std::string& countText, ScanOptions options, ScanObserver& observer,
-                                std::stop_token stop = {}, const SearchClock& clock = {});
+// (HostSteps::ProbeTakenAddress). With options.parallel the candidates are
+// probed ahead in batches (scan/ParallelSearch.h) and the same rules then
+// applied in walk order, so the same addresses are found. Exceptions are not
+// caught here.
+FreeSearchOutcome RunFreeSearch(ToolState& state, const std::string& baseText, const std::string& countText,
+                                ScanOptions options, const SearchRun& run);
 
 }  // namespace qamo

@@ -4,7 +4,7 @@
 // bounded pool of workers. The records are those of the one-at-a-time
 // search: each address gets one echo request with its own 500 ms time-out,
 // each answering host the same steps in the same order of decisions
-// (ProbeAnsweringHost, ProbeTakenAddress), and the table keeps its order.
+// (scan/HostSteps.h), and the table keeps its order.
 //
 // What differs is only what the status line shows: instead of one
 // "Teste IP: <ip>" per address, "Teste 254 Adressen: 120 fertig, 14
@@ -12,47 +12,43 @@
 // end. The texts of the two guarded steps ("Ping Error IP: ...", "MAC Error
 // IP: ...") appear as in the one-at-a-time search.
 //
-// ScanRange and RunFreeSearch call these when ScanOptions::parallel is set.
+// ScanRange and RunFreeSearch call these when ScanOptions::parallel is set;
+// each lives in a file of its own (ParallelRangeScan.cpp,
+// ParallelFreeSearch.cpp), with the status texts in SweepReporter.h.
 #pragma once
 
-#include "net/Probes.h"
 #include "scan/AddressText.h"
-#include "scan/FreeSearch.h"
-#include "scan/ScanObserver.h"
 #include "scan/ScanOptions.h"
+#include "scan/SearchOutcomes.h"
+#include "scan/SearchRun.h"
 #include "scan/ToolState.h"
 
-#include <chrono>
 #include <cstddef>
-#include <stop_token>
 
 namespace qamo {
-
-// Follow-up steps that run at the same time. A name lookup or a connection
-// test mostly waits for the network, so more workers than cores pay off;
-// the bound keeps the number of threads and open sockets small.
-inline constexpr std::size_t kFollowUpWorkers = 32;
 
 // Candidates the free search probes ahead at least; twice the addresses
 // still wanted when that is more.
 inline constexpr std::size_t kFreeSearchMinBatch = 32;
 
-// How often the progress text changes at most.
-inline constexpr std::chrono::milliseconds kSweepProgressInterval{100};
-
 // Probes every record of m_hosts (built by the caller) in parallel. Returns
-// false when stop ended it early. An exception outside the two guarded steps
-// stops the sweep, removes the records from the first one not fully probed
-// on, and goes on.
-bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions& options,
-                            ScanObserver& observer, std::stop_token stop, const SearchClock& clock);
+// false when run.stop ended it early; a follow-up step checks it before it
+// begins. An exception outside the two guarded steps ends the sweep once the
+// records before it have their echo outcome, lets their steps finish (one of
+// them may fail too: the first failure in table order is the one that goes
+// on, as in the one-at-a-time scan), starts no step after it, and removes the
+// records from the first one not fully probed on.
+bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const SearchRun& run);
 
 // The walk of the free search from base (octets in 0..255, m_hosts already
 // emptied), probing ahead in batches; fills outcome's found, probed and
 // cancelled. Candidates after the one that completes the count are probed
-// but not recorded, and get no follow-up steps.
-void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, const ScanOptions& options,
-                          ScanObserver& observer, FreeSearchOutcome& outcome, std::stop_token stop,
-                          const SearchClock& clock);
+// but not recorded, and get no follow-up steps; an echo error after it is
+// not raised. An echo error before it ends the batch's sweep; a failing
+// follow-up step ends the steps of the candidates after it that have not
+// begun. Either way the first failure in walk order goes on, with the
+// candidates before it recorded. run.stop is checked before each step.
+void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOptions& options,
+                          const SearchRun& run, FreeSearchOutcome& outcome);
 
 }  // namespace qamo

@@ -7,6 +7,7 @@
 
 #include "scan/MacVendors.h"
 #include "scan/RunReport.h"
+#include "scan/ScanComparison.h"
 
 #include <optional>
 #include <string>
@@ -24,15 +25,6 @@ std::string ReportCsv(const RunReport& report, const MacVendors& vendors);
 // valid UTF-8 (a reverse name from a foreign name server) get U+FFFD for the
 // bad bytes instead of breaking the document.
 std::string ReportJson(const RunReport& report, const MacVendors& vendors);
-
-// What a scan's JSON document says about its range and hosts.
-struct ScanFile {
-    std::string first, last;
-    ListFilter filter;
-    ScanOptions options;
-    std::string time;  // as written, "2012-03-05T09:04"
-    HostTable hosts;
-};
 
 // Reads a JSON document written by ReportJson for a scan. Nothing when it is
 // no JSON, not from this tool, of another command, or of an unknown format

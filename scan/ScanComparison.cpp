@@ -1,11 +1,11 @@
 #include "scan/ScanComparison.h"
 
+#include "scan/AddressRange.h"
 #include "scan/AddressText.h"
-#include "scan/RangeScan.h"
-#include "scan/ReportFormats.h"
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 namespace qamo {
 

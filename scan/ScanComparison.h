@@ -5,15 +5,23 @@
 #pragma once
 
 #include "scan/HostRecord.h"
+#include "scan/ResultRows.h"
 #include "scan/ScanOptions.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace qamo {
 
-struct ScanFile;
+// What an earlier scan's result file says about its range and hosts
+// (ReadScanJson in ReportFormats.h reads it).
+struct ScanFile {
+    std::string first, last;
+    ListFilter filter;
+    ScanOptions options;
+    std::string time;  // as written, "2012-03-05T09:04"
+    HostTable hosts;
+};
 
 enum class HostChangeKind { New, Gone, Changed };
 

@@ -4,9 +4,7 @@
 // nothing for that search.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
 
 namespace qamo {
 
@@ -22,9 +20,5 @@ struct ScanOptions {
 
     bool operator==(const ScanOptions&) const = default;
 };
-
-// Where a search reads the time (the parallel searches' progress and summary
-// texts). Empty: the steady clock.
-using SearchClock = std::function<std::chrono::steady_clock::time_point()>;
 
 }  // namespace qamo

@@ -35,7 +35,8 @@ public:
     LinkState GetLinkState(const std::string& address) override { return m_probes.GetLinkState(address); }
     // The sweep takes the stop token itself (and the wrapped probes' cancel
     // descriptor), so it is handed through as it is.
-    EchoSweep* EchoSweeper() override { return m_probes.EchoSweeper(); }
+    EchoSweep& EchoSweeper() override { return m_probes.EchoSweeper(); }
+    void Cancel() override { m_probes.Cancel(); }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

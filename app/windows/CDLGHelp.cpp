@@ -9,20 +9,6 @@ using namespace qamo::ids;
 
 namespace {
 
-struct LegendField {
-    int id;
-    const char* text;
-    qamo::Colorref qamo::Palette::*background;
-};
-
-constexpr LegendField kLegend[] = {
-    {kIdLegendFree, "Derzeit freie oder\r\nnicht erreibare IP", &qamo::Palette::ColourFree},
-    {kIdLegendOccupied, "Derzeit besetzte IP", &qamo::Palette::ColourOccupied},
-    {kIdLegendDevice, "Erreichbares Qamo Gerät\r\nOhne Kontrolldienst", &qamo::Palette::ColourDevice},
-    {kIdLegendDeviceService, "Erreichbares Qamo Gerät\r\nMit Kontrolldienst",
-     &qamo::Palette::ColourDeviceService},
-};
-
 constexpr UINT kShownMessage = WM_APP + 2;
 
 }  // namespace
@@ -30,12 +16,13 @@ constexpr UINT kShownMessage = WM_APP + 2;
 CDLGHelp::CDLGHelp() = default;
 
 INT_PTR CDLGHelp::DoModal(HWND parent) {
-    m_serverTable = qamo::HelpServerTable();
+    m_rules = std::make_unique<qamo::HelpRules>(static_cast<qamo::HelpView&>(*this), m_palette);
     const qamo::DialogTemplateMemory dialog(qamo::HelpDialogTemplate(),
                                             DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION);
     const INT_PTR result = ::DialogBoxIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), parent,
                                                      &CDLGHelp::DialogProc, reinterpret_cast<LPARAM>(this));
     m_hWnd = nullptr;
+    m_rules.reset();
     for (qamo::CColorStatic& field : m_legend) field.Attach(nullptr);
     return result;
 }
@@ -74,10 +61,7 @@ INT_PTR CDLGHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case kIdHelpProfileCombo:
             if (HIWORD(wParam) == CBN_SELCHANGE) {
-                const auto selection =
-                    static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdHelpProfileCombo, CB_GETCURSEL, 0, 0));
-                if (selection >= 0 && static_cast<std::size_t>(selection) < m_serverTable.size())
-                    ShowServerRow(m_serverTable[static_cast<std::size_t>(selection)]);
+                m_rules->OnProfileSelected();
                 return TRUE;
             }
             return FALSE;
@@ -88,29 +72,32 @@ INT_PTR CDLGHelp::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CDLGHelp::OnInitDialog() {
-    for (std::size_t i = 0; i < std::size(kLegend); ++i) {
-        const HWND control = ::GetDlgItem(m_hWnd, kLegend[i].id);
-        m_legend[i].Attach(control);
-        ::SetWindowTextW(control, qamo::WideFromUtf8(kLegend[i].text).c_str());
-        m_legend[i].SetColors(m_palette.*kLegend[i].background, m_palette.ColourLegendText);
-    }
-    const HWND profiles = ::GetDlgItem(m_hWnd, kIdHelpProfileCombo);
-    ::SendMessageW(profiles, CB_RESETCONTENT, 0, 0);
-    for (const qamo::ServerInfoRow& row : m_serverTable)
-        ::SendMessageW(profiles, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(qamo::WideFromUtf8(row.profileName).c_str()));
-    ::SendMessageW(profiles, CB_SETCURSEL, 0, 0);
-    if (!m_serverTable.empty()) ShowServerRow(m_serverTable.front());
+    const int legendIds[] = {kIdLegendFree, kIdLegendOccupied, kIdLegendDevice, kIdLegendDeviceService};
+    for (std::size_t i = 0; i < m_legend.size(); ++i) m_legend[i].Attach(::GetDlgItem(m_hWnd, legendIds[i]));
+    m_rules->OnShowWindow();
     // Enter closes the window, as Esc does.
     ::SendMessageW(m_hWnd, DM_SETDEFID, IDCANCEL, 0);
     ::SetFocus(::GetDlgItem(m_hWnd, IDCANCEL));
 }
 
-void CDLGHelp::ShowServerRow(const qamo::ServerInfoRow& row) {
-    const std::pair<int, const std::string*> values[] = {
-        {kIdVarnoNameText, &row.varnoName},         {kIdVarnoAddressText, &row.varnoAddress},
-        {kIdVarnoPortText, &row.varnoPort},         {kIdOstrumNameText, &row.ostrumName},
-        {kIdOstrumAddressText, &row.ostrumAddress}, {kIdOstrumPortText, &row.ostrumPort},
-    };
-    for (const auto& [id, text] : values) ::SetDlgItemTextW(m_hWnd, id, qamo::WideFromUtf8(*text).c_str());
+void CDLGHelp::SetText(int id, const std::string& text) {
+    ::SetDlgItemTextW(m_hWnd, id, qamo::WideFromUtf8(text).c_str());
+}
+
+void CDLGHelp::SetLegendColours(int id, qamo::Colorref background, qamo::Colorref text) {
+    const HWND control = ::GetDlgItem(m_hWnd, id);
+    for (qamo::CColorStatic& field : m_legend)
+        if (field.GetSafeHwnd() == control) field.SetColors(background, text);
+}
+
+void CDLGHelp::SetChoices(int id, const std::vector<std::string>& items) {
+    const HWND combo = ::GetDlgItem(m_hWnd, id);
+    ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items)
+        ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(qamo::WideFromUtf8(item).c_str()));
+    ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+int CDLGHelp::Selection(int id) const {
+    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, id, CB_GETCURSEL, 0, 0));
 }

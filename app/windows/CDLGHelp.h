@@ -4,16 +4,18 @@
 #pragma once
 
 #include "app/windows/CColorStatic.h"
+#include "present/HelpRules.h"
+#include "present/HelpView.h"
 #include "scan/Palette.h"
-#include "scan/ServerSettings.h"
 
 #include <windows.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class CDLGHelp {
+class CDLGHelp : private qamo::HelpView {
 public:
     CDLGHelp();
 
@@ -28,10 +30,15 @@ private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnInitDialog();
-    void ShowServerRow(const qamo::ServerInfoRow& row);
+
+    // The help view primitives (present/HelpView.h).
+    void SetText(int id, const std::string& text) override;
+    void SetLegendColours(int id, qamo::Colorref background, qamo::Colorref text) override;
+    void SetChoices(int id, const std::vector<std::string>& items) override;
+    int Selection(int id) const override;
 
     qamo::Palette m_palette;
-    std::vector<qamo::ServerInfoRow> m_serverTable;
+    std::unique_ptr<qamo::HelpRules> m_rules;  // while the window is open
     std::array<qamo::CColorStatic, 4> m_legend;
     HWND m_hWnd = nullptr;
     std::function<void(HWND)> m_shownHook;

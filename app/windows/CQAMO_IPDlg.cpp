@@ -5,8 +5,6 @@
 #include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
-#include "scan/AddressText.h"
-#include "scan/LocalAddressTable.h"
 
 #include <commctrl.h>
 
@@ -16,6 +14,7 @@ using namespace qamo::ids;
 
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes)
     : m_netTools(std::move(probes)),
+      m_presenter(*this, *m_netTools),
       m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
                                               0, LR_DEFAULTSIZE | LR_SHARED))) {}
 
@@ -24,12 +23,6 @@ CQAMO_IPDlg::~CQAMO_IPDlg() {
         m_destroyedHook = nullptr;
         ::DestroyWindow(m_hWnd);
     }
-}
-
-CQAMO_IPDlg::CommandScope::~CommandScope() {
-    m_window.m_commandRunning = false;
-    // Esc, the close box or "Beenden" during the command: close now.
-    if (m_window.m_closeRequested) m_window.Close();
 }
 
 HWND CQAMO_IPDlg::Create() {
@@ -149,98 +142,27 @@ INT_PTR CQAMO_IPDlg::OnCtlColor(HDC dc, HWND control) {
 
 void CQAMO_IPDlg::RequestClose() {
     // A command under way is stopped first; it closes the window at its end.
-    if (m_commandRunning) {
-        m_closeRequested = true;
-        if (m_runningStop) m_runningStop->request_stop();
-        return;
-    }
-    Close();
+    if (m_presenter.OnClose()) Close();
 }
 
-void CQAMO_IPDlg::RunOnWorker(const std::function<void(std::stop_token)>& work) {
-    std::stop_source stop;
-    m_runningStop = &stop;
-    try {
-        qamo::RunWhileWaiting(m_hWnd, stop, work, [this] { RequestClose(); });
-    } catch (...) {
-        m_runningStop = nullptr;
-        throw;
-    }
-    m_runningStop = nullptr;
-}
+void CQAMO_IPDlg::CloseWindow() { Close(); }
 
 void CQAMO_IPDlg::Close() {
-    m_closeRequested = false;
     if (m_hWnd) ::DestroyWindow(m_hWnd);
 }
 
 void CQAMO_IPDlg::OnShowWindow() {
+    // The fonts and the place of the list are this window's own; the texts
+    // come from the presenter.
     m_fonts.CreateFrom(m_hWnd);
-    m_palette = m_helpDialog.GetPalette();
-    m_state.m_workModeText.clear();
-    ::SendDlgItemMessageW(m_hWnd, kIdAddressCombo, CB_RESETCONTENT, 0, 0);
-    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, L"00:00:00:00:00:00");
-
-    const std::pair<qamo::CYellowEdit*, const char*> serverFields[] = {
-        {&m_editVarno, "Test Varno offen"},
-        {&m_editOstrum, "Test Ostrum offen"},
-        {&m_editDownload, "Test Download offen"},
-    };
-    for (const auto& [field, text] : serverFields) {
-        field->SetWindowText(text);
-        field->SetBkColor(m_palette.ColourNeutral);
-    }
-
-    ::SetDlgItemTextW(m_hWnd, kIdFreeCountEdit, L"5");
-    for (int id : {kIdRangeStart, kIdRangeEnd}) {
+    for (int id : {kIdRangeStart, kIdRangeEnd})
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Small()), TRUE);
-        SetAddressField(id, "192.168.192.0");
-    }
     ::SendDlgItemMessageW(m_hWnd, kIdStatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Bold()), TRUE);
-    ::SetDlgItemTextW(m_hWnd, kIdStatusLine, L"Programminfo");
-
-    const HWND profiles = ::GetDlgItem(m_hWnd, kIdProfileCombo);
-    ::SendMessageW(profiles, CB_RESETCONTENT, 0, 0);
-    for (const wchar_t* name : {L"Public", L"Priv192", L"Prot194"})
-        ::SendMessageW(profiles, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    ::SendMessageW(profiles, CB_SETCURSEL, 0, 0);
-
-    m_state.m_settings.InitServerSettings();
-    qamo::BuildLocalAddressTable(*m_netTools, m_state.m_localAddresses);
-    FillAddressSelector();
-
-    std::string first, last;
-    if (qamo::DeriveScanRange(ControlText(kIdAddressCombo), first, last)) SetRangeFields(first, last);
-
     InitPlainList();
     InitColourList();
+    m_presenter.OnShowWindow(m_helpDialog.GetPalette());
     ArrangeResultList();
     ::SetFocus(::GetDlgItem(m_hWnd, kIdTestServersButton));
-}
-
-void CQAMO_IPDlg::FillAddressSelector() {
-    const HWND addresses = ::GetDlgItem(m_hWnd, kIdAddressCombo);
-    ::SendMessageW(addresses, CB_RESETCONTENT, 0, 0);
-    if (m_state.m_localAddresses.empty()) return;
-    for (const qamo::LocalAddressRecord& record : m_state.m_localAddresses)
-        ::SendMessageW(addresses, CB_ADDSTRING, 0,
-                       reinterpret_cast<LPARAM>(qamo::WideFromUtf8(record.ip).c_str()));
-    ::SendMessageW(addresses, CB_SETCURSEL, 0, 0);
-    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, qamo::WideFromUtf8(m_state.m_localAddresses.front().mac).c_str());
-}
-
-void CQAMO_IPDlg::OnAddressSelected() {
-    const auto index = static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdAddressCombo, CB_GETCURSEL, 0, 0));
-    if (index < 0 || static_cast<std::size_t>(index) >= m_state.m_localAddresses.size()) return;
-    const qamo::LocalAddressRecord& record = m_state.m_localAddresses[static_cast<std::size_t>(index)];
-    ::SetDlgItemTextW(m_hWnd, kIdMacEdit, qamo::WideFromUtf8(record.mac).c_str());
-    std::string first, last;
-    if (qamo::DeriveScanRange(record.ip, first, last)) SetRangeFields(first, last);
-}
-
-void CQAMO_IPDlg::SetRangeFields(const std::string& first, const std::string& last) {
-    SetAddressField(kIdRangeStart, first);
-    SetAddressField(kIdRangeEnd, last);
 }
 
 void CQAMO_IPDlg::SetAddressField(int id, const std::string& dotted) {
@@ -273,44 +195,4 @@ void CQAMO_IPDlg::ArrangeResultList() {
     ::GetWindowRect(m_hWnd, &frame);
     ::SetWindowPos(m_hWnd, nullptr, 0, 0, frame.right - frame.left - narrower, frame.bottom - frame.top,
                    SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
-void CQAMO_IPDlg::OnHelpInfo() {
-    if (m_commandRunning) return;
-    CommandScope command(*this);
-    m_helpDialog.DoModal(m_hWnd);
-}
-
-void CQAMO_IPDlg::SetStatusText(const std::string& text) {
-    const HWND status = ::GetDlgItem(m_hWnd, kIdStatusLine);
-    ::SetWindowTextW(status, qamo::WideFromUtf8(text).c_str());
-    ::UpdateWindow(status);
-}
-
-void CQAMO_IPDlg::SetSearchButtonsEnabled(bool enabled) {
-    for (int id : {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton})
-        ::EnableWindow(::GetDlgItem(m_hWnd, id), enabled);
-}
-
-bool CQAMO_IPDlg::IsChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED; }
-
-std::string CQAMO_IPDlg::ControlText(int id) const {
-    const HWND control = ::GetDlgItem(m_hWnd, id);
-    if (id == kIdRangeStart || id == kIdRangeEnd) {
-        // The address control's text, with an empty field read as 0.
-        DWORD address = 0;
-        ::SendMessageW(control, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
-        return std::to_string(FIRST_IPADDRESS(address)) + "." + std::to_string(SECOND_IPADDRESS(address)) +
-               "." + std::to_string(THIRD_IPADDRESS(address)) + "." +
-               std::to_string(FOURTH_IPADDRESS(address));
-    }
-    const int length = ::GetWindowTextLengthW(control);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    ::GetWindowTextW(control, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(length));
-    return qamo::Utf8FromWide(text.c_str());
-}
-
-int CQAMO_IPDlg::ProfileSelection() const {
-    return static_cast<int>(::SendDlgItemMessageW(m_hWnd, kIdProfileCombo, CB_GETCURSEL, 0, 0));
 }

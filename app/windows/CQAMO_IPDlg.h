@@ -1,22 +1,22 @@
 // The main window of QAMO-IP on Windows: a modeless dialog built from dialog
-// template 102 (layout/DialogTemplates.cpp), over the same logic in scan/ as
-// the Qt window. It owns the tool's state (m_state); its command handlers
-// read their controls, hand the work to scan/ and show the outcome. The
-// searches and the server test probe on a worker thread while the window
-// stays live (app/windows/LiveWait.h): it repaints, shows each status text,
-// drops other input, and Esc / the close box / "Beenden" stop the command
-// and close the window.
+// template 102 (layout/DialogTemplates.cpp). Its rules are those of the Qt
+// window, written once in present/MainPresenter (which holds the tool's
+// state); this window implements the view primitives of present/MainView.h
+// over Win32 controls, and its command handlers are one-line calls of the
+// presenter. The searches and the server test probe on a worker thread while
+// the window stays live (app/windows/LiveWait.h): it repaints, shows each
+// status text, drops other input, and Esc / the close box / "Beenden" stop
+// the command and close the window.
 #pragma once
 
 #include "app/windows/CDLGHelp.h"
 #include "app/windows/CListCtrlEx.h"
 #include "app/windows/CYellowEdit.h"
 #include "app/windows/DialogFonts.h"
+#include "app/windows/WaitCursor.h"
 #include "net/Probes.h"
-#include "scan/Palette.h"
-#include "scan/Protocol.h"
-#include "scan/ScanOptions.h"
-#include "scan/ToolState.h"
+#include "present/MainPresenter.h"
+#include "present/MainView.h"
 
 #include <windows.h>
 
@@ -26,18 +26,14 @@
 #include <stop_token>
 #include <string>
 
-namespace qamo {
-class ScanObserver;
-}
-
-class CQAMO_IPDlg {
+class CQAMO_IPDlg : private qamo::MainView {
 public:
     // Starts the program that shows the protocol file and returns a handle
     // that is signalled when it has ended (or nullptr when none could start).
     using EditorLauncher = std::function<HANDLE(const std::wstring& path)>;
 
     explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes);
-    ~CQAMO_IPDlg();
+    ~CQAMO_IPDlg() override;
     CQAMO_IPDlg(const CQAMO_IPDlg&) = delete;
     CQAMO_IPDlg& operator=(const CQAMO_IPDlg&) = delete;
 
@@ -51,41 +47,31 @@ public:
     void SetDestroyedHook(std::function<void()> hook) { m_destroyedHook = std::move(hook); }
 
     // The tool's state, for the tests.
-    qamo::ToolState& State() { return m_state; }
-    const qamo::Palette& GetPalette() const { return m_palette; }
+    qamo::ToolState& State() { return m_presenter.State(); }
+    const qamo::Palette& GetPalette() const { return m_presenter.GetPalette(); }
     qamo::CListCtrlEx& ColourList() { return m_colourList; }
     CDLGHelp& HelpDialog() { return m_helpDialog; }
 
     // Command handlers, one per button.
-    void OnTestServers();
-    void OnSearchFree();
-    void OnScanRange();
-    void OnRefillLists();
-    void OnWriteProtocol();
-    void OnHelpInfo();
+    void OnTestServers() { m_presenter.OnTestServers(); }
+    void OnSearchFree() { m_presenter.OnSearchFree(); }
+    void OnScanRange() { m_presenter.OnScanRange(); }
+    void OnRefillLists() { m_presenter.OnRefillLists(); }
+    void OnWriteProtocol() { m_presenter.OnWriteProtocol(); }
+    void OnHelpInfo() { m_presenter.OnHelpInfo(); }
+
+    // True once the running command has been asked to stop. Thread-safe.
+    bool StopRequested() const { return m_presenter.StopRequested(); }
 
     // Test hooks: the pause of the server test, the clock of the protocol,
     // the program that shows the protocol (default: notepad.exe).
     void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) {
-        m_sleep = std::move(sleep);
+        m_presenter.SetSleepFunction(std::move(sleep));
     }
-    void SetClock(std::function<qamo::ProtocolTime()> clock) { m_clock = std::move(clock); }
+    void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
     void SetEditorLauncher(EditorLauncher launcher) { m_editorLauncher = std::move(launcher); }
 
 private:
-    // Marks a command as running for its lifetime; another command is turned
-    // away meanwhile and a request to close waits for its end.
-    class CommandScope {
-    public:
-        explicit CommandScope(CQAMO_IPDlg& window) : m_window(window) { m_window.m_commandRunning = true; }
-        ~CommandScope();
-        CommandScope(const CommandScope&) = delete;
-        CommandScope& operator=(const CommandScope&) = delete;
-
-    private:
-        CQAMO_IPDlg& m_window;
-    };
-
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id, int notification);
@@ -94,31 +80,37 @@ private:
     void RequestClose();
     void Close();
 
-    void RefillLists();
-    void OnAddressSelected();
-    void FillAddressSelector();
+    void OnAddressSelected() { m_presenter.OnAddressSelected(); }
     void ArrangeResultList();
-    void SetRangeFields(const std::string& first, const std::string& last);
     void SetAddressField(int id, const std::string& dotted);
-    void SetStatusText(const std::string& text);
-    void SetSearchButtonsEnabled(bool enabled);
-    void RunSearch(const std::function<void(qamo::ScanObserver&, std::stop_token)>& search);
-    // Runs work on a worker while the window stays live; a close request
-    // stops it.
-    void RunOnWorker(const std::function<void(std::stop_token)>& work);
-    qamo::ScanOptions ReadScanOptions() const;
     void InitPlainList();
     void InitColourList();
-    void AddResultRow(const qamo::HostRecord& host, int row);
-    bool IsChecked(int id) const;
-    std::string ControlText(int id) const;
-    int ProfileSelection() const;
+    void AddResultRow(const qamo::ResultRow& row, int index);
+    qamo::CYellowEdit* ServerField(int id);
 
-    // What the tool knows. While a search or the server test runs, only its
-    // worker touches it (through the reference the handler hands over); the
-    // window reads it again once the worker has ended.
-    qamo::ToolState m_state;
+    // The view primitives (present/MainView.h), in MainViewPrimitives.cpp
+    // and ProtocolView.cpp.
+    void SetText(int id, const std::string& text) override;
+    std::string Text(int id) const override;
+    bool IsChecked(int id) const override;
+    void Enable(int id, bool enabled) override;
+    void Focus(int id) override;
+    void SetChoices(int id, const std::vector<std::string>& items) override;
+    int Selection(int id) const override;
+    void SetFieldColour(int id, qamo::Colorref background) override;
+    void Repaint(int id) override;
+    void ClearRows() override;
+    void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
+    void ShowWaitCursor(bool shown) override;
+    void HoldUserInput(bool held) override;
+    void RunWhileLive(const std::function<void()>& work) override;
+    void RunOnWindowThread(const std::function<void()>& call) override;
+    qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;
+    void ShowHelp() override;
+    void CloseWindow() override;
+
     std::unique_ptr<qamo::Probes> m_netTools;
+    qamo::MainPresenter m_presenter;
     HWND m_hWnd = nullptr;
     HICON m_hIcon = nullptr;
     CDLGHelp m_helpDialog;
@@ -126,12 +118,7 @@ private:
     HWND m_plainList = nullptr;
     qamo::CYellowEdit m_editVarno, m_editOstrum, m_editDownload;
     qamo::DialogFonts m_fonts;
-    qamo::Palette m_palette;
-    bool m_commandRunning = false;
-    bool m_closeRequested = false;
-    std::stop_source* m_runningStop = nullptr;  // the command under way, if it can be stopped
+    std::unique_ptr<qamo::WaitCursor> m_waitCursor;  // while the presenter shows it
     std::function<void()> m_destroyedHook;
-    std::function<void(std::chrono::milliseconds)> m_sleep;  // empty: a real pause
-    std::function<qamo::ProtocolTime()> m_clock;             // empty: the local time
-    EditorLauncher m_editorLauncher;                         // empty: notepad.exe
+    EditorLauncher m_editorLauncher;  // empty: notepad.exe
 };

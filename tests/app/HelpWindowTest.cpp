@@ -15,7 +15,7 @@ namespace {
 
 struct HelpFixture : ::testing::Test {
     CDLGHelp help;
-    HelpWindow window{help.GetPalette(), HelpServerTable(), nullptr};
+    HelpWindow window{help.GetPalette(), nullptr};
 
     void SetUp() override { window.show(); }
     QString Label(int id) { return FindControl<QLabel>(&window, id)->text(); }

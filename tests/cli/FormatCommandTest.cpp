@@ -45,7 +45,7 @@ protected:
         ToolState state;
         state.m_settings.InitServerSettings();
         RecordingScanObserver observer;
-        ScanRange(state, probes, first, last, {true, true}, observer);
+        ScanRange(state, first, last, {true, true}, {probes, observer});
         return state.m_hosts;
     }
 

@@ -62,6 +62,14 @@ TEST_F(CliTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
     EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.102 (2/253)"), std::string::npos) << err.str();
 }
 
+TEST_F(CliTest, ParallelProgressCountsTheFinishedAddresses) {
+    environment.showProgress = true;
+    probes.Host("10.0.0.3").throwOnPing = true;
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel"}), 0);
+    // .1 and .2 are finished when .3's echo error comes.
+    EXPECT_NE(err.str().find("\rPing Error IP: 10.0.0.3 (2/5)"), std::string::npos) << err.str();
+}
+
 TEST(ConsoleObserverTest, CountsAddressesAndKeepsErrorTextsOnTheSameNumber) {
     std::ostringstream stream;
     {

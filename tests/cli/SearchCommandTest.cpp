@@ -78,7 +78,7 @@ TEST_F(SearchCommandTest, ScanPrintsTheProtocolOfTheSameScan) {
         ASSERT_EQ(Run(args), 0) << err.str();
 
         const ToolState expected = SearchedState([&](ToolState& state, Probes& lan, ScanObserver& observer) {
-            ScanRange(state, lan, "10.0.0.1", "10.0.0.12", c.scanOptions, observer);
+            ScanRange(state, "10.0.0.1", "10.0.0.12", c.scanOptions, {lan, observer});
         });
         EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.7", c.filter)));
     }
@@ -123,7 +123,7 @@ TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {
 TEST_F(SearchCommandTest, FreeSearchesFromThisPcOrTheGivenBase) {
     ASSERT_EQ(Run({"free", "3", "--names"}), 0) << err.str();
     ToolState expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
-        RunFreeSearch(state, lan, "10.0.0.7", "3", {true, false}, observer);
+        RunFreeSearch(state, "10.0.0.7", "3", {true, false}, {lan, observer});
     });
     EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.7", {true, true, false})));
     EXPECT_EQ(probes.CallsStartingWith("Ping ").front(), "Ping 10.0.0.8 500");
@@ -131,7 +131,7 @@ TEST_F(SearchCommandTest, FreeSearchesFromThisPcOrTheGivenBase) {
     probes.ClearCalls();
     ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.1", "--show", "reachable,free"}), 0) << err.str();
     expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
-        RunFreeSearch(state, lan, "10.0.0.1", "2", {}, observer);
+        RunFreeSearch(state, "10.0.0.1", "2", {}, {lan, observer});
     });
     EXPECT_EQ(out.str(), ProtocolText(expected, RequestFor("10.0.0.1", {true, true, false})));
     EXPECT_NE(out.str().find("PC IP: \t\t\t10.0.0.1\n"), std::string::npos);
@@ -181,7 +181,7 @@ TEST_F(SearchCommandTest, OutputWritesTheProtocolFileInsteadOfPrinting) {
     EXPECT_EQ(out.str(), "");
 
     const ToolState expected = SearchedState([](ToolState& state, Probes& lan, ScanObserver& observer) {
-        ScanRange(state, lan, "10.0.0.1", "10.0.0.5", {true, false}, observer);
+        ScanRange(state, "10.0.0.1", "10.0.0.5", {true, false}, {lan, observer});
     });
     const std::string bytes = ReadBytes(file);
     EXPECT_EQ(bytes, ProtocolFileBytes(expected, RequestFor("10.0.0.7", {true, true, false})));

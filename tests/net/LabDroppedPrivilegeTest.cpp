@@ -48,7 +48,7 @@ TEST_F(LabDroppedPrivilege, KeptSocketsStillFindEchoAnswersAndMacs) {
     ToolState state;
     state.m_settings.InitServerSettings();
     RecordingScanObserver observer;
-    ScanRange(state, probes, "192.168.1.29", "192.168.1.31", {false, false}, observer);
+    ScanRange(state, "192.168.1.29", "192.168.1.31", {false, false}, {probes, observer});
     ASSERT_EQ(state.m_hosts.size(), 3u);
     EXPECT_EQ(state.m_hosts[0].state & HOST_REACHABLE, 0);
     EXPECT_EQ(state.m_hosts[1].mac, "02:3A:7D:00:00:30");

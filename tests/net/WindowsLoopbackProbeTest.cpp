@@ -185,20 +185,20 @@ TEST(WindowsSystemProbes, MacLookupReadsTheNeighbourTableOnlyAfterTheSweep) {
     bool endedDuringSweep = false;
     std::thread lookup;
     const bool swept =
-        probes.EchoSweeper()->Sweep({"127.0.0.1"}, 500,
-                                    [&](std::size_t, const SweepEcho&) {
-                                        lookup = std::thread([&] {
-                                            std::string mac;
-                                            (void)probes.LookupMacAddress("127.0.0.1", mac);
-                                            lookupEnded = true;
-                                        });
-                                        // Time for a lookup that does not wait to end; one that waits
-                                        // cannot end here, however long this takes.
-                                        for (int i = 0; i < 200 && !lookupEnded; ++i)
-                                            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-                                        endedDuringSweep = lookupEnded;
-                                    },
-                                    {});
+        probes.EchoSweeper().Sweep({"127.0.0.1"}, 500,
+                                   [&](std::size_t, const SweepEcho&) {
+                                       lookup = std::thread([&] {
+                                           std::string mac;
+                                           (void)probes.LookupMacAddress("127.0.0.1", mac);
+                                           lookupEnded = true;
+                                       });
+                                       // Time for a lookup that does not wait to end; one that waits
+                                       // cannot end here, however long this takes.
+                                       for (int i = 0; i < 200 && !lookupEnded; ++i)
+                                           std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                                       endedDuringSweep = lookupEnded;
+                                   },
+                                   {});
     lookup.join();
     EXPECT_TRUE(swept);
     EXPECT_FALSE(endedDuringSweep);

@@ -16,7 +16,7 @@ protected:
     FreeSearchTest() { state.m_settings.InitServerSettings(); }
 
     FreeSearchOutcome Search(const std::string& base, const std::string& count, ScanOptions options = {}) {
-        return RunFreeSearch(state, probes, base, count, options, observer);
+        return RunFreeSearch(state, base, count, options, {probes, observer});
     }
 
     // The addresses pinged, in order.
@@ -167,7 +167,7 @@ TEST_F(FreeSearchTest, StopEndsTheWalkBetweenCandidates) {
     std::stop_source stop;
     probes.onCall = [&](const std::string&) { stop.request_stop(); };
     const FreeSearchOutcome outcome =
-        RunFreeSearch(state, probes, "192.168.1.77", "5", {}, observer, stop.get_token());
+        RunFreeSearch(state, "192.168.1.77", "5", {}, {probes, observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(Pinged(), Texts{"192.168.1.78"});
 }

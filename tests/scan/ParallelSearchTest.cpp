@@ -50,13 +50,13 @@ Texts GuardedStepTexts(const RecordingScanObserver& observer) {
 }
 
 // One search in one mode on its own copy of the scripted network.
-struct SearchRun {
+struct ModeRun {
     ToolState state;
     FakeProbes probes;
     RecordingScanObserver observer;
     std::exception_ptr failure;
 
-    explicit SearchRun(const Script& script) {
+    explicit ModeRun(const Script& script) {
         state.m_settings.InitServerSettings();
         script(probes);
     }
@@ -70,6 +70,7 @@ void MixedLan(FakeProbes& probes) {
     probes.Answering("10.0.0.5", std::nullopt, "ohne-mac").openPorts = {"60117"};
     probes.Host("10.0.0.6").ping = -1;
     probes.Host("10.0.0.7").throwOnPing = true;
+    probes.Host("10.0.0.4").throwOtherOnPing = true;  // reported like any echo error
     probes.Answering("10.0.0.8", "02:10:00:00:00:08").throwOnMac = true;
     probes.Answering("10.0.0.9", "02:10:00:00:00:09", "dienst").openPorts = {"60117"};
     probes.Answering("10.0.1.1", "02:10:00:00:01:01", "anderes-netz");
@@ -81,13 +82,13 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
             for (const bool engine : {true, false}) {
                 SCOPED_TRACE(testing::Message()
                              << "names " << names << " service " << service << " engine " << engine);
-                SearchRun one(MixedLan), parallel(MixedLan);
+                ModeRun one(MixedLan), parallel(MixedLan);
                 parallel.probes.sweepAvailable = engine;
-                ScanRange(one.state, one.probes, "10.0.0.1", "10.0.1.2", {names, service, false},
-                          one.observer);
+                ScanRange(one.state, "10.0.0.1", "10.0.1.2", {names, service, false},
+                          {one.probes, one.observer});
                 const RangeScanOutcome outcome =
-                    ScanRange(parallel.state, parallel.probes, "10.0.0.1", "10.0.1.2", {names, service, true},
-                              parallel.observer, {}, SteppingClock());
+                    ScanRange(parallel.state, "10.0.0.1", "10.0.1.2", {names, service, true},
+                              {parallel.probes, parallel.observer, {}, SteppingClock()});
 
                 EXPECT_FALSE(outcome.cancelled);
                 EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
@@ -96,16 +97,17 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
                 // request each, then MAC, name, service as the flags decide.
                 EXPECT_EQ(CallsByAddress(parallel.probes), CallsByAddress(one.probes));
                 EXPECT_EQ(GuardedStepTexts(parallel.observer), GuardedStepTexts(one.observer));
-                EXPECT_EQ(GuardedStepTexts(parallel.observer),
-                          (Texts{"MAC Error IP: 10.0.0.8", "Ping Error IP: 10.0.0.7"}));
+                EXPECT_EQ(
+                    GuardedStepTexts(parallel.observer),
+                    (Texts{"MAC Error IP: 10.0.0.8", "Ping Error IP: 10.0.0.4", "Ping Error IP: 10.0.0.7"}));
             }
         }
     }
 }
 
 TEST(ParallelRangeScan, SendsTheWholeRangeInOneSweepInTableOrder) {
-    SearchRun run(MixedLan);
-    ScanRange(run.state, run.probes, "10.0.0.250", "10.0.1.3", {false, false, true}, run.observer);
+    ModeRun run(MixedLan);
+    ScanRange(run.state, "10.0.0.250", "10.0.1.3", {false, false, true}, {run.probes, run.observer});
     const auto sweeps = run.probes.sweep.Sweeps();
     ASSERT_EQ(sweeps.size(), 1u);
     EXPECT_EQ(sweeps[0], (Texts{"10.0.0.250", "10.0.0.251", "10.0.0.252", "10.0.0.253", "10.0.0.254",
@@ -113,12 +115,12 @@ TEST(ParallelRangeScan, SendsTheWholeRangeInOneSweepInTableOrder) {
 }
 
 TEST(ParallelRangeScan, ShowsProgressAndEndsWithTheSummary) {
-    SearchRun run([](FakeProbes& probes) {
+    ModeRun run([](FakeProbes& probes) {
         for (int i = 1; i <= 254; i += 9)
             probes.Answering("192.168.1." + std::to_string(i), "02:10:00:00:00:01");
     });
-    ScanRange(run.state, run.probes, "192.168.1.1", "192.168.1.254", {false, false, true}, run.observer, {},
-              SteppingClock());
+    ScanRange(run.state, "192.168.1.1", "192.168.1.254", {false, false, true},
+              {run.probes, run.observer, {}, SteppingClock()});
     ASSERT_GE(run.observer.statusTexts.size(), 2u);
     EXPECT_EQ(run.observer.statusTexts.front(), "Teste 254 Adressen: 0 fertig, 0 erreichbar");
     const Texts& texts = run.observer.statusTexts;
@@ -136,8 +138,8 @@ TEST(ParallelRangeScan, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFre
             if (call == "ResolveHostName 10.0.0.2") throw std::runtime_error("resolver gone");
         };
     };
-    SearchRun run(lan);
-    EXPECT_THROW(ScanRange(run.state, run.probes, "10.0.0.1", "10.0.0.5", {true, true, true}, run.observer),
+    ModeRun run(lan);
+    EXPECT_THROW(ScanRange(run.state, "10.0.0.1", "10.0.0.5", {true, true, true}, {run.probes, run.observer}),
                  std::runtime_error);
     // The records before the failed one may stay when they are complete.
     for (const HostRecord& host : run.state.m_hosts) EXPECT_NE(host.ip, "10.0.0.2");
@@ -147,14 +149,56 @@ TEST(ParallelRangeScan, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFre
     }
 }
 
+TEST(ParallelRangeScan, ReportsTheFirstFailureInTableOrderAsTheOneAtATimeScan) {
+    // The sweep reports the answers last sent first, so .4's step tends to
+    // fail first in time; with one worker it always does.
+    const Script lan = [](FakeProbes& probes) {
+        for (int k = 1; k <= 5; ++k) probes.Answering("10.0.0." + std::to_string(k), "02:10:00:00:00:01");
+        probes.onCall = [](const std::string& call) {
+            if (call == "ResolveHostName 10.0.0.2") throw std::runtime_error("zwei");
+            if (call == "ResolveHostName 10.0.0.4") throw std::runtime_error("vier");
+        };
+    };
+    ModeRun one(lan);
+    EXPECT_THROW(
+        try {
+            ScanRange(one.state, "10.0.0.1", "10.0.0.5", {true, false, false}, {one.probes, one.observer});
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "zwei");
+            throw;
+        },
+        std::runtime_error);
+    for (const std::size_t workers : {std::size_t{1}, kFollowUpWorkers}) {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        ModeRun parallel(lan);
+        SearchRun run{parallel.probes, parallel.observer};
+        run.followUpWorkers = workers;
+        try {
+            ScanRange(parallel.state, "10.0.0.1", "10.0.0.5", {true, false, true}, run);
+            ADD_FAILURE() << "no failure reported";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "zwei");
+        }
+        EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
+    }
+}
+
+TEST(ParallelRangeScan, ReportsHowManyAddressesAreFinished) {
+    ModeRun run(MixedLan);
+    ScanRange(run.state, "10.0.0.1", "10.0.0.20", {true, true, true}, {run.probes, run.observer});
+    ASSERT_EQ(run.observer.progress.size(), 20u);
+    for (std::size_t i = 0; i < 20; ++i)
+        EXPECT_EQ(run.observer.progress[i], std::make_pair(i + 1, std::size_t{20}));
+}
+
 TEST(ParallelRangeScan, StopEndsTheSweepAndNothingMoreIsSent) {
-    SearchRun run([](FakeProbes& probes) { probes.Answering("10.0.0.1", "00:00:00:00:00:01"); });
+    ModeRun run([](FakeProbes& probes) { probes.Answering("10.0.0.1", "00:00:00:00:00:01"); });
     std::stop_source stop;
     run.probes.onCall = [&](const std::string& call) {
         if (call == "Ping 10.0.0.3 500") stop.request_stop();
     };
-    const RangeScanOutcome outcome = ScanRange(run.state, run.probes, "10.0.0.1", "10.0.0.9",
-                                               {false, false, true}, run.observer, stop.get_token());
+    const RangeScanOutcome outcome = ScanRange(run.state, "10.0.0.1", "10.0.0.9", {false, false, true},
+                                               {run.probes, run.observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(run.probes.Calls(), (Texts{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "Ping 10.0.0.3 500"}));
     for (const std::string& text : run.observer.statusTexts)
@@ -215,21 +259,28 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
          }},
         {"an error after the count is complete", "192.168.1.20", "2",
          [](FakeProbes& p) { p.Host("192.168.1.25").throwOnPing = true; }},
+        {"an error on the very next candidate after the count is complete", "192.168.1.20", "1",
+         [](FakeProbes& p) { p.Host("192.168.1.22").throwOnPing = true; }},
+        {"an error before the count is complete, answering hosts after it", "192.168.1.20", "3",
+         [](FakeProbes& p) {
+             p.Host("192.168.1.22").throwOnPing = true;
+             AnswerRange(p, 23, 30);
+         }},
     };
     for (const FreeCase& c : cases) {
         for (const bool names : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.what << ", names " << names);
-            SearchRun one(c.lan), parallel(c.lan);
+            ModeRun one(c.lan), parallel(c.lan);
             const ScanOptions options{names, true, false};
             FreeSearchOutcome oneOutcome, parallelOutcome;
             try {
-                oneOutcome = RunFreeSearch(one.state, one.probes, c.base, c.count, options, one.observer);
+                oneOutcome = RunFreeSearch(one.state, c.base, c.count, options, {one.probes, one.observer});
             } catch (...) {
                 one.failure = std::current_exception();
             }
             try {
-                parallelOutcome = RunFreeSearch(parallel.state, parallel.probes, c.base, c.count,
-                                                {names, true, true}, parallel.observer);
+                parallelOutcome = RunFreeSearch(parallel.state, c.base, c.count, {names, true, true},
+                                                {parallel.probes, parallel.observer});
             } catch (...) {
                 parallel.failure = std::current_exception();
             }
@@ -260,9 +311,9 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
 }
 
 TEST(ParallelFreeSearch, ProbesAheadInBatchesOfTwiceTheMissingCountAtLeast32) {
-    SearchRun run([](FakeProbes& p) { AnswerRange(p, 21, 80); });
-    const FreeSearchOutcome outcome = RunFreeSearch(run.state, run.probes, "192.168.1.20", "40",
-                                                    {false, false, true}, run.observer, {}, SteppingClock());
+    ModeRun run([](FakeProbes& p) { AnswerRange(p, 21, 80); });
+    const FreeSearchOutcome outcome = RunFreeSearch(run.state, "192.168.1.20", "40", {false, false, true},
+                                                    {run.probes, run.observer, {}, SteppingClock()});
     const auto sweeps = run.probes.sweep.Sweeps();
     ASSERT_EQ(sweeps.size(), 2u);
     EXPECT_EQ(sweeps[0].size(), 80u);  // 2 x 40: .21 to .100, 20 of them free
@@ -276,16 +327,59 @@ TEST(ParallelFreeSearch, ProbesAheadInBatchesOfTwiceTheMissingCountAtLeast32) {
     EXPECT_EQ(run.observer.LastStatus().substr(0, 16), "120 Adressen in ");
     EXPECT_EQ(run.observer.LastStatus().substr(run.observer.LastStatus().find(" s: ")),
               " s: 40 frei, 60 erreichbar");
+    // Progress counts over the batches, out of the 253 candidates of the walk.
+    ASSERT_FALSE(run.observer.progress.empty());
+    EXPECT_EQ(run.observer.progress.back(), std::make_pair(std::size_t{120}, std::size_t{253}));
+}
+
+// With one follow-up worker the steps run in walk order, so what a failure
+// or a stop leaves undone is fixed.
+SearchRun OneWorker(ModeRun& mode, std::stop_token stop = {}) {
+    SearchRun run{mode.probes, mode.observer, std::move(stop)};
+    run.followUpWorkers = 1;
+    return run;
+}
+
+Texts CallsAfter(const FakeProbes& probes, int first, int last) {
+    Texts calls;
+    auto byAddress = CallsByAddress(probes);
+    for (int k = first; k <= last; ++k)
+        for (const std::string& call : byAddress["192.168.1." + std::to_string(k)])
+            if (call.rfind("Ping ", 0) != 0) calls.push_back(call);
+    return calls;
+}
+
+TEST(ParallelFreeSearch, AFailingStepEndsTheStepsOfTheCandidatesAfterIt) {
+    ModeRun run([](FakeProbes& p) {
+        AnswerRange(p, 21, 26);
+        p.Host("192.168.1.23").throwOnMac = true;
+    });
+    EXPECT_THROW(RunFreeSearch(run.state, "192.168.1.20", "5", {true, true, true}, OneWorker(run)),
+                 std::runtime_error);
+    EXPECT_EQ(CallsAfter(run.probes, 24, 26), Texts{});
+    EXPECT_EQ(run.state.m_hosts.size(), 2u);  // .21 and .22, as the one-at-a-time search leaves them
+}
+
+TEST(ParallelFreeSearch, StopEndsTheFollowUpSteps) {
+    ModeRun run([](FakeProbes& p) { AnswerRange(p, 21, 25); });
+    std::stop_source stop;
+    run.probes.onCall = [&](const std::string& call) {
+        if (call == "LookupMacAddress 192.168.1.21") stop.request_stop();
+    };
+    const FreeSearchOutcome outcome =
+        RunFreeSearch(run.state, "192.168.1.20", "3", {true, true, true}, OneWorker(run, stop.get_token()));
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(CallsAfter(run.probes, 22, 25), Texts{});
 }
 
 TEST(ParallelFreeSearch, StopEndsTheSearchBetweenSends) {
-    SearchRun run([](FakeProbes&) {});
+    ModeRun run([](FakeProbes&) {});
     std::stop_source stop;
     run.probes.onCall = [&](const std::string& call) {
         if (call == "Ping 192.168.1.22 500") stop.request_stop();
     };
-    const FreeSearchOutcome outcome = RunFreeSearch(run.state, run.probes, "192.168.1.20", "5",
-                                                    {false, false, true}, run.observer, stop.get_token());
+    const FreeSearchOutcome outcome = RunFreeSearch(run.state, "192.168.1.20", "5", {false, false, true},
+                                                    {run.probes, run.observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(run.probes.CallsStartingWith("Ping ").size(), 2u);
 }

@@ -1,5 +1,6 @@
 // The range scan's probing: which probes run for an address, in which order,
 // and which flags they leave; the two guarded steps; options taken once.
+#include "scan/HostSteps.h"
 #include "scan/RangeScan.h"
 #include "support/FakeProbes.h"
 #include "support/RecordingScanObserver.h"
@@ -18,7 +19,7 @@ protected:
     // Builds the table for start..end and probes it.
     RangeScanOutcome Scan(const std::string& start, const std::string& end, ScanOptions options,
                           std::stop_token stop = {}) {
-        return ScanRange(state, probes, start, end, options, observer, stop);
+        return ScanRange(state, start, end, options, {probes, observer, stop});
     }
 
     ToolState state;
@@ -104,7 +105,7 @@ TEST_F(RangeScanTest, OptionsAreTakenOnceAtTheStart) {
     probes.onCall = [&](const std::string&) { options = kBoth; };  // ticked during the scan
     state.m_hosts.clear();
     FillRangeTable(state, "10.0.0.1", "10.0.0.2");
-    RunRangeScan(state, probes, options, observer);
+    RunRangeScan(state, options, {probes, observer});
 
     EXPECT_EQ(probes.CallsStartingWith("ResolveHostName"), Calls{});
     EXPECT_EQ(probes.CallsStartingWith("TestTcpPort"), Calls{});

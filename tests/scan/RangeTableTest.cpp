@@ -147,7 +147,8 @@ TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
         void SetStatusText(const std::string& text) override { texts.push_back(text); }
     } observer;
 
-    const RangeScanOutcome outcome = ScanRange(state, probes, "10.0.0.0", "10.2.0.0", {true, true}, observer);
+    const RangeScanOutcome outcome =
+        ScanRange(state, "10.0.0.0", "10.2.0.0", {true, true}, {probes, observer});
     EXPECT_TRUE(outcome.table.tooLarge);
     EXPECT_EQ(state.m_workModeText, "IP Bereichssuche von: 10.0.0.0 bis: 10.2.0.0");
     EXPECT_EQ(observer.texts,

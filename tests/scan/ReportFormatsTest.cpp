@@ -89,7 +89,7 @@ TEST_P(ReportJsonRoundTrip, ReadsBackTheSameRecords) {
     ToolState state;
     state.m_settings.InitServerSettings();
     RecordingScanObserver observer;
-    ScanRange(state, lan, "10.0.0.1", "10.0.0.12", {true, true}, observer);
+    ScanRange(state, "10.0.0.1", "10.0.0.12", {true, true}, {lan, observer});
     const RunReport report = ScanReport(state.m_hosts);
 
     const std::string json = ReportJson(report, Vendors());

@@ -26,12 +26,16 @@
 
 namespace qamo {
 
+// What a probe throws that is no std::exception.
+struct ScriptedOddFailure {};
+
 struct ScriptedHost {
     int ping = 0;                     // 1 answers, 0 times out, -1 fails
     std::optional<std::string> mac;   // ARP answer, if any
     std::optional<std::string> name;  // reverse name, if any
     std::set<std::string> openPorts;  // ports that accept a connection
     bool throwOnPing = false;         // Ping throws std::runtime_error
+    bool throwOtherOnPing = false;    // Ping throws something that is no std::exception
     bool throwOnMac = false;          // LookupMacAddress throws std::runtime_error
 };
 
@@ -118,10 +122,10 @@ public:
         if (linkStates.size() > 1) linkStates.erase(linkStates.begin());
         return state;
     }
-    // The sweep engine; without it (false) the parallel searches fall back
-    // to Ping one address after the other.
+    // The sweep engine; without it (false) the parallel searches get the
+    // default, Ping one address after the other.
     bool sweepAvailable = true;
-    EchoSweep* EchoSweeper() override { return sweepAvailable ? &sweep : nullptr; }
+    EchoSweep& EchoSweeper() override { return sweepAvailable ? sweep : Probes::EchoSweeper(); }
     FakeEchoSweep sweep{*this};
 
     // Runs inside every probe call, after it was logged, with the log line.
@@ -146,6 +150,7 @@ public:
     int Ping(const std::string& address, std::uint32_t timeoutMs) override {
         const ScriptedHost host = Record("Ping " + address + " " + std::to_string(timeoutMs), address);
         if (host.throwOnPing) throw std::runtime_error("scripted echo failure");
+        if (host.throwOtherOnPing) throw ScriptedOddFailure{};
         return host.ping;
     }
 

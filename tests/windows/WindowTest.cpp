@@ -15,8 +15,10 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -34,6 +36,25 @@ void ScriptLan(FakeProbes& probes) {
     probes.Answering("192.168.1.3", "02:3A:7D:00:00:03", "geraet.lab.invalid").openPorts = {"60117"};
     probes.Answering("192.168.1.4", "02:3a:7d:00:00:04");
     probes.Answering("192.168.1.5", "02:10:00:00:00:05").openPorts = {"60117"};
+}
+
+// The argument that makes this test program end at once with a status: a
+// real process that fails, for the protocol's editor.
+constexpr wchar_t kExitWithArgument[] = L"--exit-with=";
+
+HANDLE StartFailingProgram(int status) {
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring commandLine =
+        L"\"" + std::wstring(self) + L"\" " + kExitWithArgument + std::to_wstring(status);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                          &process))
+        return nullptr;
+    ::CloseHandle(process.hThread);
+    return process.hProcess;
 }
 
 struct OpenWindow {
@@ -345,9 +366,11 @@ TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
         open.probes->onCall = [&](const std::string& call) {
             if (call.rfind("Ping ", 0) != 0) return;
             // Asked from the worker: the window answers while the probe "blocks".
-            enabledDuringProbe.push_back(::IsWindowEnabled(open.Control(1022)) ||
-                                         ::IsWindowEnabled(open.Control(1025)) ||
-                                         ::IsWindowEnabled(open.Control(1030)));
+            // Every command button: also "Test Varno / Ostrum" and "Protokoll erzeugen".
+            bool anyEnabled = false;
+            for (int id : {1007, 1022, 1025, 1030, 1059})
+                anyEnabled |= ::IsWindowEnabled(open.Control(id)) != FALSE;
+            enabledDuringProbe.push_back(anyEnabled);
             statusDuringProbe.push_back(Text(open.Control(1026)));
         };
         open.Check(1038, c.parallel);
@@ -355,7 +378,7 @@ TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
         open.Click(1025);
         EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
         EXPECT_EQ(statusDuringProbe, c.statusDuringProbe);
-        for (int id : {1022, 1025, 1030}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+        for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
     }
 }
 
@@ -386,6 +409,48 @@ TEST(WindowsMainWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
         }
         EXPECT_TRUE(open.IsOpen());
     }
+}
+
+// Presses that do not come from the mouse (a script, an accessibility
+// tool) are turned away too while a search runs.
+TEST(WindowsMainWindow, NoOtherCommandGetsInWhileASearchRuns) {
+    const OpenWindow open = ShowMainWindow();
+    bool pressed = false;
+    open.window->SetEditorLauncher([](const std::wstring&) -> HANDLE {
+        ADD_FAILURE() << "no protocol during a search";
+        return nullptr;
+    });
+    open.probes->onCall = [&](const std::string& call) {
+        if (pressed || call != "Ping 192.168.1.2 500") return;
+        pressed = true;
+        for (int id : {1007, 1059}) ::SendMessageW(open.hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    open.SetRange(1, 3);
+    open.Click(1025);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(open.probes->CallsStartingWith("TestTcpPort").empty()) << "no server test started";
+    EXPECT_EQ(open.window->State().m_hosts.size(), 3u);
+    EXPECT_TRUE(open.IsOpen());
+}
+
+TEST(WindowsMainWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
+    const OpenWindow open = ShowMainWindow();
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "Ethernet";
+    up.carrier = true;
+    LinkState bounced = up;
+    bounced.carrierChanges = 2;
+    open.probes->linkStates = {up, bounced};
+    open.SetRange(1, 3);
+    open.Click(1025);
+    EXPECT_EQ(open.TextOf(1026),
+              "Netzwerkverbindung (Ethernet) während der Suche unterbrochen: Ergebnis nicht zuverlässig");
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+
+    open.probes->linkStates = {up, up};
+    open.Click(1025);
+    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.3");
 }
 
 TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
@@ -447,6 +512,24 @@ TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
         EXPECT_FALSE(open.IsOpen());
         EXPECT_LT(pings, 5);
     }
+}
+
+// Closing during the server test does not wait for the whole test: the
+// services still to come are not probed.
+TEST(WindowsMainWindow, BeendenDuringTheServerTestStopsItAndCloses) {
+    const OpenWindow open = ShowMainWindow();
+    bool pressed = false;
+    open.probes->onCall = [&](const std::string& call) {
+        if (pressed || call.rfind("Ping ", 0) != 0) return;
+        pressed = true;
+        ::SendMessageW(open.Control(2), BM_CLICK, 0, 0);
+    };
+    open.probes->ClearCalls();
+    open.Click(1007);
+    Pump(open.window.get());
+    ASSERT_TRUE(pressed);
+    EXPECT_EQ(open.probes->CallsStartingWith("Ping").size(), 1u) << "no further server was probed";
+    EXPECT_FALSE(open.IsOpen());
 }
 
 TEST(WindowsMainWindow, EnterDoesNothingAndEscCloses) {
@@ -513,6 +596,35 @@ TEST(WindowsMainWindow, ProtocolIsShownFromAPrivateFolderAndDeletedAfterwards) {
     EXPECT_EQ(::GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// The program that shows the protocol cannot be started, or ends with a
+// failure status: the status line says so, and neither file nor folder stays.
+TEST(WindowsMainWindow, AnEditorThatFailsLeavesNoFileAndTheStatusLineSaysWhy) {
+    struct Case {
+        bool starts;
+        const char* status;
+    };
+    const Case cases[] = {
+        {false, "Protokoll: Editor \"notepad.exe\" konnte nicht gestartet werden"},
+        {true, "Protokoll: Editor \"notepad.exe\" endete mit Fehler (Status 3)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        const OpenWindow open = ShowMainWindow();
+        std::wstring shownPath;
+        open.window->SetEditorLauncher([&](const std::wstring& path) -> HANDLE {
+            shownPath = path;
+            return c.starts ? StartFailingProgram(3) : nullptr;
+        });
+        open.Click(1059);
+        ASSERT_FALSE(shownPath.empty());
+        EXPECT_EQ(open.TextOf(1026), c.status);
+        EXPECT_EQ(::GetFileAttributesW(shownPath.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(::GetFileAttributesW(shownPath.substr(0, shownPath.rfind(L'\\')).c_str()),
+                  INVALID_FILE_ATTRIBUTES);
+        for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    }
+}
+
 // F1 opens the help window; Enter and Esc close it again.
 TEST(WindowsHelpWindow, F1OpensTheLegendAndServerTableAndEnterOrEscClose) {
     for (WPARAM closingKey : {WPARAM{VK_RETURN}, WPARAM{VK_ESCAPE}}) {
@@ -551,6 +663,15 @@ TEST(WindowsHelpWindow, F1OpensTheLegendAndServerTableAndEnterOrEscClose) {
 }  // namespace qamo::test
 
 int main(int argc, char** argv) {
+    // Started by StartFailingProgram: end with the status asked for.
+    int wideCount = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &wideCount);
+    for (int i = 1; wide && i < wideCount; ++i) {
+        const std::wstring argument = wide[i];
+        if (argument.rfind(qamo::test::kExitWithArgument, 0) == 0)
+            return std::stoi(argument.substr(std::wcslen(qamo::test::kExitWithArgument)));
+    }
+    ::LocalFree(wide);
     INITCOMMONCONTROLSEX controls{sizeof controls,
                                   ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES | ICC_INTERNET_CLASSES};
     ::InitCommonControlsEx(&controls);

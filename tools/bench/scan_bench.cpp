@@ -137,7 +137,7 @@ void ScanAndTime(qamo::ToolState& state, qamo::Probes& probes, const std::string
                  const std::string& last, qamo::ScanOptions options, bool expectReachable, Timing& timing) {
     QuietObserver observer;
     const auto start = std::chrono::steady_clock::now();
-    const qamo::RangeScanOutcome outcome = qamo::ScanRange(state, probes, first, last, options, observer);
+    const qamo::RangeScanOutcome outcome = qamo::ScanRange(state, first, last, options, {probes, observer});
     const double ms = MillisecondsSince(start);
     const std::size_t records = std::max<std::size_t>(outcome.table.records, 1);
     for (std::size_t i = 0; i < outcome.table.records; ++i) {

@@ -1,0 +1,111 @@
+// The view primitives of the Qt main window (present/MainView.h): its
+// controls found by id, the result lists, and running work while the window
+// stays live. The rules that use them are in present/MainPresenter.
+#include "app/CQAMO_IPDlg.h"
+#include "app/DialogBuilder.h"
+#include "app/ResultLists.h"
+#include "layout/ControlIds.h"
+#include "platform/RunWhileWaiting.h"
+#include "platform/UserInputGate.h"
+#include "platform/WaitCursor.h"
+#include "widgets/CIPAddressCtrl.h"
+#include "widgets/CListCtrlEx.h"
+#include "widgets/CYellowEdit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using qamo::FindControl;
+using namespace qamo::ids;
+
+void CQAMO_IPDlg::SetText(int id, const std::string& text) {
+    QWidget* control = FindControl(this, id);
+    const QString value = QString::fromStdString(text);
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(value);
+    else if (auto* edit = qobject_cast<QLineEdit*>(control))
+        edit->setText(value);
+    else if (auto* address = qobject_cast<qamo::CIPAddressCtrl*>(control))
+        address->setText(value);
+    else if (auto* combo = qobject_cast<QComboBox*>(control))
+        combo->setEditText(value);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(value);
+}
+
+std::string CQAMO_IPDlg::Text(int id) const {
+    QWidget* control = FindControl(this, id);
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText().toStdString();
+    if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();
+    if (auto* address = qobject_cast<qamo::CIPAddressCtrl*>(control)) return address->text().toStdString();
+    if (auto* label = qobject_cast<QLabel*>(control)) return label->text().toStdString();
+    if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text().toStdString();
+    return {};
+}
+
+bool CQAMO_IPDlg::IsChecked(int id) const {
+    return FindControl<QCheckBox>(this, id)->checkState() == Qt::Checked;
+}
+
+void CQAMO_IPDlg::Enable(int id, bool enabled) { FindControl(this, id)->setEnabled(enabled); }
+
+void CQAMO_IPDlg::Focus(int id) { FindControl(this, id)->setFocus(); }
+
+void CQAMO_IPDlg::SetChoices(int id, const std::vector<std::string>& items) {
+    auto* combo = FindControl<QComboBox>(this, id);
+    combo->clear();
+    for (const std::string& item : items) combo->addItem(QString::fromStdString(item));
+    if (!items.empty()) combo->setCurrentIndex(0);
+}
+
+int CQAMO_IPDlg::Selection(int id) const { return FindControl<QComboBox>(this, id)->currentIndex(); }
+
+void CQAMO_IPDlg::SetFieldColour(int id, qamo::Colorref background) {
+    FindControl<qamo::CYellowEdit>(this, id)->SetBkColor(background);
+}
+
+void CQAMO_IPDlg::Repaint(int id) {
+    if (id == 0)
+        repaint();
+    else
+        FindControl(this, id)->repaint();
+}
+
+void CQAMO_IPDlg::ClearRows() {
+    qamo::InitPlainList(*m_plainList);
+    qamo::InitColourList(*m_colourList);
+}
+
+void CQAMO_IPDlg::AppendRows(const std::vector<qamo::ResultRow>& rows) {
+    qamo::AppendResultRows(*m_plainList, *m_colourList, rows);
+}
+
+void CQAMO_IPDlg::ShowWaitCursor(bool shown) {
+    if (shown)
+        m_waitCursor = std::make_unique<qamo::WaitCursor>();
+    else
+        m_waitCursor.reset();
+}
+
+void CQAMO_IPDlg::HoldUserInput(bool held) {
+    // Only "Beenden" keeps its mouse input, and Esc reaches the window: both
+    // close it (done()), which stops the command.
+    if (held)
+        m_inputGate = std::make_unique<qamo::UserInputGate>(
+            this, std::vector<QWidget*>{FindControl<QPushButton>(this, kIdCloseButton)});
+    else
+        m_inputGate.reset();
+}
+
+void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {
+    // The application quitting meanwhile asks to close, as the close box does.
+    qamo::RunWhileWaiting(work, [this] { m_presenter.OnClose(); });
+}
+
+void CQAMO_IPDlg::RunOnWindowThread(const std::function<void()>& call) { qamo::RunOnUiAndWait(this, call); }
+
+void CQAMO_IPDlg::ShowHelp() { m_helpDialog.DoModal(this); }

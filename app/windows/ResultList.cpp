@@ -1,0 +1,67 @@
+// The result lists of the Win32 main window, as view primitives: the
+// coloured list 1015 and the hidden plain list 1037 are emptied and get rows
+// appended. Which records become rows, their texts and colours are decided in
+// present/ResultRow; this file only puts them into the two list controls.
+#include "app/windows/CQAMO_IPDlg.h"
+#include "app/windows/ListViewText.h"
+#include "app/windows/WideText.h"
+#include "layout/ControlIds.h"
+#include "scan/ResultRows.h"
+
+#include <commctrl.h>
+
+#include <stdexcept>
+
+using namespace qamo::ids;
+
+void CQAMO_IPDlg::ClearRows() {
+    InitPlainList();
+    InitColourList();
+}
+
+void CQAMO_IPDlg::AppendRows(const std::vector<qamo::ResultRow>& rows) {
+    int index = m_colourList.GetItemCount();
+    for (const qamo::ResultRow& row : rows) AddResultRow(row, index++);
+}
+
+void CQAMO_IPDlg::AddResultRow(const qamo::ResultRow& row, int index) {
+    const int plainRow = qamo::InsertListRow(m_plainList, index, row.cells[0]);
+    const int colourRow = m_colourList.InsertItem(index, row.cells[0]);
+    if (plainRow < 0 || colourRow < 0) {
+        if (plainRow >= 0) ListView_DeleteItem(m_plainList, plainRow);
+        throw std::runtime_error("Zeile nicht eingefügt");
+    }
+    for (int column = 1; column < int(row.cells.size()); ++column) {
+        if (column >= 3 && row.cells[std::size_t(column)].empty()) continue;
+        qamo::SetListCellText(m_plainList, index, column, row.cells[std::size_t(column)]);
+        m_colourList.SetItemText(index, column, row.cells[std::size_t(column)]);
+    }
+    m_colourList.SetItemFormat(index, m_colourList.GetItemFormat(index) | qamo::ILSF_BKCOLOR);
+    m_colourList.SetItemBkColor(index, row.background);
+}
+
+void CQAMO_IPDlg::InitPlainList() {
+    ListView_DeleteAllItems(m_plainList);
+    while (ListView_DeleteColumn(m_plainList, 0)) {}
+    int index = 0;
+    for (const qamo::ResultColumn& column : qamo::kResultColumns) {
+        std::wstring header = qamo::WideFromUtf8(column.header);
+        LVCOLUMNW definition{};
+        definition.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
+        definition.fmt = LVCFMT_LEFT;
+        definition.cx = column.width;
+        definition.pszText = header.data();
+        definition.iSubItem = index;
+        ::SendMessageW(m_plainList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
+                       reinterpret_cast<LPARAM>(&definition));
+        ++index;
+    }
+}
+
+void CQAMO_IPDlg::InitColourList() {
+    std::vector<std::pair<std::string, int>> columns;
+    columns.reserve(std::size(qamo::kResultColumns));
+    for (const qamo::ResultColumn& column : qamo::kResultColumns)
+        columns.emplace_back(column.header, column.width);
+    m_colourList.SetColumns(columns);
+}

@@ -1,0 +1,64 @@
+// The primitives a main window offers its command layer (MainPresenter):
+// controls are named by their dialog ids (layout/ControlIds.h), and the view
+// only sets, reads and draws them. The Qt window (app/) and the Win32 window
+// (app/windows/) implement this; tests/present/ drives the presenter over a
+// fake. Everything is called on the window's thread; the worker of
+// RunWhileLive reaches the window only through RunOnWindowThread.
+#pragma once
+
+#include "present/ProtocolShown.h"
+#include "present/ResultRow.h"
+#include "scan/Palette.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qamo {
+
+class MainView {
+public:
+    virtual ~MainView() = default;
+
+    // Controls. SetText works on labels, edits, buttons, the address controls
+    // (dotted text) and the edit part of a combo box.
+    virtual void SetText(int id, const std::string& text) = 0;
+    virtual std::string Text(int id) const = 0;
+    virtual bool IsChecked(int id) const = 0;
+    virtual void Enable(int id, bool enabled) = 0;
+    virtual void Focus(int id) = 0;
+    // A combo box's items, the first one selected (none when empty).
+    virtual void SetChoices(int id, const std::vector<std::string>& items) = 0;
+    // The selected item of a combo box, -1 for none.
+    virtual int Selection(int id) const = 0;
+    virtual void SetFieldColour(int id, Colorref background) = 0;
+    // Paints a control now; id 0 paints the whole window.
+    virtual void Repaint(int id) = 0;
+
+    // The result list: emptied, then rows appended at its end (also while
+    // a search runs). Throws when the list cannot take a row; the rows so far
+    // stay.
+    virtual void ClearRows() = 0;
+    virtual void AppendRows(const std::vector<ResultRow>& rows) = 0;
+
+    // A command under way: the wait cursor, and user input held off (but for
+    // the ways to close, which the view sends to MainPresenter::OnClose).
+    virtual void ShowWaitCursor(bool shown) = 0;
+    virtual void HoldUserInput(bool held) = 0;
+    // Runs work on a worker thread while the window stays live (repaints,
+    // shows what the worker hands over); returns when it has ended and every
+    // call it handed to RunOnWindowThread has run. Rethrows its exception.
+    virtual void RunWhileLive(const std::function<void()>& work) = 0;
+    // From the worker: runs call on the window's thread and returns after it.
+    virtual void RunOnWindowThread(const std::function<void()>& call) = 0;
+
+    // Writes bytes as fileName into a private temporary folder, shows it in
+    // the text editor while the window stays live, and removes both after.
+    virtual ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) = 0;
+    // The help window, modal.
+    virtual void ShowHelp() = 0;
+    // Closes the window for good.
+    virtual void CloseWindow() = 0;
+};
+
+}  // namespace qamo

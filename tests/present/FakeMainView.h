@@ -1,0 +1,85 @@
+// A main window without a toolkit for the tests of present/: it keeps what
+// the presenter sets, answers what it reads, and runs the "worker" at once on
+// the calling thread. Hooks let a test act while the work runs.
+#pragma once
+
+#include "present/MainView.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qamo::test {
+
+class FakeMainView : public MainView {
+public:
+    std::map<int, std::string> texts;
+    std::set<int> checked;
+    std::map<int, bool> enabled;
+    std::map<int, std::vector<std::string>> choices;
+    std::map<int, int> selection;
+    std::map<int, Colorref> fieldColours;
+    std::vector<ResultRow> rows;
+    int focus = 0;
+    int waitCursorDepth = 0;
+    bool inputHeld = false;
+    bool closed = false;
+    int helpShown = 0;
+    // What ShowProtocol was given, and what it answers.
+    std::string protocolName, protocolBytes;
+    ProtocolShown protocolOutcome;
+    // Runs inside RunWhileLive, before the work (the window "during" the command).
+    std::function<void()> duringWork;
+
+    void SetText(int id, const std::string& text) override { texts[id] = text; }
+    std::string Text(int id) const override {
+        const auto found = texts.find(id);
+        return found == texts.end() ? std::string() : found->second;
+    }
+    bool IsChecked(int id) const override { return checked.count(id) != 0; }
+    void Enable(int id, bool on) override { enabled[id] = on; }
+    void Focus(int id) override { focus = id; }
+    void SetChoices(int id, const std::vector<std::string>& items) override {
+        choices[id] = items;
+        selection[id] = items.empty() ? -1 : 0;
+        texts[id] = items.empty() ? std::string() : items.front();
+    }
+    int Selection(int id) const override {
+        const auto found = selection.find(id);
+        return found == selection.end() ? -1 : found->second;
+    }
+    void SetFieldColour(int id, Colorref background) override { fieldColours[id] = background; }
+    void Repaint(int) override {}
+    void ClearRows() override { rows.clear(); }
+    void AppendRows(const std::vector<ResultRow>& more) override {
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    void ShowWaitCursor(bool shown) override { waitCursorDepth += shown ? 1 : -1; }
+    void HoldUserInput(bool held) override { inputHeld = held; }
+    void RunWhileLive(const std::function<void()>& work) override {
+        if (duringWork) duringWork();
+        work();
+    }
+    void RunOnWindowThread(const std::function<void()>& call) override { call(); }
+    ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override {
+        protocolName = fileName;
+        protocolBytes = bytes;
+        return protocolOutcome;
+    }
+    void ShowHelp() override { ++helpShown; }
+    void CloseWindow() override { closed = true; }
+
+    // Picks item `index` of a combo box as the user would.
+    void Choose(int id, int index) {
+        selection[id] = index;
+        texts[id] = choices[id].at(static_cast<std::size_t>(index));
+    }
+    bool Enabled(int id) const {
+        const auto found = enabled.find(id);
+        return found == enabled.end() || found->second;
+    }
+};
+
+}  // namespace qamo::test

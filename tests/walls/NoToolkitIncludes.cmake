@@ -1,0 +1,11 @@
+# Fails when a source file under FOLDER includes a Qt header or windows.h.
+file(GLOB_RECURSE sources ${FOLDER}/*.h ${FOLDER}/*.cpp)
+if(NOT sources)
+  message(FATAL_ERROR "no sources under ${FOLDER}")
+endif()
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]*|windows\\.h|Qt[A-Za-z]*/)")
+  if(includes)
+    message(SEND_ERROR "${source}: ${includes}")
+  endif()
+endforeach()
