@@ -4,6 +4,8 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
+#include "cli/TerminalTable.h"
+#include "scan/AddressText.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
@@ -96,6 +98,10 @@ int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden.\n";
         return kExitFailed;
     }
+    if (command.format == OutputFormat::Table) {
+        environment.out << AddressesTable(table, SystemMacVendors());
+        return OutputDelivered(environment) ? kExitOk : kExitFailed;
+    }
     if (command.format != OutputFormat::Protocol) {
         RunReport report;
         report.kind = ReportKind::Addresses;
@@ -122,7 +128,8 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         RunServerTest(settings, probes, command.profileSelection, observer, sleep);
     observer.Finish();
     if (environment.stop.stop_requested()) return Interrupted(environment);
-    if (command.format != OutputFormat::Protocol) {
+    // The three result lines are a table already.
+    if (command.format != OutputFormat::Protocol && command.format != OutputFormat::Table) {
         RunReport report;
         report.kind = ReportKind::Servers;
         report.time = Now(environment);
@@ -175,7 +182,8 @@ void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& c
     if (documentOnOut && command.format == OutputFormat::Json) return;
     std::ostream& stream =
         documentOnOut && command.format == OutputFormat::Csv ? environment.err : environment.out;
-    if (documentOnOut && command.format == OutputFormat::Protocol) stream << '\n';
+    if (documentOnOut && (command.format == OutputFormat::Protocol || command.format == OutputFormat::Table))
+        stream << '\n';
     for (const HostChange& change : changes) stream << HostChangeLine(change) << '\n';
 }
 
@@ -247,6 +255,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     std::string document;  // the result in the chosen format
     if (command.format == OutputFormat::Protocol) {
         document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
+    } else if (command.format == OutputFormat::Table) {
+        document = SearchTable(SearchReport(command, state, request), state.m_hosts, SystemMacVendors());
     } else {
         RunReport report = SearchReport(command, state, request);
         if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
@@ -268,7 +278,22 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
         return kExitFailed;
     }
-    return kExitOk;
+    return changes.empty() ? kExitOk : kExitChanged;
+}
+
+// A scan without a range takes the /24 of this PC's first address, as the
+// window fills its range fields.
+bool TakeThisPcRange(ParsedCommand& command, CliEnvironment& environment) {
+    LocalAddressTable table;
+    BuildLocalAddressTable(environment.probes, table);
+    if (table.empty() || !DeriveScanRange(table.front().ip, command.first, command.last)) {
+        environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden; "
+                           "bitte einen Bereich angeben (z. B. 192.168.1.0/24).\n";
+        return false;
+    }
+    command.rangeSize = 254;
+    command.rangeFromThisPc = false;
+    return true;
 }
 
 }  // namespace
@@ -291,6 +316,12 @@ int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
         case CliCommand::Servers:
             return RunServers(command, environment);
         case CliCommand::Scan:
+            if (command.rangeFromThisPc) {
+                ParsedCommand withRange = command;
+                if (!TakeThisPcRange(withRange, environment)) return kExitFailed;
+                return RunSearch(withRange, environment);
+            }
+            return RunSearch(command, environment);
         case CliCommand::Free:
             return RunSearch(command, environment);
         case CliCommand::None:

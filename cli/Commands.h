@@ -29,6 +29,8 @@ struct CliEnvironment {
     std::function<EchoSocketMode()> echoSocketMode = ProbeEchoSocketMode;
     // Progress on err; only when standard error is a terminal.
     bool showProgress = false;
+    // Standard output is a terminal: the table is the default format there.
+    bool outputIsTerminal = false;
     // Requested by Ctrl-C; the run then ends after the probe under way.
     std::stop_token stop;
     // Exit status of a stopped run (128 + the signal). Empty: 130.

@@ -26,6 +26,7 @@ std::optional<OutputFormat> ParseOutputFormat(std::string_view text) {
     if (lower == "protocol") return OutputFormat::Protocol;
     if (lower == "csv") return OutputFormat::Csv;
     if (lower == "json") return OutputFormat::Json;
+    if (lower == "table") return OutputFormat::Table;
     return std::nullopt;
 }
 
@@ -36,6 +37,7 @@ std::string FormattedReport(const RunReport& report, OutputFormat format) {
     case OutputFormat::Json:
         return ReportJson(report, SystemMacVendors());
     case OutputFormat::Protocol:
+    case OutputFormat::Table:
         break;
     }
     return {};

@@ -13,13 +13,14 @@
 
 namespace qamo {
 
-enum class OutputFormat { Protocol, Csv, Json };
+// Table: aligned columns for a person at a terminal (cli/TerminalTable.h).
+enum class OutputFormat { Protocol, Csv, Json, Table };
 
-// "protocol", "csv", "json" (letters compared without case).
+// "protocol", "csv", "json", "table" (letters compared without case).
 std::optional<OutputFormat> ParseOutputFormat(std::string_view text);
 
 // The run as CSV or JSON, vendors from the system's registry table. The
-// protocol format is the caller's own text; this gives "" for it.
+// protocol and table formats are the caller's own text; this gives "" for them.
 std::string FormattedReport(const RunReport& report, OutputFormat format);
 
 // Reads the earlier scan of --compare and checks it against the range

@@ -39,13 +39,28 @@ const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t inde
 
 // ------------------------------------------------------------------ CSV
 
+// A flag where its test ran, "" where it did not, so that "not tested" is
+// told apart from 0.
+const char* TestedBit(bool tested, bool value) { return tested ? Bit(value) : ""; }
+
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
                                  "mac", "vendor", "name"});
-    for (const HostRecord& host : report.hosts)
-        csv += CsvRecord({host.ip, Bit(host.Has(HOST_REACHABLE)), Bit(host.Has(HOST_MAC_KNOWN)),
-                          Bit(host.Has(HOST_NAME_KNOWN)), Bit(host.Has(HOST_SERVICE_OPEN)),
-                          Bit(host.Has(HOST_QAMO_DEVICE)), host.mac, HostVendor(host, vendors), host.name});
+    for (const HostRecord& host : report.hosts) {
+        // Only an answering host gets the MAC lookup, the name lookup and
+        // the service test. The scan tells devices by their MAC and looks up
+        // no name for one; the free search tells no devices.
+        const bool scan = report.kind == ReportKind::Scan;
+        const bool reachable = host.Has(HOST_REACHABLE);
+        const bool macKnown = host.Has(HOST_MAC_KNOWN);
+        const bool device = host.Has(HOST_QAMO_DEVICE);
+        const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
+        csv +=
+            CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
+                       TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
+                       TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
+                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name});
+    }
     return csv;
 }
 

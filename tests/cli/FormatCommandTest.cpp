@@ -106,13 +106,15 @@ TEST_F(FormatCommandTest, OutputWritesTheChosenFormat) {
     const fs::path csv = directory.Path() / "free.csv";
     ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.1", "--format", "csv", "--output", csv.string()}), 0)
         << err.str();
+    // Without --names and --service, and in the free search, which tells no
+    // devices, those columns stay empty: not tested, which is not 0.
     EXPECT_EQ(ReadBytes(csv),
               "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name\r\n"
-              "10.0.0.2,1,1,0,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\r\n"
-              "10.0.0.3,0,0,0,0,0,,,\r\n"
-              "10.0.0.4,1,1,0,0,0,02:3A:7D:00:11:22,,\r\n"
-              "10.0.0.5,1,1,0,0,0,70:B3:D5:12:34:56,Klein Block KG,\r\n"
-              "10.0.0.6,0,0,0,0,0,,,\r\n");
+              "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\r\n"
+              "10.0.0.3,0,,,,,,,\r\n"
+              "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,\r\n"
+              "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,\r\n"
+              "10.0.0.6,0,,,,,,,\r\n");
 }
 
 TEST_F(FormatCommandTest, FreeServersAndAddressesInJson) {
@@ -167,12 +169,13 @@ TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
 
     std::vector<std::string> args = scan;
     args.insert(args.end(), {"--compare", earlier.string()});
-    ASSERT_EQ(Run(args), 0) << err.str();
+    // Changes found: exit status 1, as diff gives it.
+    ASSERT_EQ(Run(args), 1) << err.str();
     EXPECT_EQ(out.str(), protocol + "\n" + lines);
 
     // JSON keeps one document: the changes are in it.
     args.insert(args.end(), {"--format", "json"});
-    ASSERT_EQ(Run(args), 0) << err.str();
+    ASSERT_EQ(Run(args), 1) << err.str();
     const auto document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document["comparison"]["file"], earlier.string());
     ASSERT_EQ(document["comparison"]["changes"].size(), 4u);
@@ -183,14 +186,14 @@ TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
 
     // CSV keeps one document too: the lines go to standard error.
     args.back() = "csv";
-    ASSERT_EQ(Run(args), 0);
+    ASSERT_EQ(Run(args), 1);
     EXPECT_EQ(ParseCsv(out.str()).size(), 7u);
     EXPECT_EQ(err.str(), lines);
 
     // Written to a file, the result leaves standard output to the lines.
     args.insert(args.end(), {"--output", (directory.Path() / "now.json").string()});
     args[args.size() - 3] = "json";
-    ASSERT_EQ(Run(args), 0);
+    ASSERT_EQ(Run(args), 1);
     EXPECT_EQ(out.str(), lines);
 }
 
