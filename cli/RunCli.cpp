@@ -50,6 +50,7 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
     CliEnvironment environment(probes, out, err);
     environment.showProgress = EnableProgressOnStandardError();
     environment.stop = signals.Token();
+    environment.fileLock = &signals.FileLock();
     environment.stopStatus = [&signals] {
         const int signal = signals.Signal();
         return signal != 0 ? 128 + signal : kExitInterrupted;
