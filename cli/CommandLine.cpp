@@ -104,7 +104,8 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         parsed.showChosen = true;
     } else if (name == "--output") {
         if (value.empty()) return "--output braucht einen Dateinamen";
-        parsed.outputPath = value;
+        // "-" is standard output, as without the option.
+        if (value != "-") parsed.outputPath = value;
     } else if (name == "--base") {
         if (!ParseStrictIPv4(value))
             return "Ungültige Basisadresse: \"" + value +

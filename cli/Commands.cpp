@@ -2,13 +2,14 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
-#include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
+#include "platform/OutputFile.h"
 #include "scan/AddressText.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
+#include "scan/OutsideText.h"
 #include "scan/RangeScan.h"
 #include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
@@ -16,12 +17,6 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace qamo {
 
@@ -52,29 +47,6 @@ int Interrupted(CliEnvironment& environment) {
 // would be read in the ANSI code page).
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-#ifdef _WIN32
-// Windows knows no search permission on folders; write access is all there is.
-bool MayWrite(const std::filesystem::path& path) { return ::_waccess(path.c_str(), 2) == 0; }
-bool MayCreateIn(const std::filesystem::path& folder) { return MayWrite(folder); }
-#else
-bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
-bool MayCreateIn(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
-#endif
-
-// Whether FILE could be created or replaced, checked before the run so that a
-// long scan is not wasted on a path that cannot be written. Changes nothing.
-std::string OutputPathProblem(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status)) {
-        if (std::filesystem::is_directory(status)) return "ist ein Verzeichnis";
-        return MayWrite(path) ? "" : "ist nicht beschreibbar";
-    }
-    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-    if (!std::filesystem::is_directory(parent, error)) return "das Verzeichnis fehlt";
-    return MayCreateIn(parent) ? "" : "das Verzeichnis ist nicht beschreibbar";
 }
 
 // False, with a message on standard error, when what was printed on standard
@@ -113,7 +85,8 @@ int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
         return OutputDelivered(environment) ? kExitOk : kExitFailed;
     }
     for (const LocalAddressRecord& record : table)
-        environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
+        environment.out << record.ip << '\t' << TerminalText(record.mac) << '\t'
+                        << TerminalText(record.hostName) << '\n';
     return OutputDelivered(environment) ? kExitOk : kExitFailed;
 }
 
@@ -189,7 +162,7 @@ void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& c
 
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
-        const std::string problem = OutputPathProblem(PathFromUtf8(*command.outputPath));
+        const std::string problem = OutputTargetProblem(PathFromUtf8(*command.outputPath));
         if (!problem.empty()) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath << ": " << problem << "\n";
             return kExitBadInput;
@@ -199,7 +172,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     std::optional<ScanFile> earlier;
     if (command.comparePath) {
         std::string problem;
-        earlier = LoadComparisonFile(*command.comparePath, command.first, command.last, problem);
+        earlier =
+            LoadComparisonFile(*command.comparePath, command.first, command.last, problem, environment.stop);
         if (!earlier) {
             environment.err << "qamo-ip: " << problem << "\n";
             return kExitBadInput;
@@ -264,6 +238,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     }
     if (command.outputPath) {
         std::string error;
+        std::unique_lock<std::mutex> writing;
+        if (environment.fileLock) writing = std::unique_lock(*environment.fileLock);
         if (!WriteOutputFile(PathFromUtf8(*command.outputPath), document, error)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
                             << " konnte nicht geschrieben werden: " << error << "\n";

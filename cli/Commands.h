@@ -12,6 +12,7 @@
 #include "scan/ServerTest.h"
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <stop_token>
 
@@ -35,6 +36,9 @@ struct CliEnvironment {
     std::stop_token stop;
     // Exit status of a stopped run (128 + the signal). Empty: 130.
     std::function<int()> stopStatus;
+    // Held while the --output file is written, so that a second Ctrl-C does
+    // not leave its temporary file behind (SignalStop::FileLock). May be null.
+    std::mutex* fileLock = nullptr;
     // Time printed in the protocol. Empty: the local time now.
     std::function<ProtocolTime()> clock;
     // The server test's pause. Empty: a sleep that a stop cuts short.

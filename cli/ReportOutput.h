@@ -8,6 +8,7 @@
 #include "scan/RunReport.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,10 @@ std::string FormattedReport(const RunReport& report, OutputFormat format);
 
 // Reads the earlier scan of --compare and checks it against the range
 // first..last; nothing and a German message (with the file name) when it
-// cannot be read, is no scan result of this tool or shares no address.
+// cannot be read, is no scan result of this tool or shares no address. Only
+// a regular file is read (platform/InputFile.h); a stop request ends the read.
 std::optional<ScanFile> LoadComparisonFile(const std::string& path, const std::string& first,
-                                           const std::string& last, std::string& error);
+                                           const std::string& last, std::string& error,
+                                           std::stop_token stop = {});
 
 }  // namespace qamo

@@ -53,6 +53,7 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
     environment.showProgress = EnableProgressOnStandardError();
     environment.outputIsTerminal = StandardOutputIsTerminal();
     environment.stop = signals.Token();
+    environment.fileLock = &signals.FileLock();
     environment.stopStatus = [&signals] {
         const int signal = signals.Signal();
         return signal != 0 ? 128 + signal : kExitInterrupted;

@@ -1,5 +1,6 @@
 #include "cli/TerminalTable.h"
 
+#include "scan/OutsideText.h"
 #include "scan/ResultRows.h"
 
 #include <algorithm>
@@ -44,8 +45,6 @@ Decoded DecodeAt(std::string_view text, std::size_t at) {
     if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return {};
     return {value, length, true};
 }
-
-bool IsControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
 
 // Marks, embeddings, overrides and isolates that reorder what follows.
 bool IsBidiControl(char32_t c) {
@@ -111,21 +110,17 @@ std::string SearchSummary(const RunReport& report, const HostTable& probed) {
 }  // namespace
 
 std::string TerminalSafeText(std::string_view text) {
+    // The escapes every terminal output shares; a table line also must not
+    // be turned around, so the bidirectional controls become escapes too.
+    const std::string escaped = TerminalText(text);
     std::string safe;
-    safe.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Decoded decoded = DecodeAt(text, at);
-        if (!decoded.valid) {
-            safe += HexEscape("\\x%02x", static_cast<unsigned char>(text[at]));
-        } else if (decoded.codePoint == '\\') {
-            safe += "\\\\";
-        } else if (IsControl(decoded.codePoint)) {
-            safe += HexEscape("\\x%02x", static_cast<unsigned>(decoded.codePoint));
-        } else if (IsBidiControl(decoded.codePoint)) {
+    safe.reserve(escaped.size());
+    for (std::size_t at = 0; at < escaped.size();) {
+        const Decoded decoded = DecodeAt(escaped, at);
+        if (decoded.valid && IsBidiControl(decoded.codePoint))
             safe += HexEscape("\\u%04x", static_cast<unsigned>(decoded.codePoint));
-        } else {
-            safe.append(text.substr(at, decoded.length));
-        }
+        else
+            safe.append(escaped, at, decoded.length);
         at += decoded.length;
     }
     return safe;

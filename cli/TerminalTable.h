@@ -17,10 +17,10 @@
 
 namespace qamo {
 
-// The text as it is where it is printable UTF-8; control characters (C0,
-// DEL, C1) and the bidirectional controls become visible escapes ("\x1b",
-// "\u202e"), each byte that is no UTF-8 "\xNN", and a backslash "\\", so
-// that an escape cannot be faked.
+// The terminal's escaping of texts from outside (TerminalText,
+// scan/OutsideText.h: control characters as "\x1b" / "\u009b", bytes that
+// are no UTF-8 as U+FFFD), and the bidirectional controls as "\u202e", which
+// would turn a table line around.
 std::string TerminalSafeText(std::string_view text);
 
 // The columns text takes on a terminal: one per code point, two for the

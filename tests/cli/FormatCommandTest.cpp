@@ -17,6 +17,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace qamo {
 namespace {
 
@@ -219,6 +223,10 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3", "--output", notJson.string()}), 0);
     const fs::path foreign = directory.Path() / "foreign.json";
     WriteBytes(foreign, "{\"hosts\": [], \"version\": 1}\n");
+    const fs::path fifo = directory.Path() / "fifo";
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     probes.ClearCalls();
 
     const std::vector<std::pair<fs::path, const char*>> cases = {
@@ -228,6 +236,11 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
         {foreign, "ist kein Ergebnis von qamo-ip"},
         {free, "ist kein Ergebnis von \"qamo-ip scan\""},
         {elsewhere, "hat keine Adresse mit diesem Scan gemeinsam"},
+#ifndef _WIN32
+        // Never waited on nor read without end: a FIFO without a writer, a device.
+        {fifo, "ist keine gewöhnliche Datei"},
+        {"/dev/zero", "ist keine gewöhnliche Datei"},
+#endif
     };
     for (const auto& [file, message] : cases) {
         EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--compare", file.string()}), 2) << file;
@@ -236,6 +249,25 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
         EXPECT_EQ(out.str(), "");
         EXPECT_TRUE(probes.Calls().empty()) << file;
     }
+}
+
+// A planted earlier file cannot make the comparison print an escape sequence
+// or a line of its own.
+TEST_F(FormatCommandTest, TextsOfAnEarlierFileReachTheTerminalEscaped) {
+    const fs::path earlier = EarlierScan("10.0.0.1", "10.0.0.6");
+    auto document = nlohmann::json::parse(ReadBytes(earlier));
+    for (auto& host : document["hosts"])
+        if (host["ip"] == "10.0.0.2") host["name"] = "pc\n10.0.0.9\tneu: \x1b]0;owned\x07";
+    WriteBytes(earlier, document.dump());
+    // A change: exit status 1.
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--compare", earlier.string()}), 1)
+        << err.str();
+    EXPECT_NE(out.str().find("10.0.0.2\tgeändert: Name pc\\x0a10.0.0.9\\x09neu: \\x1b]0;owned\\x07 → buero, "
+                             "\"pc\"\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.str().find("\n10.0.0.9"), std::string::npos);
 }
 
 }  // namespace

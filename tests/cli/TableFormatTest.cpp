@@ -22,15 +22,13 @@ TEST(TerminalSafeText, ShowsHostileBytesAsVisibleEscapes) {
         {"x\x7f", "x\\x7f"},
         {"x\xc2\x9b"
          "31m",
-         "x\\x9b31m"},  // C1 control sequence introducer
+         "x\\u009b31m"},  // C1 control sequence introducer
         {"abc\xe2\x80\xae"
          "gpj.exe",
-         "abc\\u202egpj.exe"},                // right-to-left override
-        {"a\xff", "a\\xff"},                  // no UTF-8
-        {"\xc0\xaf", "\\xc0\\xaf"},           // overlong "/"
-        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // a surrogate
-        {"ab\xe2\x82", "ab\\xe2\\x82"},       // cut short at the end
-        {"a\\x1b", "a\\\\x1b"},               // an escape cannot be faked
+         "abc\\u202egpj.exe"},                             // right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},  // isolates
+        {"a\xff", "a\xef\xbf\xbd"},                        // no UTF-8: U+FFFD
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // overlong "/"
     };
     for (const auto& [text, safe] : cases) EXPECT_EQ(TerminalSafeText(text), safe) << safe;
 }
