@@ -1,5 +1,6 @@
 #include "cli/CommandLine.h"
 
+#include "cli/AddressBlock.h"
 #include "net/Ipv4Text.h"
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
@@ -56,24 +57,30 @@ ParseResult Succeed(ParsedCommand command) {
     return result;
 }
 
-// Which options each command takes; "value" options need an argument.
+// Which options each command takes; "value" options need an argument. The
+// short letters stay clear of the meanings the usual tools give them: no -n
+// (no name lookup in nmap), no -p (ports), no -c (a count in ping and fping);
+// --compare and --profile are rare enough to go without one.
 struct OptionRule {
     std::string_view name;
     bool takesValue;
+    char shortName;  // 0: none
 };
 
 std::vector<OptionRule> OptionsOf(CliCommand command) {
     switch (command) {
     case CliCommand::Servers:
-        return {{"--profile", true}, {"--format", true}};
+        return {{"--profile", true, 0}, {"--format", true, 'f'}};
     case CliCommand::Scan:
-        return {{"--names", false}, {"--service", false}, {"--parallel", false}, {"--show", true},
-                {"--output", true}, {"--format", true},   {"--compare", true}};
+        return {{"--names", false, 'N'}, {"--service", false, 's'}, {"--parallel", false, 'P'},
+                {"--show", true, 'S'},   {"--output", true, 'o'},   {"--format", true, 'f'},
+                {"--compare", true, 0}};
     case CliCommand::Free:
-        return {{"--base", true}, {"--names", false}, {"--service", false}, {"--parallel", false},
-                {"--show", true}, {"--output", true}, {"--format", true}};
+        return {{"--base", true, 'b'},      {"--names", false, 'N'}, {"--service", false, 's'},
+                {"--parallel", false, 'P'}, {"--show", true, 'S'},   {"--output", true, 'o'},
+                {"--format", true, 'f'}};
     case CliCommand::Addresses:
-        return {{"--format", true}};
+        return {{"--format", true, 'f'}};
     case CliCommand::None:
         break;
     }
@@ -94,9 +101,11 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
             return "Ungültige Auswahl für --show: \"" + value +
                    "\" (erlaubt: reachable, free, devices, durch Komma getrennt)";
         parsed.filter = *filter;
+        parsed.showChosen = true;
     } else if (name == "--output") {
         if (value.empty()) return "--output braucht einen Dateinamen";
-        parsed.outputPath = value;
+        // "-" is standard output, as without the option.
+        if (value != "-") parsed.outputPath = value;
     } else if (name == "--base") {
         if (!ParseStrictIPv4(value))
             return "Ungültige Basisadresse: \"" + value +
@@ -108,8 +117,9 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         parsed.profileSelection = *selection;
     } else if (name == "--format") {
         const auto format = ParseOutputFormat(value);
-        if (!format) return "Unbekanntes Format: \"" + value + "\" (erlaubt: protocol, csv, json)";
+        if (!format) return "Unbekanntes Format: \"" + value + "\" (erlaubt: table, protocol, csv, json)";
         parsed.format = *format;
+        parsed.formatChosen = true;
     } else if (name == "--compare") {
         if (value.empty()) return "--compare braucht eine JSON-Datei eines früheren Scans";
         parsed.comparePath = value;
@@ -117,13 +127,25 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
     return {};
 }
 
-// getopt_long's code for OptionsOf(command)[i] is kFirstOptionCode + i.
+// getopt_long's code for OptionsOf(command)[i] is kFirstOptionCode + i, or
+// its short letter when it has one.
 constexpr int kFirstOptionCode = 0x100;
-// In the option string below, "-" hands each positional back in place (code
-// 1), so options and positionals may be mixed whatever POSIXLY_CORRECT says;
-// ":" reports a missing value as ':' and getopt prints nothing itself.
-constexpr char kOptionString[] = "-:";
+// The option string starts with "-", which hands each positional back in
+// place (code 1), so options and positionals may be mixed whatever
+// POSIXLY_CORRECT says, and ":", which reports a missing value as ':' and
+// lets getopt print nothing itself. The short letters follow.
+constexpr char kOptionStringStart[] = "-:";
 constexpr int kPositional = 1;
+
+std::string ShortOptionString(const std::vector<OptionRule>& rules) {
+    std::string text = kOptionStringStart;
+    for (const OptionRule& rule : rules) {
+        if (rule.shortName == 0) continue;
+        text += rule.shortName;
+        if (rule.takesValue) text += ':';
+    }
+    return text;
+}
 
 // Reads the options of parsed.command from args (args[0] is the command
 // word) with getopt_long, applies them and collects the positionals; "--"
@@ -137,9 +159,11 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
     std::vector<option> longOptions;
     longOptions.reserve(rules.size() + 1);
     for (std::size_t i = 0; i < rules.size(); ++i)
-        longOptions.push_back({names[i].c_str(), rules[i].takesValue ? required_argument : no_argument,
-                               nullptr, kFirstOptionCode + static_cast<int>(i)});
+        longOptions.push_back(
+            {names[i].c_str(), rules[i].takesValue ? required_argument : no_argument, nullptr,
+             rules[i].shortName != 0 ? rules[i].shortName : kFirstOptionCode + static_cast<int>(i)});
     longOptions.push_back({});
+    const std::string optionString = ShortOptionString(rules);
 
     // getopt_long wants writable C strings; the copies live until the end.
     std::vector<std::string> words(args);
@@ -151,14 +175,15 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
 
     const std::string commandName = CommandName(parsed.command);
     const auto ruleOf = [&](int code) -> const OptionRule* {
-        const int index = code - kFirstOptionCode;
-        return index >= 0 && index < static_cast<int>(rules.size()) ? &rules[static_cast<std::size_t>(index)]
-                                                                    : nullptr;
+        for (std::size_t i = 0; i < rules.size(); ++i)
+            if (code == kFirstOptionCode + static_cast<int>(i) || (code != 0 && code == rules[i].shortName))
+                return &rules[i];
+        return nullptr;
     };
     optind = 0;  // 0, not 1: glibc starts over completely
     opterr = 0;
     while (true) {
-        const int code = getopt_long(argc, argv.data(), kOptionString, longOptions.data(), nullptr);
+        const int code = getopt_long(argc, argv.data(), optionString.c_str(), longOptions.data(), nullptr);
         if (code == -1) break;
         if (code == kPositional) {
             positionals.emplace_back(optarg);
@@ -170,6 +195,7 @@ std::string ReadOptions(ParsedCommand& parsed, const std::vector<std::string>& a
                 return "Option " + std::string(rule->name) + " nimmt keinen Wert";
             return "Option " + std::string(rule != nullptr ? rule->name : "") + " braucht einen Wert";
         } else if (code == '?') {
+            // A known code here is a flag given a value ("--names=x").
             if (const OptionRule* rule = ruleOf(optopt))
                 return "Option " + std::string(rule->name) + " nimmt keinen Wert";
             // An unknown long option is the element just passed; an unknown
@@ -190,6 +216,48 @@ std::string InvalidAddressText(const std::string& what, const std::string& text)
     return "Ungültige " + what + ": \"" + text + "\" (erwartet: vier Zahlen 0..255, z. B. 192.168.1.10)";
 }
 
+// Stores a checked range of usable addresses from start to end.
+std::string SetScanRange(ParsedCommand& parsed, std::uint32_t start, std::uint32_t end) {
+    const std::uint64_t usable = CountUsableAddresses(start, end);
+    if (usable > kMaxRangeAddresses) return RangeTooLargeText(usable);
+    parsed.first = FormatIPv4(static_cast<int>(start >> 24), static_cast<int>((start >> 16) & 0xFFu),
+                              static_cast<int>((start >> 8) & 0xFFu), static_cast<int>(start & 0xFFu));
+    parsed.last = FormatIPv4(static_cast<int>(end >> 24), static_cast<int>((end >> 16) & 0xFFu),
+                             static_cast<int>((end >> 8) & 0xFFu), static_cast<int>(end & 0xFFu));
+    parsed.rangeSize = usable;
+    return {};
+}
+
+// scan takes FIRST LAST, a block (192.168.1.0/24) or nothing (this PC's /24,
+// found when the run starts).
+std::string ApplyScanRange(ParsedCommand& parsed, const std::vector<std::string>& positionals) {
+    if (positionals.empty()) {
+        parsed.rangeFromThisPc = true;
+        return {};
+    }
+    if (positionals.size() == 1) {
+        const std::string& text = positionals[0];
+        if (!IsAddressBlockText(text))
+            return "scan braucht eine Start- und eine Endadresse oder einen Block wie 192.168.1.0/24";
+        const auto block = ParseAddressBlock(text);
+        if (!block)
+            return "Ungültiger Block: \"" + text +
+                   "\" (erwartet: Adresse/Präfixlänge 0..32, z. B. 192.168.1.0/24)";
+        if (CountUsableAddresses(block->first, block->last) == 0)
+            return "Der Block " + text + " enthält keine nutzbare Adresse";
+        return SetScanRange(parsed, block->first, block->last);
+    }
+    if (positionals.size() > 2) return "Unerwartetes Argument für scan: \"" + positionals[2] + "\"";
+    const auto first = ParseStrictIPv4(positionals[0]);
+    if (!first) return InvalidAddressText("Startadresse", positionals[0]);
+    const auto last = ParseStrictIPv4(positionals[1]);
+    if (!last) return InvalidAddressText("Endadresse", positionals[1]);
+    const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);
+    const std::uint32_t end = CombineOctets((*last)[0], (*last)[1], (*last)[2], (*last)[3]);
+    if (start > end) return "Startadresse " + positionals[0] + " liegt über der Endadresse " + positionals[1];
+    return SetScanRange(parsed, start, end);
+}
+
 // Checks the positional arguments of a command and stores them.
 std::string ApplyPositionals(ParsedCommand& parsed, const std::vector<std::string>& positionals) {
     const std::string name = CommandName(parsed.command);
@@ -198,24 +266,8 @@ std::string ApplyPositionals(ParsedCommand& parsed, const std::vector<std::strin
     case CliCommand::Servers:
         if (!positionals.empty()) return "Unerwartetes Argument für " + name + ": \"" + positionals[0] + "\"";
         return {};
-    case CliCommand::Scan: {
-        if (positionals.size() < 2) return "scan braucht eine Start- und eine Endadresse";
-        if (positionals.size() > 2) return "Unerwartetes Argument für scan: \"" + positionals[2] + "\"";
-        const auto first = ParseStrictIPv4(positionals[0]);
-        if (!first) return InvalidAddressText("Startadresse", positionals[0]);
-        const auto last = ParseStrictIPv4(positionals[1]);
-        if (!last) return InvalidAddressText("Endadresse", positionals[1]);
-        const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);
-        const std::uint32_t end = CombineOctets((*last)[0], (*last)[1], (*last)[2], (*last)[3]);
-        if (start > end)
-            return "Startadresse " + positionals[0] + " liegt über der Endadresse " + positionals[1];
-        const std::uint64_t usable = CountUsableAddresses(start, end);
-        if (usable > kMaxRangeAddresses) return RangeTooLargeText(usable);
-        parsed.first = positionals[0];
-        parsed.last = positionals[1];
-        parsed.rangeSize = usable;
-        return {};
-    }
+    case CliCommand::Scan:
+        return ApplyScanRange(parsed, positionals);
     case CliCommand::Free:
         if (positionals.empty()) return "free braucht die Anzahl der gesuchten freien Adressen";
         if (positionals.size() > 1) return "Unerwartetes Argument für free: \"" + positionals[1] + "\"";
@@ -363,6 +415,13 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args) {
     if (std::string error = ApplyPositionals(parsed, positionals); !error.empty())
         return Fail(std::move(error), *command);
     return Succeed(std::move(parsed));
+}
+
+void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal) {
+    if (!command.formatChosen && !command.outputPath && standardOutputIsTerminal)
+        command.format = OutputFormat::Table;
+    if (command.format == OutputFormat::Table && command.command == CliCommand::Scan && !command.showChosen)
+        command.filter = ListFilter{true, false, false};
 }
 
 }  // namespace qamo

@@ -30,10 +30,13 @@ struct ParsedCommand {
     CliCommand command = CliCommand::None;
 
     // scan: the range, checked and written back as dotted text, and how many
-    // usable addresses it holds (at most kMaxRangeAddresses).
+    // usable addresses it holds (at most kMaxRangeAddresses). Given as FIRST
+    // LAST or as a block (192.168.1.0/24); with neither, rangeFromThisPc is
+    // set and the run takes the /24 of this PC's first address.
     std::string first;
     std::string last;
     std::uint64_t rangeSize = 0;
+    bool rangeFromThisPc = false;
 
     // free: the wanted count (1..254) as typed digits, and the base address
     // when --base was given (otherwise this PC's first address is used).
@@ -43,8 +46,10 @@ struct ParsedCommand {
     // scan and free
     ScanOptions options;                           // --names, --service, --parallel
     ListFilter filter{true, true, false};          // --show (default: reachable,free)
+    bool showChosen = false;                       // --show was given
     std::optional<std::string> outputPath;         // --output FILE
     OutputFormat format = OutputFormat::Protocol;  // --format (also servers, addresses)
+    bool formatChosen = false;                     // --format was given
 
     // scan: the earlier JSON result to compare with (--compare FILE)
     std::optional<std::string> comparePath;
@@ -64,6 +69,12 @@ struct ParseResult {
 
 // args are the arguments after the program name.
 ParseResult ParseCommandLine(const std::vector<std::string>& args);
+
+// The defaults that depend on where standard output goes: without --format
+// and --output, a terminal gets the table and a pipe or file the protocol
+// (unchanged for scripts). A scan's table lists reachable hosts only unless
+// --show says otherwise.
+void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal);
 
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the

@@ -2,20 +2,17 @@
 
 #include "cli/ConsoleObserver.h"
 #include "cli/ExitStatus.h"
-#include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
+#include "cli/TerminalTable.h"
+#include "platform/OutputFile.h"
 #include "present/SearchSteps.h"
+#include "scan/AddressText.h"
 #include "scan/LocalAddressTable.h"
+#include "scan/OutsideText.h"
 #include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
 
 #include <filesystem>
-
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace qamo {
 
@@ -36,29 +33,6 @@ int Interrupted(CliEnvironment& environment) {
 // would be read in the ANSI code page).
 std::filesystem::path PathFromUtf8(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
-}
-
-#ifdef _WIN32
-// Windows knows no search permission on folders; write access is all there is.
-bool MayWrite(const std::filesystem::path& path) { return ::_waccess(path.c_str(), 2) == 0; }
-bool MayCreateIn(const std::filesystem::path& folder) { return MayWrite(folder); }
-#else
-bool MayWrite(const std::filesystem::path& path) { return ::access(path.c_str(), W_OK) == 0; }
-bool MayCreateIn(const std::filesystem::path& folder) { return ::access(folder.c_str(), W_OK | X_OK) == 0; }
-#endif
-
-// Whether FILE could be created or replaced, checked before the run so that a
-// long scan is not wasted on a path that cannot be written. Changes nothing.
-std::string OutputPathProblem(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (std::filesystem::exists(status)) {
-        if (std::filesystem::is_directory(status)) return "ist ein Verzeichnis";
-        return MayWrite(path) ? "" : "ist nicht beschreibbar";
-    }
-    const std::filesystem::path parent = path.has_parent_path() ? path.parent_path() : ".";
-    if (!std::filesystem::is_directory(parent, error)) return "das Verzeichnis fehlt";
-    return MayCreateIn(parent) ? "" : "das Verzeichnis ist nicht beschreibbar";
 }
 
 // False, with a message on standard error, when what was printed on standard
@@ -82,6 +56,10 @@ int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden.\n";
         return kExitFailed;
     }
+    if (command.format == OutputFormat::Table) {
+        environment.out << AddressesTable(table, SystemMacVendors());
+        return OutputDelivered(environment) ? kExitOk : kExitFailed;
+    }
     if (command.format != OutputFormat::Protocol) {
         RunReport report;
         report.kind = ReportKind::Addresses;
@@ -93,7 +71,8 @@ int RunAddresses(const ParsedCommand& command, CliEnvironment& environment) {
         return OutputDelivered(environment) ? kExitOk : kExitFailed;
     }
     for (const LocalAddressRecord& record : table)
-        environment.out << record.ip << '\t' << record.mac << '\t' << record.hostName << '\n';
+        environment.out << record.ip << '\t' << TerminalText(record.mac) << '\t'
+                        << TerminalText(record.hostName) << '\n';
     return OutputDelivered(environment) ? kExitOk : kExitFailed;
 }
 
@@ -108,7 +87,8 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
         RunServerTest(settings, probes, command.profileSelection, observer, sleep);
     observer.Finish();
     if (environment.stop.stop_requested()) return Interrupted(environment);
-    if (command.format != OutputFormat::Protocol) {
+    // The three result lines are a table already.
+    if (command.format != OutputFormat::Protocol && command.format != OutputFormat::Table) {
         RunReport report;
         report.kind = ReportKind::Servers;
         report.time = Now(environment);
@@ -161,13 +141,14 @@ void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& c
     if (documentOnOut && command.format == OutputFormat::Json) return;
     std::ostream& stream =
         documentOnOut && command.format == OutputFormat::Csv ? environment.err : environment.out;
-    if (documentOnOut && command.format == OutputFormat::Protocol) stream << '\n';
+    if (documentOnOut && (command.format == OutputFormat::Protocol || command.format == OutputFormat::Table))
+        stream << '\n';
     for (const HostChange& change : changes) stream << HostChangeLine(change) << '\n';
 }
 
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
-        const std::string problem = OutputPathProblem(PathFromUtf8(*command.outputPath));
+        const std::string problem = OutputTargetProblem(PathFromUtf8(*command.outputPath));
         if (!problem.empty()) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath << ": " << problem << "\n";
             return kExitBadInput;
@@ -177,7 +158,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     std::optional<ScanFile> earlier;
     if (command.comparePath) {
         std::string problem;
-        earlier = LoadComparisonFile(*command.comparePath, command.first, command.last, problem);
+        earlier =
+            LoadComparisonFile(*command.comparePath, command.first, command.last, problem, environment.stop);
         if (!earlier) {
             environment.err << "qamo-ip: " << problem << "\n";
             return kExitBadInput;
@@ -238,6 +220,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     std::string document;  // the result in the chosen format
     if (command.format == OutputFormat::Protocol) {
         document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
+    } else if (command.format == OutputFormat::Table) {
+        document = SearchTable(SearchReport(command, state, request), state.m_hosts, SystemMacVendors());
     } else {
         RunReport report = SearchReport(command, state, request);
         if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
@@ -245,6 +229,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     }
     if (command.outputPath) {
         std::string error;
+        std::unique_lock<std::mutex> writing;
+        if (environment.fileLock) writing = std::unique_lock(*environment.fileLock);
         if (!WriteOutputFile(PathFromUtf8(*command.outputPath), document, error)) {
             environment.err << "qamo-ip: Ausgabedatei " << *command.outputPath
                             << " konnte nicht geschrieben werden: " << error << "\n";
@@ -259,7 +245,22 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: " << verdict.linkLost << "\n";
         return kExitFailed;
     }
-    return kExitOk;
+    return changes.empty() ? kExitOk : kExitChanged;
+}
+
+// A scan without a range takes the /24 of this PC's first address, as the
+// window fills its range fields.
+bool TakeThisPcRange(ParsedCommand& command, CliEnvironment& environment) {
+    LocalAddressTable table;
+    BuildLocalAddressTable(environment.probes, table);
+    if (table.empty() || !DeriveScanRange(table.front().ip, command.first, command.last)) {
+        environment.err << "qamo-ip: Keine IPv4-Adresse auf diesem PC gefunden; "
+                           "bitte einen Bereich angeben (z. B. 192.168.1.0/24).\n";
+        return false;
+    }
+    command.rangeSize = 254;
+    command.rangeFromThisPc = false;
+    return true;
 }
 
 }  // namespace
@@ -282,6 +283,12 @@ int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
         case CliCommand::Servers:
             return RunServers(command, environment);
         case CliCommand::Scan:
+            if (command.rangeFromThisPc) {
+                ParsedCommand withRange = command;
+                if (!TakeThisPcRange(withRange, environment)) return kExitFailed;
+                return RunSearch(withRange, environment);
+            }
+            return RunSearch(command, environment);
         case CliCommand::Free:
             return RunSearch(command, environment);
         case CliCommand::None:

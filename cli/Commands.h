@@ -12,6 +12,7 @@
 #include "scan/ServerTest.h"
 
 #include <functional>
+#include <mutex>
 #include <ostream>
 #include <stop_token>
 
@@ -29,10 +30,15 @@ struct CliEnvironment {
     std::function<EchoSocketMode()> echoSocketMode = ProbeEchoSocketMode;
     // Progress on err; only when standard error is a terminal.
     bool showProgress = false;
+    // Standard output is a terminal: the table is the default format there.
+    bool outputIsTerminal = false;
     // Requested by Ctrl-C; the run then ends after the probe under way.
     std::stop_token stop;
     // Exit status of a stopped run (128 + the signal). Empty: 130.
     std::function<int()> stopStatus;
+    // Held while the --output file is written, so that a second Ctrl-C does
+    // not leave its temporary file behind (SignalStop::FileLock). May be null.
+    std::mutex* fileLock = nullptr;
     // Time printed in the protocol. Empty: the local time now.
     std::function<ProtocolTime()> clock;
     // The server test's pause. Empty: a sleep that a stop cuts short.

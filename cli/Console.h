@@ -9,4 +9,8 @@ namespace qamo {
 // pipes and files get no progress on either platform.
 bool EnableProgressOnStandardError();
 
+// True when standard output is a terminal (a console on Windows): the
+// command line then prints its table instead of the protocol.
+bool StandardOutputIsTerminal();
+
 }  // namespace qamo

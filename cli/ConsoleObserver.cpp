@@ -20,6 +20,12 @@ void ProgressLine::Finish() {
     m_shown = false;
 }
 
+void ProgressLine::Keep() {
+    if (!m_enabled || !m_shown) return;
+    m_stream << '\n' << std::flush;
+    m_shown = false;
+}
+
 std::string ConsoleScanObserver::ProgressText(const std::string& status, std::size_t number,
                                               std::size_t total) {
     if (total == 0) return status;
@@ -37,11 +43,22 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
     const bool perAddress =
         testing || text.rfind(PingErrorStatusText(""), 0) == 0 || text.rfind(MacErrorStatusText(""), 0) == 0;
     if (!perAddress) {
+        // The parallel searches' running counts begin "Teste"; their
+        // summaries do not.
+        m_summaryShown = text.rfind("Teste ", 0) != 0;
         m_line.Show(text);
         return;
     }
+    m_summaryShown = false;
     if (testing) ++m_number;
     m_line.Show(ProgressText(text, m_number, m_total));
+}
+
+void ConsoleScanObserver::Finish() {
+    if (m_summaryShown)
+        m_line.Keep();
+    else
+        m_line.Finish();
 }
 
 void ConsoleScanObserver::SetProgress(std::size_t done, std::size_t total) {

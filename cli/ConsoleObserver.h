@@ -14,7 +14,8 @@
 
 namespace qamo {
 
-// One overwritable line on a terminal; Finish() clears it.
+// One overwritable line on a terminal; Finish() clears it, Keep() ends it
+// with a line feed so that it stays.
 class ProgressLine {
 public:
     ProgressLine(std::ostream& stream, bool enabled) : m_stream(stream), m_enabled(enabled) {}
@@ -24,6 +25,7 @@ public:
 
     void Show(const std::string& text);
     void Finish();
+    void Keep();
 
 private:
     std::ostream& m_stream;
@@ -41,7 +43,9 @@ public:
 
     void SetStatusText(const std::string& text) override;
     void SetProgress(std::size_t done, std::size_t total) override;
-    void Finish() { m_line.Finish(); }
+    // Clears the progress; a summary the search gave last (the parallel
+    // searches' "254 Adressen in 0,6 s: 29 erreichbar") stays on its line.
+    void Finish();
 
     // "Teste IP: 192.168.1.5 (5/254)" for the status text of the address
     // numbered `number` (1-based) out of total.
@@ -51,6 +55,7 @@ private:
     ProgressLine m_line;
     std::size_t m_number = 0;  // addresses begun: one "Teste IP: " text each
     std::size_t m_total;
+    bool m_summaryShown = false;  // the last text shown is a summary
 };
 
 // Shows the field texts while the server test runs; colours and repaints are

@@ -6,4 +6,6 @@ namespace qamo {
 
 bool EnableProgressOnStandardError() { return ::isatty(STDERR_FILENO) == 1; }
 
+bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 }  // namespace qamo

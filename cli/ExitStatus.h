@@ -5,6 +5,7 @@ namespace qamo {
 
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;           // servers not all IO, output not written, ...
+inline constexpr int kExitChanged = 1;          // scan --compare found changes (as diff says it)
 inline constexpr int kExitBadInput = 2;         // nothing was probed
 inline constexpr int kExitNoEchoPrivilege = 3;  // nothing was probed
 inline constexpr int kExitInterrupted = 130;    // 128 + SIGINT

@@ -24,9 +24,11 @@ int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environmen
         environment.err << "qamo-ip: " << parsed.error << "\n" << UsageHint(parsed.errorCommand) << "\n";
         return kExitBadInput;
     }
-    switch (parsed.command->action) {
+    ParsedCommand command = *parsed.command;
+    ApplyOutputDefaults(command, environment.outputIsTerminal);
+    switch (command.action) {
     case CliAction::Help:
-        environment.out << HelpText(parsed.command->command) << std::flush;
+        environment.out << HelpText(command.command) << std::flush;
         return environment.out ? kExitOk
                                : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Version:
@@ -36,7 +38,7 @@ int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environmen
     case CliAction::Run:
         break;
     }
-    return RunCommand(*parsed.command, environment);
+    return RunCommand(command, environment);
 }
 
 int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -49,7 +51,9 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
 
     CliEnvironment environment(probes, out, err);
     environment.showProgress = EnableProgressOnStandardError();
+    environment.outputIsTerminal = StandardOutputIsTerminal();
     environment.stop = signals.Token();
+    environment.fileLock = &signals.FileLock();
     environment.stopStatus = [&signals] {
         const int signal = signals.Signal();
         return signal != 0 ? 128 + signal : kExitInterrupted;

@@ -8,11 +8,14 @@
 // number into a pipe (async-signal-safe), and a watcher thread reads it.
 // Windows (SignalStop_windows.cpp): the console control handler runs on a
 // thread of its own and requests the stop itself.
+// A second signal waits while FileLock() is held, so that a result file being
+// put in place is finished (or its temporary file removed) before the end.
 // The destructor restores the previous handling (and ends the watcher).
 // Only one SignalStop may exist at a time (signal handling is process-wide).
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <stop_token>
 
 #ifdef _WIN32
@@ -39,6 +42,10 @@ public:
     // Ctrl-C and Ctrl-Break).
     int Signal() const { return m_signal.load(); }
 
+    // Held while a result file is written; the hard end of a second signal
+    // waits for it.
+    std::mutex& FileLock() { return m_fileLock; }
+
 #ifdef _WIN32
     // What the console control handler does with a signal; true when it was
     // taken (the tests call it directly).
@@ -48,6 +55,7 @@ public:
 private:
     std::stop_source m_source;
     std::atomic<int> m_signal{0};
+    std::mutex m_fileLock;
 #ifdef _WIN32
     bool m_installed = false;
 #else

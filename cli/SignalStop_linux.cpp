@@ -76,6 +76,7 @@ void SignalStop::Watch() {
             m_source.request_stop();
         } else {
             // Second signal: the user does not want to wait for the probe under way.
+            const std::lock_guard fileWritten(m_fileLock);
             ::_exit(128 + byte);
         }
     }

@@ -40,6 +40,7 @@ bool SignalStop::OnSignal(int signal) {
         return true;
     }
     // Second Ctrl-C: the user does not want to wait for the probe under way.
+    const std::lock_guard fileWritten(m_fileLock);
     ::TerminateProcess(::GetCurrentProcess(), static_cast<UINT>(128 + signal));
     return true;
 }

@@ -62,6 +62,22 @@ function(qamo_publish_headers target folder)
   endif()
 endfunction()
 
+# libFuzzer targets (tests/fuzz) in a build tree of their own, built with
+# clang: CC=clang CXX=clang++ cmake -B build-fuzz -DQAMO_FUZZ=ON. Every
+# library gets the fuzzer's coverage hooks and AddressSanitizer; only the
+# fuzz targets link the fuzzer's main.
+option(QAMO_FUZZ "Build the libFuzzer targets (clang only)" OFF)
+if(QAMO_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "QAMO_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  # -Wno-cast-qual -Wno-sign-compare: clang reports these inside the
+  # kernel's netlink macros (NLMSG_DATA, RTA_NEXT), which GCC leaves alone.
+  target_compile_options(qamo_common INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+    -fno-sanitize-recover=all -fno-omit-frame-pointer -Wno-cast-qual -Wno-sign-compare)
+  target_link_options(qamo_common INTERFACE -fsanitize=address,undefined)
+endif()
+
 # Sanitizers for a second build tree: -DQAMO_SANITIZE=address,undefined (or
 # thread). Any report ends the program with a failure, so a test that
 # triggers one fails.

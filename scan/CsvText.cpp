@@ -1,9 +1,12 @@
 #include "scan/CsvText.h"
 
+#include "scan/OutsideText.h"
+
 namespace qamo {
 
-std::string CsvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+std::string CsvField(std::string_view raw) {
+    const std::string text = CsvCellText(raw);
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return text;
     std::string quoted = "\"";
     for (char c : text) {
         if (c == '"') quoted += '"';

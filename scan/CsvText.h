@@ -9,8 +9,9 @@
 
 namespace qamo {
 
-// One field: quoted when it holds a comma, a quote, CR or LF (quotes doubled),
-// otherwise as it is.
+// One field: the text made safe for a spreadsheet (CsvCellText in
+// scan/OutsideText.h: valid UTF-8, control characters as \xNN, a leading '
+// before = + - @), quoted when it holds a comma or a quote (quotes doubled).
 std::string CsvField(std::string_view text);
 
 // The fields joined by commas and ended by CR LF.

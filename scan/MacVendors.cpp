@@ -1,10 +1,10 @@
 #include "scan/MacVendors.h"
 
+#include "platform/InputFile.h"
 #include "scan/CsvText.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 #include <unordered_map>
@@ -45,10 +45,15 @@ std::string_view Trimmed(std::string_view text) {
     return text;
 }
 
-std::string ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+// Ten times today's largest registry file (oui.csv, 3 MB); anything larger,
+// and anything but a regular file, is no registry file and is not read.
+constexpr std::uintmax_t kMaxRegistryFileBytes = 32u * 1024u * 1024u;
+
+std::string ReadRegistryFile(const std::filesystem::path& path) {
+    std::string text;
+    std::string ignored;
+    if (!ReadInputFile(path, kMaxRegistryFileBytes, {}, text, ignored)) return {};
+    return text;
 }
 
 }  // namespace
@@ -158,7 +163,7 @@ std::size_t MacVendors::Size() const {
 MacVendors LoadMacVendors(const std::filesystem::path& directory) {
     MacVendors vendors;
     for (const char* file : {"oui.csv", "mam.csv", "oui36.csv", "iab.csv"})
-        vendors.AddRegistryCsv(ReadWholeFile(directory / file));
+        vendors.AddRegistryCsv(ReadRegistryFile(directory / file));
     return vendors;
 }
 

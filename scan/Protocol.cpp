@@ -1,6 +1,7 @@
 #include "scan/Protocol.h"
 
 #include "platform/Cp1252.h"
+#include "scan/OutsideText.h"
 
 #include <cstdio>
 #include <ctime>
@@ -74,9 +75,12 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
 
     for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter)) {
         const HostRecord& host = state.m_hosts[index];
-        // MAC and name as stored, whatever the flags say.
-        lines.push_back(JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0",
-                                    host.Has(HOST_SERVICE_OPEN) ? "1" : "0", host.ip, host.mac, host.name}));
+        // MAC and name as stored, whatever the flags say; a control character
+        // in a name (a tab, a line break, an escape) is shown as \xNN, so it
+        // can split no field or line and reach no terminal.
+        lines.push_back(
+            JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0", host.Has(HOST_SERVICE_OPEN) ? "1" : "0",
+                        host.ip, TerminalText(host.mac), TerminalText(host.name)}));
     }
     return lines;
 }

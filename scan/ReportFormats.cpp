@@ -1,6 +1,7 @@
 #include "scan/ReportFormats.h"
 
 #include "scan/CsvText.h"
+#include "scan/OutsideText.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -39,13 +40,28 @@ const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t inde
 
 // ------------------------------------------------------------------ CSV
 
+// A flag where its test ran, "" where it did not, so that "not tested" is
+// told apart from 0.
+const char* TestedBit(bool tested, bool value) { return tested ? Bit(value) : ""; }
+
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
                                  "mac", "vendor", "name"});
-    for (const HostRecord& host : report.hosts)
-        csv += CsvRecord({host.ip, Bit(host.Has(HOST_REACHABLE)), Bit(host.Has(HOST_MAC_KNOWN)),
-                          Bit(host.Has(HOST_NAME_KNOWN)), Bit(host.Has(HOST_SERVICE_OPEN)),
-                          Bit(host.Has(HOST_QAMO_DEVICE)), host.mac, HostVendor(host, vendors), host.name});
+    for (const HostRecord& host : report.hosts) {
+        // Only an answering host gets the MAC lookup, the name lookup and
+        // the service test. The scan tells devices by their MAC and looks up
+        // no name for one; the free search tells no devices.
+        const bool scan = report.kind == ReportKind::Scan;
+        const bool reachable = host.Has(HOST_REACHABLE);
+        const bool macKnown = host.Has(HOST_MAC_KNOWN);
+        const bool device = host.Has(HOST_QAMO_DEVICE);
+        const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
+        csv +=
+            CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
+                       TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
+                       TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
+                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name});
+    }
     return csv;
 }
 
@@ -221,8 +237,57 @@ std::string ReportJson(const RunReport& report, const MacVendors& vendors) {
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
-std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) {
-    const Json document = Json::parse(text.begin(), text.end(), nullptr, false);
+namespace {
+
+// Thrown from the parser's callback to end a read that was stopped.
+struct ReadStopped {};
+
+}  // namespace
+
+std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error, std::stop_token stop) {
+    // Each host becomes a record as soon as the parser has read it and is not
+    // kept as JSON, and members that are not read are skipped: the memory
+    // stays near the size of the file instead of many times it.
+    HostTable hosts;
+    bool badHost = false;
+    int hostsMembers = 0;
+    std::size_t parameterValues = 0;
+    std::string member;  // the document's member being read
+    using Event = Json::parse_event_t;
+    const Json::parser_callback_t keep = [&](int depth, Event event, Json& parsed) {
+        if (stop.stop_requested()) throw ReadStopped{};
+        if (depth == 1 && event == Event::key) {
+            member = parsed.get<std::string>();
+            if (member == "hosts") ++hostsMembers;
+            return true;
+        }
+        const bool structure = event == Event::object_start || event == Event::array_start;
+        if (depth == 1 && structure) return member == "parameters" || member == "hosts";
+        if (member == "hosts" && depth == 2) {
+            if (event == Event::object_end) {
+                auto record = HostFromJson(parsed);
+                if (record)
+                    hosts.push_back(std::move(*record));
+                else
+                    badHost = true;
+                return false;
+            }
+            if (event == Event::value || event == Event::array_start) {
+                badHost = true;
+                return false;
+            }
+        }
+        if (member == "hosts" && depth == 3 && structure) return false;  // a host's nested values are unused
+        if (member == "parameters" && depth >= 2 && ++parameterValues > 64) return false;
+        return true;
+    };
+    Json document;
+    try {
+        document = Json::parse(text.begin(), text.end(), keep, false);
+    } catch (const ReadStopped&) {
+        error = "wurde nicht fertig gelesen (abgebrochen)";
+        return std::nullopt;
+    }
     if (document.is_discarded()) {
         error = "ist kein JSON";
         return std::nullopt;
@@ -240,13 +305,14 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) 
     }
     const auto command = TextMember(document, "command");
     if (command != "scan") {
-        error = "ist kein Ergebnis von \"qamo-ip scan\" (sondern von \"" + command.value_or("?") + "\")";
+        error = "ist kein Ergebnis von \"qamo-ip scan\" (sondern von \"" +
+                TerminalText(command.value_or("?")) + "\")";
         return std::nullopt;
     }
     const auto parameters = document.find("parameters");
-    const auto hosts = document.find("hosts");
-    if (parameters == document.end() || !parameters->is_object() || hosts == document.end() ||
-        !hosts->is_array()) {
+    const auto hostList = document.find("hosts");
+    if (parameters == document.end() || !parameters->is_object() || hostList == document.end() ||
+        !hostList->is_array() || hostsMembers != 1) {
         error = "ist unvollständig (parameters oder hosts fehlt)";
         return std::nullopt;
     }
@@ -272,14 +338,11 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error) 
             file.filter.devicesOnly = true;
     }
     file.time = TextMember(document, "time").value_or("");
-    for (const Json& host : *hosts) {
-        auto record = HostFromJson(host);
-        if (!record) {
-            error = "enthält einen unvollständigen Host-Eintrag";
-            return std::nullopt;
-        }
-        file.hosts.push_back(std::move(*record));
+    if (badHost) {
+        error = "enthält einen unvollständigen Host-Eintrag";
+        return std::nullopt;
     }
+    file.hosts = std::move(hosts);
     return file;
 }
 

@@ -10,6 +10,7 @@
 #include "scan/ScanComparison.h"
 
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -28,7 +29,8 @@ std::string ReportJson(const RunReport& report, const MacVendors& vendors);
 
 // Reads a JSON document written by ReportJson for a scan. Nothing when it is
 // no JSON, not from this tool, of another command, or of an unknown format
-// version; error then says which, in German, for the user.
-std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error);
+// version; error then says which, in German, for the user. A stop request
+// ends the read.
+std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error, std::stop_token stop = {});
 
 }  // namespace qamo

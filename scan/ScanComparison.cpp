@@ -2,6 +2,7 @@
 
 #include "scan/AddressRange.h"
 #include "scan/AddressText.h"
+#include "scan/OutsideText.h"
 
 #include <algorithm>
 #include <map>
@@ -46,10 +47,12 @@ const char* HostChangeWord(HostChangeKind kind) {
 }
 
 std::string HostChangeLine(const HostChange& change) {
-    std::string line = change.ip + "\t" + HostChangeWord(change.kind);
+    // The texts come from the earlier file and the LAN: shown escaped, so
+    // that none can forge a line of its own or reach the terminal raw.
+    std::string line = TerminalText(change.ip) + "\t" + HostChangeWord(change.kind);
     const char* separator = change.kind == HostChangeKind::Changed ? ", " : " ";
     for (std::size_t i = 0; i < change.details.size(); ++i)
-        line += (i == 0 ? ": " : separator) + change.details[i];
+        line += (i == 0 ? ": " : separator) + TerminalText(change.details[i]);
     return line;
 }
 
@@ -58,7 +61,8 @@ std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& f
     const auto earlierFirst = AddressValue(earlier.first);
     const auto earlierLast = AddressValue(earlier.last);
     if (!earlierFirst || !earlierLast || *earlierFirst > *earlierLast)
-        return "hat keinen gültigen Bereich (\"" + earlier.first + "\" bis \"" + earlier.last + "\")";
+        return "hat keinen gültigen Bereich (\"" + TerminalText(earlier.first) + "\" bis \"" +
+               TerminalText(earlier.last) + "\")";
     const auto currentFirst = AddressValue(first);
     const auto currentLast = AddressValue(last);
     if (!currentFirst || !currentLast) return "Bereich " + first + " bis " + last + " ist ungültig";

@@ -4,6 +4,7 @@
 # the lab tests run beside the next builds.
 # Then a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer
 # runs the logic, command-line and window tests again; any report fails it.
+# Then the libFuzzer targets for a few seconds each (where clang is installed).
 # Last the Windows build (MinGW-w64) and its tests under Wine: the logic and
 # command-line tests, and qamo-ip.exe against the Linux qamo-ip in the demo
 # LAN (root only).
@@ -44,6 +45,14 @@ if [[ ${QAMO_SKIP_SANITIZERS:-0} != 1 ]]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     cd build-sanitize && ctest --output-on-failure --timeout 600 -LE 'lab|package|walls'
   ) || { finish_lab_tests || true; exit 1; }
+fi
+
+# libFuzzer targets (tests/fuzz), a few seconds each, in a clang tree of
+# their own; only where clang is installed.
+if command -v clang++ >/dev/null && [[ ${QAMO_SKIP_FUZZ:-0} != 1 ]]; then
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQAMO_FUZZ=ON
+  nice -n 10 cmake --build build-fuzz --parallel "$(nproc)" --target qamo_fuzzers
+  (cd build-fuzz && ctest --output-on-failure -L fuzz) || { finish_lab_tests || true; exit 1; }
 fi
 
 nice -n 10 tools/build-windows.sh

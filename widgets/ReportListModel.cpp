@@ -1,5 +1,6 @@
 #include "widgets/ReportListModel.h"
 
+#include "scan/OutsideText.h"
 #include "widgets/ColorrefQt.h"
 
 #include <algorithm>
@@ -34,7 +35,8 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        return Text(row, index.column());
+        // Names come from the LAN: a control character shows as its picture.
+        return QString::fromStdString(DisplayText(Text(row, index.column()).toStdString()));
     case Qt::TextAlignmentRole:
         if (index.column() < int(m_columns.size()))
             return int(ColumnAlignment(m_columns[std::size_t(index.column())].fmt) | Qt::AlignVCenter);
@@ -49,7 +51,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
         if (const auto fill = SelectionFill(row)) return ToQColor(*fill);
         return {};
     case Qt::ToolTipRole: {
-        const QString tip = ToolTip(row, index.column());
+        const QString tip = QString::fromStdString(DisplayText(ToolTip(row, index.column()).toStdString()));
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }
     default:

@@ -1,5 +1,6 @@
 // Row and cell texts of a report-style list view, in UTF-8: the list view
-// messages take UTF-16.
+// messages take UTF-16. Control characters (in names from the LAN) are shown
+// as visible placeholders (DisplayText, scan/OutsideText.h).
 #pragma once
 
 #include <windows.h>

@@ -40,8 +40,10 @@ void PrintTo(const ParsedCommand& c, std::ostream* os) {
         << ".." << c.last << " (" << c.rangeSize << ") count " << c.countText << " base "
         << c.base.value_or("-") << " names " << c.options.lookUpNames << " service " << c.options.testService
         << " parallel " << c.options.parallel << " show " << c.filter.reachable << c.filter.free
-        << c.filter.devicesOnly << " output " << c.outputPath.value_or("-") << " profile "
-        << c.profileSelection << "}";
+        << c.filter.devicesOnly << (c.showChosen ? " (chosen)" : "") << " output "
+        << c.outputPath.value_or("-") << " format " << static_cast<int>(c.format)
+        << (c.formatChosen ? " (chosen)" : "") << " profile " << c.profileSelection
+        << (c.rangeFromThisPc ? " range of this PC" : "") << "}";
 }
 
 namespace {
@@ -83,6 +85,7 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
         ParsedCommand c = Scan("10.0.0.1", "10.0.0.9", 9);
         c.options.lookUpNames = true;
         c.filter = {false, false, true};
+        c.showChosen = true;
         c.outputPath = "x.txt";
         cases.push_back(
             {{"scan", "10.0.0.1", "10.0.0.9", "--names", "--show", "devices", "--output=x.txt"}, c});
@@ -114,6 +117,52 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
                      }()});
     // A long option may be shortened as long as it stays unambiguous.
     cases.push_back({{"servers", "--prof", "Priv192"}, Servers(1)});
+    // Blocks: the hosts without network and broadcast address; the address
+    // may be any one inside the block.
+    cases.push_back({{"scan", "192.168.1.0/24"}, Scan("192.168.1.1", "192.168.1.254", 254)});
+    cases.push_back({{"scan", "192.168.1.77/24"}, Scan("192.168.1.1", "192.168.1.254", 254)});
+    cases.push_back({{"scan", "10.0.0.4/30"}, Scan("10.0.0.5", "10.0.0.6", 2)});
+    cases.push_back({{"scan", "10.0.0.5/31"}, Scan("10.0.0.4", "10.0.0.5", 2)});
+    cases.push_back({{"scan", "10.0.0.9/32"}, Scan("10.0.0.9", "10.0.0.9", 1)});
+    // The largest block under the cap; the range skips .0 and .255 inside.
+    cases.push_back({{"scan", "10.0.0.0/16"}, Scan("10.0.0.1", "10.0.255.254", 64770)});
+    // No range: this PC's /24, found when the run starts.
+    cases.push_back({{"scan"}, [] {
+                         ParsedCommand c = Command(CliCommand::Scan);
+                         c.rangeFromThisPc = true;
+                         return c;
+                     }()});
+    {
+        // Short options, one by one, combined, and with the value attached.
+        ParsedCommand c = Scan("192.168.1.1", "192.168.1.254", 254);
+        c.options = {true, true, true};
+        c.filter = {true, true, false};
+        c.showChosen = true;
+        c.outputPath = "x.csv";
+        c.format = OutputFormat::Csv;
+        c.formatChosen = true;
+        cases.push_back(
+            {{"scan", "-N", "-s", "-P", "-S", "reachable,free", "-o", "x.csv", "-f", "csv", "192.168.1.0/24"},
+             c});
+        cases.push_back({{"scan", "192.168.1.0/24", "-NsP", "-Sreachable,free", "-ox.csv", "-fcsv"}, c});
+        cases.push_back(
+            {{"scan", "-PNs", "--show=reachable,free", "-f", "CSV", "--output", "x.csv", "192.168.1.0/24"},
+             c});
+    }
+    {
+        ParsedCommand c = Free("3");
+        c.base = "192.168.1.77";
+        c.options.lookUpNames = true;
+        c.format = OutputFormat::Table;
+        c.formatChosen = true;
+        cases.push_back({{"free", "-b", "192.168.1.77", "-N", "3", "-f", "table"}, c});
+    }
+    {
+        ParsedCommand c = Command(CliCommand::Addresses);
+        c.format = OutputFormat::Json;
+        c.formatChosen = true;
+        cases.push_back({{"addresses", "-f", "json"}, c});
+    }
 
     for (const Case& c : cases) {
         std::string shown;
@@ -191,8 +240,26 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{}, "Kein Befehl"},
         {{"scna"}, "Unbekannter Befehl"},
         {{"--frobnicate"}, "Unbekannte Option"},
-        {{"scan"}, "Start- und eine Endadresse"},
-        {{"scan", "10.0.0.1"}, "Start- und eine Endadresse"},
+        {{"scan", "10.0.0.1"}, "Start- und eine Endadresse oder einen Block"},
+        {{"scan", "10.0.0.0/33"}, "Ungültiger Block: \"10.0.0.0/33\""},
+        {{"scan", "10.0.0.0/"}, "Ungültiger Block"},
+        {{"scan", "10.0.0/24"}, "Ungültiger Block"},
+        {{"scan", "10.0.0.0/024"}, "Ungültiger Block"},
+        {{"scan", "10.0.0.0/+8"}, "Ungültiger Block"},
+        {{"scan", "10.0.0.0/24x"}, "Ungültiger Block"},
+        {{"scan", "10.0.0.0/24/8"}, "Ungültiger Block"},
+        {{"scan", "10.0.0.0/15"}, "Bereich zu groß: 129.540 Adressen (höchstens 65.536)"},
+        {{"scan", "0.0.0.0/0"}, "Bereich zu groß"},
+        {{"scan", "10.0.0.255/32"}, "keine nutzbare Adresse"},
+        {{"scan", "10.0.0.0/24", "10.0.0.9"}, "Startadresse: \"10.0.0.0/24\""},
+        {{"scan", "-o"}, "Option --output braucht einen Wert"},
+        // -S takes the rest of the word as its value, as getopt does.
+        {{"scan", "-NSs"}, "Ungültige Auswahl für --show: \"s\""},
+        {{"scan", "-n"}, "Unbekannte Option für scan: \"-n\""},  // nmap's "no names"; not ours
+        {{"scan", "-p"}, "Unbekannte Option für scan: \"-p\""},  // nmap's ports
+        {{"scan", "-Nx"}, "Unbekannte Option für scan: \"-x\""},
+        {{"servers", "-N"}, "Unbekannte Option für servers: \"-N\""},
+        {{"addresses", "-s"}, "Unbekannte Option für addresses: \"-s\""},
         {{"scan", "10.0.0.1", "10.0.0.2", "10.0.0.3"}, "Unerwartetes Argument"},
         {{"scan", "10.0.0", "10.0.0.9"}, "Startadresse: \"10.0.0\""},
         {{"scan", "10.0.0.1", "10.0.0.256"}, "Endadresse: \"10.0.0.256\""},
@@ -242,6 +309,41 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         EXPECT_NE(err.str().find("--help"), std::string::npos) << shown;
         EXPECT_EQ(out.str(), "") << shown;
         EXPECT_TRUE(probes.Calls().empty()) << shown;
+    }
+}
+
+TEST(CommandLineTest, TheTableIsTheDefaultOnATerminalOnly) {
+    struct Case {
+        std::vector<std::string> args;
+        bool terminal;
+        OutputFormat format;
+        ListFilter filter;
+    };
+    const ListFilter reachable{true, false, false};
+    const ListFilter both{true, true, false};
+    const std::vector<Case> cases = {
+        {{"scan"}, true, OutputFormat::Table, reachable},
+        // Pipes and files keep the protocol with all its rows.
+        {{"scan"}, false, OutputFormat::Protocol, both},
+        {{"scan", "-o", "x.txt"}, true, OutputFormat::Protocol, both},
+        {{"scan", "-f", "protocol"}, true, OutputFormat::Protocol, both},
+        {{"scan", "-S", "free"}, true, OutputFormat::Table, {false, true, false}},
+        {{"scan", "-f", "table"}, false, OutputFormat::Table, reachable},
+        {{"scan", "-f", "table", "-o", "x.txt"}, false, OutputFormat::Table, reachable},
+        // A free search's table shows what it found: the free addresses too.
+        {{"free", "3"}, true, OutputFormat::Table, both},
+        {{"addresses"}, true, OutputFormat::Table, both},
+        {{"addresses"}, false, OutputFormat::Protocol, both},
+    };
+    for (const Case& c : cases) {
+        std::string shown = c.terminal ? "terminal: " : "pipe: ";
+        for (const std::string& arg : c.args) shown += arg + " ";
+        const ParseResult r = ParseCommandLine(c.args);
+        ASSERT_TRUE(r.command) << shown << r.error;
+        ParsedCommand command = *r.command;
+        ApplyOutputDefaults(command, c.terminal);
+        EXPECT_EQ(command.format, c.format) << shown;
+        EXPECT_EQ(command.filter, c.filter) << shown;
     }
 }
 

@@ -17,6 +17,10 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 namespace qamo {
 namespace {
 
@@ -106,13 +110,15 @@ TEST_F(FormatCommandTest, OutputWritesTheChosenFormat) {
     const fs::path csv = directory.Path() / "free.csv";
     ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.1", "--format", "csv", "--output", csv.string()}), 0)
         << err.str();
+    // Without --names and --service, and in the free search, which tells no
+    // devices, those columns stay empty: not tested, which is not 0.
     EXPECT_EQ(ReadBytes(csv),
               "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name\r\n"
-              "10.0.0.2,1,1,0,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\r\n"
-              "10.0.0.3,0,0,0,0,0,,,\r\n"
-              "10.0.0.4,1,1,0,0,0,02:3A:7D:00:11:22,,\r\n"
-              "10.0.0.5,1,1,0,0,0,70:B3:D5:12:34:56,Klein Block KG,\r\n"
-              "10.0.0.6,0,0,0,0,0,,,\r\n");
+              "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\r\n"
+              "10.0.0.3,0,,,,,,,\r\n"
+              "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,\r\n"
+              "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,\r\n"
+              "10.0.0.6,0,,,,,,,\r\n");
 }
 
 TEST_F(FormatCommandTest, FreeServersAndAddressesInJson) {
@@ -167,12 +173,13 @@ TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
 
     std::vector<std::string> args = scan;
     args.insert(args.end(), {"--compare", earlier.string()});
-    ASSERT_EQ(Run(args), 0) << err.str();
+    // Changes found: exit status 1, as diff gives it.
+    ASSERT_EQ(Run(args), 1) << err.str();
     EXPECT_EQ(out.str(), protocol + "\n" + lines);
 
     // JSON keeps one document: the changes are in it.
     args.insert(args.end(), {"--format", "json"});
-    ASSERT_EQ(Run(args), 0) << err.str();
+    ASSERT_EQ(Run(args), 1) << err.str();
     const auto document = nlohmann::json::parse(out.str());
     EXPECT_EQ(document["comparison"]["file"], earlier.string());
     ASSERT_EQ(document["comparison"]["changes"].size(), 4u);
@@ -183,14 +190,14 @@ TEST_F(FormatCommandTest, CompareNamesNewGoneAndChangedHostsAfterTheResult) {
 
     // CSV keeps one document too: the lines go to standard error.
     args.back() = "csv";
-    ASSERT_EQ(Run(args), 0);
+    ASSERT_EQ(Run(args), 1);
     EXPECT_EQ(ParseCsv(out.str()).size(), 7u);
     EXPECT_EQ(err.str(), lines);
 
     // Written to a file, the result leaves standard output to the lines.
     args.insert(args.end(), {"--output", (directory.Path() / "now.json").string()});
     args[args.size() - 3] = "json";
-    ASSERT_EQ(Run(args), 0);
+    ASSERT_EQ(Run(args), 1);
     EXPECT_EQ(out.str(), lines);
 }
 
@@ -216,6 +223,10 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3", "--output", notJson.string()}), 0);
     const fs::path foreign = directory.Path() / "foreign.json";
     WriteBytes(foreign, "{\"hosts\": [], \"version\": 1}\n");
+    const fs::path fifo = directory.Path() / "fifo";
+#ifndef _WIN32
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+#endif
     probes.ClearCalls();
 
     const std::vector<std::pair<fs::path, const char*>> cases = {
@@ -225,6 +236,11 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
         {foreign, "ist kein Ergebnis von qamo-ip"},
         {free, "ist kein Ergebnis von \"qamo-ip scan\""},
         {elsewhere, "hat keine Adresse mit diesem Scan gemeinsam"},
+#ifndef _WIN32
+        // Never waited on nor read without end: a FIFO without a writer, a device.
+        {fifo, "ist keine gewöhnliche Datei"},
+        {"/dev/zero", "ist keine gewöhnliche Datei"},
+#endif
     };
     for (const auto& [file, message] : cases) {
         EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--compare", file.string()}), 2) << file;
@@ -233,6 +249,25 @@ TEST_F(FormatCommandTest, BadEarlierFileIsBadInputAndNothingIsSent) {
         EXPECT_EQ(out.str(), "");
         EXPECT_TRUE(probes.Calls().empty()) << file;
     }
+}
+
+// A planted earlier file cannot make the comparison print an escape sequence
+// or a line of its own.
+TEST_F(FormatCommandTest, TextsOfAnEarlierFileReachTheTerminalEscaped) {
+    const fs::path earlier = EarlierScan("10.0.0.1", "10.0.0.6");
+    auto document = nlohmann::json::parse(ReadBytes(earlier));
+    for (auto& host : document["hosts"])
+        if (host["ip"] == "10.0.0.2") host["name"] = "pc\n10.0.0.9\tneu: \x1b]0;owned\x07";
+    WriteBytes(earlier, document.dump());
+    // A change: exit status 1.
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "--names", "--service", "--compare", earlier.string()}), 1)
+        << err.str();
+    EXPECT_NE(out.str().find("10.0.0.2\tgeändert: Name pc\\x0a10.0.0.9\\x09neu: \\x1b]0;owned\\x07 → buero, "
+                             "\"pc\"\n"),
+              std::string::npos)
+        << out.str();
+    EXPECT_EQ(out.str().find('\x1b'), std::string::npos);
+    EXPECT_EQ(out.str().find("\n10.0.0.9"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -285,6 +289,36 @@ TEST_F(SearchCommandTest, UnwritableOutputIsRefusedBeforeAnyProbe) {
         EXPECT_NE(err.str().find("Ausgabedatei"), std::string::npos);
         EXPECT_TRUE(probes.Calls().empty());
     }
+}
+
+#ifndef _WIN32
+// --output replaces a regular file only: a link (also one planted by another
+// user), a device or a FIFO is refused before any probe and left as it was.
+TEST_F(SearchCommandTest, OutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
+    TemporaryDirectory directory;
+    ASSERT_FALSE(directory.Path().empty());
+    const fs::path victim = directory.Path() / "victim";
+    { std::ofstream(victim) << "wichtig"; }
+    fs::create_symlink(victim, directory.Path() / "link");
+    ASSERT_EQ(::mkfifo((directory.Path() / "fifo").c_str(), 0600), 0);
+    for (const fs::path& target :
+         {directory.Path() / "link", directory.Path() / "fifo", fs::path("/dev/null")}) {
+        EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.2", "--output", target.string()}), 2) << target;
+        EXPECT_NE(err.str().find("Ausgabedatei " + target.string() + ": ist "), std::string::npos)
+            << err.str();
+        EXPECT_TRUE(probes.Calls().empty());
+    }
+    EXPECT_EQ(ReadBytes(victim), "wichtig");
+    EXPECT_TRUE(fs::is_symlink(directory.Path() / "link"));
+    EXPECT_TRUE(fs::is_fifo(directory.Path() / "fifo"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(directory.Path()), fs::directory_iterator()), 3);
+}
+#endif
+
+TEST_F(SearchCommandTest, OutputDashIsStandardOutput) {
+    ASSERT_EQ(Run({"free", "1", "--output", "-"}), 0) << err.str();
+    EXPECT_TRUE(out.str().starts_with("QAMO_IP Protokoll"));
+    EXPECT_FALSE(fs::exists("-"));
 }
 
 TEST_F(SearchCommandTest, WithoutEchoPrivilegeNothingIsProbedAndNothingCalledFree) {

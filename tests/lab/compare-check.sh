@@ -38,14 +38,18 @@ reachable=$(grep -c '"reachable": true' "$work/before.json" || true)
 grep -q '"name": "buchhaltung-pc.lab.invalid"' "$work/before.json" || fail "first scan lacks .13's name"
 grep -q '"tool": "qamo-ip"' "$work/before.json" || fail "first scan is no qamo-ip JSON"
 
-# Unchanged LAN: the comparison names nobody.
+# Unchanged LAN: the comparison names nobody, exit status 0 (as diff).
+unchanged=0
 "$qamo_ip" scan "${range[@]}" --names --service --format json --output "$work/same.json" \
-    --compare "$work/before.json" >"$work/same.txt"
+    --compare "$work/before.json" >"$work/same.txt" || unchanged=$?
 [[ ! -s $work/same.txt ]] || fail "unchanged LAN, yet changes: $(cat "$work/same.txt")"
+[[ $unchanged == 0 ]] || fail "unchanged LAN: exit status $unchanged instead of 0"
 
 "$here/lab.sh" host-link "$QAMO_LAB_ID" 13 down
+changed=0
 "$qamo_ip" scan "${range[@]}" --names --service --format json --output "$work/after.json" \
-    --compare "$work/before.json" >"$work/changes.txt"
+    --compare "$work/before.json" >"$work/changes.txt" || changed=$?
+[[ $changed == 1 ]] || fail "a host gone: exit status $changed instead of 1"
 expected=$'192.168.1.13\tweg: 02:10:00:00:00:13 buchhaltung-pc.lab.invalid'
 if [[ $(cat "$work/changes.txt") != "$expected" ]]; then
     fail "after taking .13 down expected exactly one line:"
@@ -54,7 +58,7 @@ fi
 grep -q '"change": "weg"' "$work/after.json" || fail "the JSON of the second scan lacks the change"
 
 # The protocol format prints the same line after the protocol.
-"$qamo_ip" scan "${range[@]}" --names --service --compare "$work/before.json" >"$work/protocol.txt"
+"$qamo_ip" scan "${range[@]}" --names --service --compare "$work/before.json" >"$work/protocol.txt" || true
 [[ $(tail -n 1 "$work/protocol.txt") == "$expected" ]] || fail "protocol output does not end with the change"
 
 # A foreign file is refused before anything is sent (exit status 2).

@@ -82,6 +82,8 @@ dpkg-deb -c "$deb" >"$work/contents"
 expected=(
   ./usr/bin/qamo-ip
   ./usr/share/applications/qamo-ip.desktop
+  ./usr/share/man/man1/qamo-ip.1.gz
+  ./usr/share/bash-completion/completions/qamo-ip
 )
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/qamo-ip.png")
@@ -132,6 +134,18 @@ for size in 16 32 48 64 128 256; do
   read -r width height < <(od -An -tu4 --endian=big -j16 -N8 "$png")
   [[ $width == "$size" && $height == "$size" ]] || fail "$png is ${width}x${height}, expected ${size}x${size}"
 done
+
+# --- manual page and shell completion --------------------------------------------
+man_page="$root/usr/share/man/man1/qamo-ip.1.gz"
+if [[ -f $man_page ]]; then
+  gzip -t "$man_page" || fail "the manual page is no gzip file"
+  zcat "$man_page" | grep -q '^\.TH QAMO-IP 1 ' || fail "the manual page has no .TH line for qamo-ip(1)"
+fi
+completion="$root/usr/share/bash-completion/completions/qamo-ip"
+if [[ -f $completion ]]; then
+  bash -n "$completion" || fail "the bash completion is no valid bash"
+  grep -q 'complete -F _qamo_ip qamo-ip' "$completion" || fail "the bash completion registers nothing for qamo-ip"
+fi
 
 # --- the postinst gives the unpacked binary CAP_NET_RAW ---------------------------
 [[ -z $(getcap "$binary") ]] || fail "binary carries capabilities before the postinst ran"

@@ -1,5 +1,5 @@
 // RFC 4180 fields: what needs quotes, and that the reader gives back what the
-// writer wrote.
+// writer wrote. Hostile cells: tests/scan/OutsideTextTest.cpp.
 #include "scan/CsvText.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@ TEST(CsvText, QuotesOnlyWhatNeedsIt) {
         {"", ""},
         {"drucker, buero", "\"drucker, buero\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"cr\rhere", "\"cr\rhere\""},
+        // A line break from outside is shown escaped, never written raw.
+        {"two\nlines", "two\\x0alines"},
+        {"cr\rhere", "cr\\x0dhere"},
         {" blanks kept ", " blanks kept "},
     };
     for (const auto& [text, field] : cases) EXPECT_EQ(CsvField(text), field) << text;
@@ -23,7 +24,7 @@ TEST(CsvText, QuotesOnlyWhatNeedsIt) {
 
 TEST(CsvText, ReadsBackWhatWasWritten) {
     const std::vector<std::vector<std::string>> records = {
-        {"ip", "name"}, {"192.168.1.2", "nas, \"archiv\""}, {"192.168.1.3", "two\r\nlines"}, {"", ""}};
+        {"ip", "name"}, {"192.168.1.2", "nas, \"archiv\""}, {"192.168.1.3", "two lines"}, {"", ""}};
     std::string text;
     for (const auto& record : records) text += CsvRecord(record);
     EXPECT_EQ(ParseCsv(text), records);

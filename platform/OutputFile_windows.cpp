@@ -1,6 +1,7 @@
-#include "cli/OutputFile.h"
+#include "platform/OutputFile.h"
 
 #include <windows.h>
+#include <io.h>
 
 #include <random>
 #include <system_error>
@@ -11,9 +12,48 @@ namespace {
 
 std::string SystemText(DWORD code) { return std::system_category().message(static_cast<int>(code)); }
 
+// What is at path now, without following a link or junction: empty when it
+// is nothing or a regular file on a disk.
+std::string ExistingProblem(const std::filesystem::path& path) {
+    const DWORD attributes = ::GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        // A device name (NUL, CON, COM1) has no attributes on some versions.
+        const HANDLE device = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                            OPEN_EXISTING, 0, nullptr);
+        if (device == INVALID_HANDLE_VALUE) return {};
+        const DWORD type = ::GetFileType(device);
+        ::CloseHandle(device);
+        return type == FILE_TYPE_DISK ? std::string() : "ist keine gewöhnliche Datei (Gerät)";
+    }
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return "ist ein symbolischer Link (wird nicht verfolgt)";
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return "ist ein Verzeichnis";
+    const HANDLE file = ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        const DWORD type = ::GetFileType(file);
+        ::CloseHandle(file);
+        if (type != FILE_TYPE_DISK) return "ist keine gewöhnliche Datei (Gerät)";
+    }
+    return {};
+}
+
 }  // namespace
 
+std::string OutputTargetProblem(const std::filesystem::path& path) {
+    std::string problem = ExistingProblem(path);
+    if (!problem.empty()) return problem;
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        return ::_waccess(path.c_str(), 2) == 0 ? "" : "ist nicht beschreibbar";
+    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+    if (!std::filesystem::is_directory(folder, error)) return "das Verzeichnis fehlt";
+    // Windows knows no search permission on folders; write access is all there is.
+    return ::_waccess(folder.c_str(), 2) == 0 ? "" : "das Verzeichnis ist nicht beschreibbar";
+}
+
 bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes, std::string& error) {
+    error = ExistingProblem(path);
+    if (!error.empty()) return false;
     // A hidden neighbour in the same folder, so that the final move is a
     // rename on one volume; a name that exists is never reused.
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
@@ -48,6 +88,11 @@ bool WriteOutputFile(const std::filesystem::path& path, std::string_view bytes, 
     const HANDLE closing = file;
     file = INVALID_HANDLE_VALUE;
     if (!::CloseHandle(closing)) return fail("Schreiben fehlgeschlagen", ::GetLastError());
+    error = ExistingProblem(path);
+    if (!error.empty()) {
+        ::DeleteFileW(temporary.c_str());
+        return false;
+    }
     if (!::MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return fail("Umbenennen fehlgeschlagen", ::GetLastError());
     }
