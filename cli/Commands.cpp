@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/ReportOutput.h"
 #include "platform/OutputFile.h"
+#include "scan/EchoTally.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
@@ -190,10 +191,13 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
                                         ? command.first
                                         : (command.base ? *command.base : firstOwnAddress);
     const LinkState linkBefore = environment.probes.GetLinkState(linkAddress);
+    bool nothingSent = false;
     if (command.command == CliCommand::Scan) {
         request.pcAddress = firstOwnAddress;
         ConsoleScanObserver observer(environment.err, environment.showProgress, command.rangeSize);
-        ScanRange(state, probes, command.first, command.last, command.options, observer, environment.stop);
+        nothingSent =
+            ScanRange(state, probes, command.first, command.last, command.options, observer, environment.stop)
+                .nothingSent;
         observer.Finish();
     } else {
         request.pcAddress = command.base ? *command.base : firstOwnAddress;
@@ -204,13 +208,19 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         }
         ConsoleScanObserver observer(environment.err, environment.showProgress,
                                      FreeSearchCandidates(request.pcAddress));
-        RunFreeSearch(state, probes, request.pcAddress, command.countText, command.options, observer,
-                      environment.stop);
+        nothingSent = RunFreeSearch(state, probes, request.pcAddress, command.countText, command.options,
+                                    observer, environment.stop)
+                          .nothingSent;
         observer.Finish();
     }
     // A stopped run prints nothing: the range scan builds its whole table
     // first, so a partial protocol would call every unprobed address free.
     if (environment.stop.stop_requested()) return Interrupted(environment);
+    // Without one request sent, every address would look free.
+    if (nothingSent) {
+        environment.err << "qamo-ip: " << NoEchoSentText() << "; es wird kein Ergebnis ausgegeben.\n";
+        return kExitFailed;
+    }
 
     const bool linkLost = LinkLostDuring(linkBefore, environment.probes.GetLinkState(linkAddress));
 

@@ -1,6 +1,7 @@
 #include "scan/FreeSearch.h"
 
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
@@ -75,9 +76,11 @@ void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText) {
     state.m_workModeText = "Freie IPs Anz.:" + countText;
 }
 
-FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
-                                const std::string& countText, ScanOptions options, ScanObserver& observer,
-                                std::stop_token stop, const SearchClock& clock) {
+namespace {
+
+FreeSearchOutcome SearchFree(ToolState& state, Probes& probes, const std::string& baseText,
+                             const std::string& countText, ScanOptions options, ScanObserver& observer,
+                             std::stop_token stop, const SearchClock& clock) {
     FreeSearchOutcome outcome;
     outcome.wanted = LeadingNumber(countText);
     observer.SetStatusText("");
@@ -116,6 +119,18 @@ FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::str
         }
         walk.Probe(k);
     }
+    return outcome;
+}
+
+}  // namespace
+
+FreeSearchOutcome RunFreeSearch(ToolState& state, Probes& probes, const std::string& baseText,
+                                const std::string& countText, ScanOptions options, ScanObserver& observer,
+                                std::stop_token stop, const SearchClock& clock) {
+    EchoTally tally(probes);
+    FreeSearchOutcome outcome = SearchFree(state, tally, baseText, countText, options, observer, stop, clock);
+    outcome.nothingSent = tally.NothingSent();
+    if (outcome.nothingSent) observer.SetStatusText(NoEchoSentText());
     return outcome;
 }
 

@@ -35,6 +35,9 @@ struct FreeSearchOutcome {
     int found = 0;           // F, free addresses found
     std::size_t probed = 0;  // echo requests sent (parallel: also ahead of the last one used)
     bool cancelled = false;  // stop was requested between two candidates
+    // Not one echo request could be sent (scan/EchoTally.h): nothing was
+    // found out; the status line shows NoEchoSentText().
+    bool nothingSent = false;
 };
 
 // "Freie IPs Anz.:" followed by the count text as typed.

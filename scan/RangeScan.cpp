@@ -1,6 +1,7 @@
 #include "scan/RangeScan.h"
 
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
@@ -202,9 +203,12 @@ RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& 
         observer.SetStatusText(RangeTooLargeText(outcome.table.usableCount));
         return outcome;
     }
+    EchoTally tally(probes);
     outcome.cancelled = options.parallel
-                            ? !RunRangeScanInParallel(state, probes, options, observer, stop, clock)
-                            : !RunRangeScan(state, probes, options, observer, stop);
+                            ? !RunRangeScanInParallel(state, tally, options, observer, stop, clock)
+                            : !RunRangeScan(state, tally, options, observer, stop);
+    outcome.nothingSent = tally.NothingSent();
+    if (outcome.nothingSent) observer.SetStatusText(NoEchoSentText());
     return outcome;
 }
 

@@ -100,6 +100,9 @@ bool RunRangeScan(ToolState& state, Probes& probes, const ScanOptions& options, 
 struct RangeScanOutcome {
     RangeTableResult table;
     bool cancelled = false;
+    // Not one echo request could be sent (scan/EchoTally.h): the table says
+    // nothing about the addresses; the status line shows NoEchoSentText().
+    bool nothingSent = false;
 };
 RangeScanOutcome ScanRange(ToolState& state, Probes& probes, const std::string& startText,
                            const std::string& endText, ScanOptions options, ScanObserver& observer,
