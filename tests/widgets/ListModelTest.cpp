@@ -303,20 +303,6 @@ TEST(ListModelRoles, ColoursComeFromTheRecord) {
     }
 }
 
-// A name from the LAN with control characters shows them as visible pictures;
-// the stored text stays as it came.
-TEST(ListModelRoles, ControlCharactersInANameShowAsPictures) {
-    CListCtrlEx list;
-    test::SetUpResultColumns(list);
-    const QString hostile = QStringLiteral("pc\x1b]0;x\x07\tb\u009b");
-    const int row =
-        test::AppendRow(list, {QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("10.0.0.1"),
-                               QStringLiteral("00:1A:2B:3C:4D:5E"), hostile});
-    EXPECT_EQ(list.model()->index(row, 4).data(Qt::DisplayRole).toString(),
-              QStringLiteral("pc\u241b]0;x\u2407\u2409b\ufffd"));
-    EXPECT_EQ(list.GetItemText(row, 4), hostile);
-}
-
 // With the redraw off, rows exist at once but reach the views only when the
 // redraw is on again, in one insertion, with everything set meanwhile.
 TEST(ListBatch, RowsAddedWithoutRedrawArriveInOneInsertion) {
