@@ -3,6 +3,7 @@
 #include "LoopbackListener.h"
 #include "net/EchoSocket.h"
 #include "net/NetTools.h"
+#include "net/Probes.h"
 #include "net/UniqueFd.h"
 
 #include <gtest/gtest.h>
