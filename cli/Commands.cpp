@@ -7,6 +7,7 @@
 #include "platform/OutputFile.h"
 #include "present/SearchSteps.h"
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/OutsideText.h"
 #include "scan/StoppableProbes.h"
@@ -201,8 +202,9 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     // The link of the interface the search goes out on, before and after.
     const std::string linkAddress = command.command == CliCommand::Scan ? command.first : request.pcAddress;
     ConsoleScanObserver observer(environment.err, environment.showProgress, candidates);
+    bool nothingSent = false;
     const SearchVerdict verdict = RunWithLinkCheck(environment.probes, linkAddress, environment.stop, [&] {
-        RunSearch(state, probes, search, observer, environment.stop);
+        nothingSent = RunSearch(state, probes, search, observer, environment.stop);
     });
     observer.Finish();
     // A stopped run prints nothing: the range scan builds its whole table
@@ -210,6 +212,11 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (environment.stop.stop_requested()) return Interrupted(environment);
     if (!verdict.failure.empty()) {
         environment.err << "qamo-ip: " << verdict.failure << "\n";
+        return kExitFailed;
+    }
+    // Without one request sent, every address would look free.
+    if (nothingSent) {
+        environment.err << "qamo-ip: " << NoEchoSentText() << "; es wird kein Ergebnis ausgegeben.\n";
         return kExitFailed;
     }
 

@@ -177,14 +177,17 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
         rows.push_back(std::move(header));
     }
     for (const HostRecord& host : report.hosts) {
-        const RowTexts texts = RowTextsFor(host);
+        // The raw texts, not the window's row texts: a terminal shows control
+        // characters as escapes, not as the window's pictures.
         const bool reachable = host.Has(HOST_REACHABLE);
+        const bool macShown = reachable && host.Has(HOST_MAC_KNOWN);
+        const bool nameShown = reachable && host.Has(HOST_NAME_KNOWN);
         std::vector<std::string> row;
         if (stateColumn) row.emplace_back(reachable ? "erreichbar" : "frei");
-        row.push_back(texts.ip);
-        row.push_back(TerminalSafeText(texts.mac));
+        row.push_back(host.ip);
+        row.push_back(macShown ? TerminalSafeText(host.mac) : std::string());
         row.push_back(VendorCell(host, vendors));
-        if (nameColumn) row.push_back(TerminalSafeText(texts.name));
+        if (nameColumn) row.push_back(nameShown ? TerminalSafeText(host.name) : std::string());
         if (serviceColumn) row.emplace_back(!reachable ? "" : host.Has(HOST_SERVICE_OPEN) ? "offen" : "zu");
         if (deviceColumn) row.emplace_back(host.Has(HOST_QAMO_DEVICE) ? "ja" : "");
         rows.push_back(std::move(row));

@@ -2,8 +2,8 @@
 // searches. A sweep sends exactly one echo request to each address of a list,
 // paced and with a bounded number in flight, gives every request its own
 // time-out counted from its own send, and reports each address's outcome with
-// the codes of Probes::Ping (1 answered, 0 no answer in time, -1 anything
-// else), so an address counts as answered exactly when Ping would say so.
+// the codes of Probes::Ping (1 answered, 0 no answer in time, kEchoNotSent
+// not sent, -1 anything else), so an address counts as answered exactly when Ping would say so.
 //
 // The searches reach the engine through Probes::EchoSweeper(). The real one
 // comes from MakeEchoSweep (one backend file per platform); PingEachInTurn is

@@ -3,6 +3,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
+#include "net/Probes.h"
 #include "net/SweepSchedule.h"
 
 #include <arpa/inet.h>
@@ -141,9 +142,9 @@ void LinuxEchoSweep::SendDue(Run& run) {
             run.schedule.Postpone(now + kSendRetryDelay);
             return;
         }
-        // No route (ENETUNREACH), broadcast (EACCES), ...: -1, as Ping says.
+        // No route (ENETUNREACH), broadcast (EACCES), ...: not sent, as Ping says.
         run.schedule.NotSent(*index);
-        run.onResult(*index, SweepEcho{-1, nullptr});
+        run.onResult(*index, SweepEcho{kEchoNotSent, nullptr});
     }
 }
 

@@ -4,6 +4,7 @@
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
 #include "net/PortText.h"
+#include "net/Probes.h"
 #include "net/RawSockets.h"
 #include "net/UniqueFd.h"
 
@@ -62,7 +63,7 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     // request never lands on the next.
     EchoSocket echo = OpenEchoSocket();
     if (!echo.fd) {
-        return -1;
+        return kEchoNotSent;
     }
     const bool datagram = echo.mode == EchoSocketMode::Datagram;
     // A kept raw socket is shared and hears every echo reply of the host:
@@ -72,10 +73,10 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     }
     const EchoIdentity identity{m_echoId, ++m_echoSequence};
     const auto request = BuildEchoRequest(identity);
-    // ENETUNREACH (no route) and EACCES (broadcast) end up here.
+    // ENETUNREACH (no route) and EACCES (broadcast) end up here: nothing left.
     if (::sendto(echo.fd.Get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
                  sizeof target) < 0) {
-        return -1;
+        return kEchoNotSent;
     }
 
     EchoMatch match;

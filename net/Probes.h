@@ -23,6 +23,12 @@ struct LinkState {
     std::uint32_t carrierChanges = 0;
 };
 
+// Ping's code for a request that could not be sent at all: no route to the
+// address (ENETUNREACH), no usable socket. Like -1 it means "no answer", but a
+// search in which every request ended so has learnt nothing about the
+// addresses (scan/EchoTally.h).
+inline constexpr int kEchoNotSent = -2;
+
 class Probes {
 public:
     Probes() = default;
@@ -32,7 +38,8 @@ public:
     virtual ~Probes() = default;
 
     // One ICMP echo request: 1 answered, 0 no answer within timeoutMs,
-    // -1 any other outcome (unreachable, no route, no usable socket).
+    // kEchoNotSent when it could not be sent, -1 any other outcome (an
+    // unreachable message, a cancelled wait).
     virtual int Ping(const std::string& address, std::uint32_t timeoutMs) = 0;
     // Reverse name of address; name is emptied first and filled on success.
     virtual bool ResolveHostName(const std::string& address, std::string& name) = 0;

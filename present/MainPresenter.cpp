@@ -2,6 +2,7 @@
 
 #include "layout/ControlIds.h"
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/MacVendors.h"
 #include "scan/StoppableProbes.h"
@@ -204,6 +205,7 @@ void MainPresenter::OnSearchFree() {
 
 void MainPresenter::RunSearchCommand(const SearchRequest& request) {
     SearchVerdict verdict;
+    bool nothingSent = false;
     {
         WaitCursorScope waitCursor(m_view);
         const std::stop_token stop = m_command.StopToken();
@@ -211,7 +213,7 @@ void MainPresenter::RunSearchCommand(const SearchRequest& request) {
         verdict = RunWithLinkCheck(m_probes, m_view.Text(kIdAddressCombo), stop, [&] {
             StatusLineObserver observer(m_view);
             m_view.RunWhileLive([&] {
-                RunSearch(m_state, m_probes, request, observer, stop);
+                nothingSent = RunSearch(m_state, m_probes, request, observer, stop);
                 // Loads the MAC vendor table here, off the window's thread,
                 // before the refill shows the vendors (once per run).
                 (void)SystemMacVendors();
@@ -222,6 +224,8 @@ void MainPresenter::RunSearchCommand(const SearchRequest& request) {
     RefillLists();
     if (!verdict.failure.empty())
         SetStatusText(verdict.failure);
+    else if (nothingSent)
+        SetStatusText(NoEchoSentText());
     else if (!verdict.linkLost.empty())
         SetStatusText(verdict.linkLost);
 }

@@ -10,13 +10,12 @@
 
 namespace qamo {
 
-void RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
+bool RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
                std::stop_token stop) {
     const SearchRun run{probes, observer, stop};
     if (request.kind == SearchRequest::Kind::Range)
-        ScanRange(state, request.first, request.last, request.options, run);
-    else
-        RunFreeSearch(state, request.base, request.count, request.options, run);
+        return ScanRange(state, request.first, request.last, request.options, run).nothingSent;
+    return RunFreeSearch(state, request.base, request.count, request.options, run).nothingSent;
 }
 
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,

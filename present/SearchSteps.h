@@ -25,8 +25,10 @@ struct SearchRequest {
     ScanOptions options;
 };
 
-// Runs the range scan or the free search into state.m_hosts.
-void RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
+// Runs the range scan or the free search into state.m_hosts. True when not
+// one echo request could be sent: m_hosts is then empty and the observer was
+// told NoEchoSentText() (scan/EchoTally.h).
+bool RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
                std::stop_token stop);
 
 // What is to be said about a search besides its records; both empty when

@@ -2,6 +2,7 @@
 
 #include "scan/AddressRange.h"
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
@@ -57,8 +58,10 @@ void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText) {
     state.m_workModeText = "Freie IPs Anz.:" + countText;
 }
 
-FreeSearchOutcome RunFreeSearch(ToolState& state, const std::string& baseText, const std::string& countText,
-                                ScanOptions options, const SearchRun& run) {
+namespace {
+
+FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, const std::string& countText,
+                             ScanOptions options, const SearchRun& run) {
     FreeSearchOutcome outcome;
     outcome.wanted = LeadingNumber(countText);
     run.observer.SetStatusText("");
@@ -87,6 +90,23 @@ FreeSearchOutcome RunFreeSearch(ToolState& state, const std::string& baseText, c
             return outcome;
         }
         walk.Probe(k);
+    }
+    return outcome;
+}
+
+}  // namespace
+
+FreeSearchOutcome RunFreeSearch(ToolState& state, const std::string& baseText, const std::string& countText,
+                                ScanOptions options, const SearchRun& run) {
+    EchoTally tally(run.probes);
+    const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
+    FreeSearchOutcome outcome = SearchFree(state, baseText, countText, options, tallied);
+    outcome.nothingSent = tally.NothingSent();
+    if (outcome.nothingSent) {
+        // Every candidate "did not answer" only because nothing left this PC.
+        state.m_hosts.clear();
+        outcome.found = 0;
+        run.observer.SetStatusText(NoEchoSentText());
     }
     return outcome;
 }

@@ -1,6 +1,7 @@
 #include "scan/RangeScan.h"
 
 #include "scan/AddressText.h"
+#include "scan/EchoTally.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
@@ -114,8 +115,16 @@ RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const
         run.observer.SetStatusText(RangeTooLargeText(outcome.table.usableCount));
         return outcome;
     }
-    outcome.cancelled =
-        options.parallel ? !RunRangeScanInParallel(state, options, run) : !RunRangeScan(state, options, run);
+    EchoTally tally(run.probes);
+    const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
+    outcome.cancelled = options.parallel ? !RunRangeScanInParallel(state, options, tallied)
+                                         : !RunRangeScan(state, options, tallied);
+    outcome.nothingSent = tally.NothingSent();
+    if (outcome.nothingSent) {
+        // The table would call every address free: nothing was found out.
+        state.m_hosts.clear();
+        run.observer.SetStatusText(NoEchoSentText());
+    }
     return outcome;
 }
 

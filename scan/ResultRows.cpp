@@ -1,5 +1,7 @@
 #include "scan/ResultRows.h"
 
+#include "scan/OutsideText.h"
+
 namespace qamo {
 
 bool PassesListFilter(const HostRecord& host, bool reachableChecked, bool freeChecked,
@@ -26,8 +28,10 @@ RowTexts RowTextsFor(const HostRecord& host) {
     texts.p = reachable ? "1" : "0";
     texts.s = host.Has(HOST_SERVICE_OPEN) ? "1" : "0";
     texts.ip = host.ip;
-    if (reachable && host.Has(HOST_MAC_KNOWN)) texts.mac = host.mac;
-    if (reachable && host.Has(HOST_NAME_KNOWN)) texts.name = host.name;
+    // Names come from the LAN: a control character shows as its picture in
+    // both windows (DisplayText).
+    if (reachable && host.Has(HOST_MAC_KNOWN)) texts.mac = DisplayText(host.mac);
+    if (reachable && host.Has(HOST_NAME_KNOWN)) texts.name = DisplayText(host.name);
     return texts;
 }
 

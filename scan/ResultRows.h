@@ -32,7 +32,8 @@ bool PassesListFilter(const HostRecord& host, const ListFilter& filter);
 std::vector<std::size_t> RowsPassingFilter(const HostTable& hosts, const ListFilter& filter);
 
 // The cells of one row. MAC and Name show only for a reachable record whose
-// flag says the text was learnt.
+// flag says the text was learnt, with control characters as visible
+// pictures (scan/OutsideText.h).
 struct RowTexts {
     std::string p;  // "1" reachable, else "0"
     std::string s;  // "1" service port open, else "0"

@@ -18,6 +18,9 @@ struct RangeTableResult {
 struct RangeScanOutcome {
     RangeTableResult table;
     bool cancelled = false;  // stop was requested before every record was probed
+    // Not one echo request could be sent (scan/EchoTally.h): m_hosts was
+    // emptied and the status line shows NoEchoSentText().
+    bool nothingSent = false;
 };
 
 struct FreeSearchOutcome {
@@ -30,6 +33,9 @@ struct FreeSearchOutcome {
     int found = 0;           // F, free addresses found
     std::size_t probed = 0;  // echo requests sent (parallel: also ahead of the last one used)
     bool cancelled = false;  // stop was requested between two candidates
+    // Not one echo request could be sent (scan/EchoTally.h): m_hosts was
+    // emptied and the status line shows NoEchoSentText().
+    bool nothingSent = false;
 };
 
 }  // namespace qamo

@@ -35,8 +35,7 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole:
-        // Names come from the LAN: a control character shows as its picture.
-        return QString::fromStdString(DisplayText(Text(row, index.column()).toStdString()));
+        return Text(row, index.column());
     case Qt::TextAlignmentRole:
         if (index.column() < int(m_columns.size()))
             return int(ColumnAlignment(m_columns[std::size_t(index.column())].fmt) | Qt::AlignVCenter);
@@ -51,6 +50,8 @@ QVariant ReportListModel::data(const QModelIndex& index, int role) const {
         if (const auto fill = SelectionFill(row)) return ToQColor(*fill);
         return {};
     case Qt::ToolTipRole: {
+        // The MAC cell's vendor comes from the registry files: a control
+        // character in it shows as its picture.
         const QString tip = QString::fromStdString(DisplayText(ToolTip(row, index.column()).toStdString()));
         return tip.isEmpty() ? QVariant() : QVariant(tip);
     }

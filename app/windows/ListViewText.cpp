@@ -1,7 +1,6 @@
 #include "app/windows/ListViewText.h"
 
 #include "app/windows/WideText.h"
-#include "scan/OutsideText.h"
 
 #include <commctrl.h>
 
@@ -10,7 +9,7 @@
 namespace qamo {
 
 int InsertListRow(HWND list, int row, const std::string& firstCellText) {
-    std::wstring wide = WideFromUtf8(DisplayText(firstCellText));
+    std::wstring wide = WideFromUtf8(firstCellText);
     LVITEMW item{};
     item.mask = LVIF_TEXT;
     item.iItem = row;
@@ -19,7 +18,7 @@ int InsertListRow(HWND list, int row, const std::string& firstCellText) {
 }
 
 bool SetListCellText(HWND list, int row, int column, const std::string& text) {
-    std::wstring wide = WideFromUtf8(DisplayText(text));
+    std::wstring wide = WideFromUtf8(text);
     LVITEMW item{};
     item.iSubItem = column;
     item.pszText = wide.data();

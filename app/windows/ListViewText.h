@@ -1,6 +1,5 @@
 // Row and cell texts of a report-style list view, in UTF-8: the list view
-// messages take UTF-16. Control characters (in names from the LAN) are shown
-// as visible placeholders (DisplayText, scan/OutsideText.h).
+// messages take UTF-16.
 #pragma once
 
 #include <windows.h>

@@ -315,6 +315,24 @@ TEST_F(SearchCommandTest, OutputThatIsNoRegularFileIsRefusedAndLeftAlone) {
 }
 #endif
 
+// In a network without a route no echo request leaves: the command says so
+// and prints no result that would call every address free.
+TEST_F(SearchCommandTest, NoRequestSentIsAFailureWithoutAResult) {
+    probes.everyPing = kEchoNotSent;
+    const std::vector<std::vector<std::string>> runs = {
+        {"scan", "10.0.0.1", "10.0.0.5"},
+        {"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "json"},
+        {"free", "3"},
+        {"free", "3", "--parallel", "--format", "csv"},
+    };
+    for (const auto& args : runs) {
+        EXPECT_EQ(Run(args), 1) << args[0];
+        EXPECT_EQ(out.str(), "") << args[0];
+        EXPECT_NE(err.str().find("Keine Echo-Anfrage konnte gesendet werden"), std::string::npos)
+            << err.str();
+    }
+}
+
 TEST_F(SearchCommandTest, OutputDashIsStandardOutput) {
     ASSERT_EQ(Run({"free", "1", "--output", "-"}), 0) << err.str();
     EXPECT_TRUE(out.str().starts_with("QAMO_IP Protokoll"));

@@ -3,6 +3,7 @@
 #include "LoopbackListener.h"
 #include "net/EchoSocket.h"
 #include "net/NetTools.h"
+#include "net/Probes.h"
 #include "net/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ TEST(LoopbackPing, AnswersWhenEchoSocketsAreAllowed) {
     const int before = OpenFdCount();
     // A raw socket on loopback also sees our own request go by: it must be
     // skipped, not taken for the answer or an error.
-    const int expected = ProbeEchoSocketMode() == EchoSocketMode::None ? -1 : 1;
+    const int expected = ProbeEchoSocketMode() == EchoSocketMode::None ? kEchoNotSent : 1;
     EXPECT_EQ(tools.Ping("127.0.0.1", 500), expected);
     EXPECT_EQ(tools.Ping("127.0.0.1", 500), expected);
     EXPECT_EQ(OpenFdCount(), before);

@@ -5,6 +5,7 @@
 #include "scan/OutsideText.h"
 #include "scan/Protocol.h"
 #include "scan/ReportFormats.h"
+#include "scan/ResultRows.h"
 #include "scan/ScanComparison.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,16 @@ TEST(OutsideTextTest, AProtocolRowKeepsItsFieldsAndLineWhateverTheName) {
         EXPECT_TRUE(text.ends_with(row)) << name.what << ": " << text;
         EXPECT_EQ(text.find('\x1b'), std::string::npos) << name.what;
         EXPECT_EQ(text.find('\r'), std::string::npos) << name.what;
+    }
+}
+
+// Both windows take their cell texts from RowTextsFor.
+TEST(OutsideTextTest, TheWindowsShowControlCharactersAsPictures) {
+    for (const HostileName& name : HostileNames()) {
+        const HostRecord host{"10.0.0.2", name.raw, name.raw, HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN};
+        const RowTexts texts = RowTextsFor(host);
+        EXPECT_EQ(texts.name, name.display) << name.what;
+        EXPECT_EQ(texts.mac, name.display) << name.what;
     }
 }
 

@@ -147,11 +147,15 @@ public:
         m_calls.clear();
     }
 
+    // Set: every echo request gets this code whatever the script says
+    // (kEchoNotSent: a network without a route).
+    std::optional<int> everyPing;
+
     int Ping(const std::string& address, std::uint32_t timeoutMs) override {
         const ScriptedHost host = Record("Ping " + address + " " + std::to_string(timeoutMs), address);
         if (host.throwOnPing) throw std::runtime_error("scripted echo failure");
         if (host.throwOtherOnPing) throw ScriptedOddFailure{};
-        return host.ping;
+        return everyPing.value_or(host.ping);
     }
 
     bool ResolveHostName(const std::string& address, std::string& name) override {
