@@ -96,6 +96,33 @@ public:
                const SweepResultHandler& onResult, std::stop_token stop) override;
 
 private:
+    // One sweep's state, handed from step to step.
+    struct Run {
+        const std::vector<std::string>& addresses;
+        std::uint32_t timeoutMs;
+        const SweepResultHandler& onResult;
+        std::stop_token stop;
+        SweepSchedule& schedule;
+        const IcmpHandle& icmp;
+        HANDLE stopEvent;                  // set when stop is requested
+        std::vector<RequestPtr> idle;      // requests free to go out
+        std::vector<RequestPtr> underWay;  // in send order
+        std::size_t reported = 0;
+
+        void Report(std::size_t index, int echo) {
+            ++reported;
+            onResult(index, SweepEcho{echo, nullptr});
+        }
+        bool AllReported() const { return reported == addresses.size(); }
+    };
+
+    // Each step returns false when the sweep was stopped meanwhile.
+    bool Stopped(const Run& run) const;
+    bool ReportEnded(Run& run, SweepTime now);
+    bool GiveUpOverdue(Run& run, SweepTime now);
+    bool SendDue(Run& run);
+    void WaitForWake(Run& run);
+
     // Frees the kept requests that the system has ended; with wait, first
     // waits for each until its give-up time.
     void ReleaseEnded(bool wait);
@@ -133,15 +160,12 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
                              const SweepResultHandler& onResult, std::stop_token stop) {
     ReleaseEnded(false);
     if (addresses.empty()) return true;
-    const auto stopped = [&] {
-        return stop.stop_requested() || (m_cancel != kNoCancel && IsSignalled(m_cancel));
-    };
 
     const IcmpHandle icmp;
     if (!icmp.IsValid()) {
         // No handle: Ping would say -1 to every address.
         for (std::size_t i = 0; i < addresses.size(); ++i) {
-            if (stopped()) return false;
+            if (stop.stop_requested() || (m_cancel != kNoCancel && IsSignalled(m_cancel))) return false;
             onResult(i, SweepEcho{-1, nullptr});
         }
         return true;
@@ -150,12 +174,10 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
     const UniqueEvent stopEvent;
     const std::stop_callback wake(stop, [&stopEvent] { ::SetEvent(stopEvent.Get()); });
 
-    const auto timeout = std::chrono::milliseconds(timeoutMs);
-    SweepSchedule schedule(addresses.size(), timeout, m_pace, m_load, 0);
-    std::vector<RequestPtr> idle;
+    SweepSchedule schedule(addresses.size(), std::chrono::milliseconds(timeoutMs), m_pace, m_load, 0);
+    Run run{addresses, timeoutMs, onResult, stop, schedule, icmp, stopEvent.Get(), {}, {}};
     const std::size_t slots = std::min(std::max<std::size_t>(m_pace.maxInFlight, 1), addresses.size());
-    for (std::size_t i = 0; i < slots; ++i) idle.push_back(std::make_unique<EchoRequest>());
-    std::vector<RequestPtr> underWay;  // in send order
+    for (std::size_t i = 0; i < slots; ++i) run.idle.push_back(std::make_unique<EchoRequest>());
     // Whatever way this function is left, the requests under way stay alive
     // until the system has ended them.
     struct KeepUnderWay {
@@ -164,110 +186,127 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
         ~KeepUnderWay() {
             for (RequestPtr& request : from) to.push_back(std::move(request));
         }
-    } keep{underWay, m_unfinished};
-
-    std::size_t reported = 0;
-    const auto report = [&](std::size_t index, int echo) {
-        ++reported;
-        onResult(index, SweepEcho{echo, nullptr});
-    };
+    } keep{run.underWay, m_unfinished};
 
     for (;;) {
-        if (stopped()) return false;
+        if (Stopped(run)) return false;
         const SweepTime now = SweepClock::now();
-        // The requests that have ended: one wait call per 64 requests and
-        // one per ended request, not one call for each request (under Wine
-        // every call is a round trip to wineserver).
-        for (std::size_t start = 0; start < underWay.size();) {
-            const std::size_t count = std::min<std::size_t>(underWay.size() - start, MAXIMUM_WAIT_OBJECTS);
-            HANDLE events[MAXIMUM_WAIT_OBJECTS];
-            for (std::size_t i = 0; i < count; ++i) events[i] = underWay[start + i]->ended.Get();
-            const DWORD woken = ::WaitForMultipleObjects(static_cast<DWORD>(count), events, FALSE, 0);
-            if (woken == WAIT_FAILED) ThrowLastError("WaitForMultipleObjects");
-            if (woken >= WAIT_OBJECT_0 + count) {
-                start += count;
-                continue;
-            }
-            const auto ended =
-                underWay.begin() + static_cast<std::ptrdiff_t>(start + (woken - WAIT_OBJECT_0));
-            EchoRequest& request = **ended;
-            const int echo = ReadEchoOutcome(request.reply.data(), request.reply.size());
-            schedule.Answered(request.index, now, echo == 1);
-            const std::size_t index = request.index;
-            idle.push_back(std::move(*ended));
-            underWay.erase(ended);
-            report(index, echo);
-            if (stopped()) return false;
-        }
-        // Requests the system has not ended long after their time-out, in
-        // send order (the oldest first): failed, and kept until it has.
-        while (!underWay.empty() && now >= underWay.front()->giveUpAt) {
-            const std::size_t index = underWay.front()->index;
-            m_unfinished.push_back(std::move(underWay.front()));
-            underWay.erase(underWay.begin());
-            idle.push_back(std::make_unique<EchoRequest>());
-            report(index, -1);
-            if (stopped()) return false;
-        }
+        if (!ReportEnded(run, now) || !GiveUpOverdue(run, now)) return false;
         // The schedule's own time-outs only pace here: the system reports
         // each request's end itself.
         (void)schedule.TakeExpired(now);
-        if (reported == addresses.size()) return true;
-
-        while (!idle.empty()) {
-            const SweepTime sendTime = SweepClock::now();
-            const auto index = schedule.SendDue(sendTime);
-            if (!index) break;
-            // inet_addr as in Ping: a text that is no address is not sent (-1).
-            const IPAddr target = ::inet_addr(addresses[*index].c_str());
-            if (target == INADDR_NONE) {
-                schedule.NotSent(*index);
-                report(*index, -1);
-                if (stopped()) return false;
-                continue;
-            }
-            EchoRequest& request = *idle.back();
-            (void)::ResetEvent(request.ended.Get());
-            const DWORD count = ::IcmpSendEcho2(icmp.Get(), request.ended.Get(), nullptr, nullptr, target,
-                                                &request.noData, 0, nullptr, request.reply.data(),
-                                                static_cast<DWORD>(request.reply.size()), timeoutMs);
-            const DWORD error = count == 0 ? ::GetLastError() : ERROR_SUCCESS;
-            if (count == 0 && error == ERROR_IO_PENDING) {
-                request.index = *index;
-                request.giveUpAt = sendTime + timeout + kCompletionGrace;
-                schedule.Sent(*index, sendTime);
-                underWay.push_back(std::move(idle.back()));
-                idle.pop_back();
-                continue;
-            }
-            // Ended at once: an answer already (rare), or a failure whose
-            // code Ping would read just so.
-            int echo = EchoOutcome(error);
-            if (count != 0) {
-                echo = EchoOutcome(reinterpret_cast<const ICMP_ECHO_REPLY*>(request.reply.data())->Status);
-                schedule.Sent(*index, sendTime);
-                schedule.Answered(*index, sendTime, echo == 1);
-            } else {
-                schedule.NotSent(*index);
-            }
-            report(*index, echo);
-            if (stopped()) return false;
-        }
-        if (reported == addresses.size()) return true;
-
-        HANDLE handles[MAXIMUM_WAIT_OBJECTS];
-        DWORD count = 0;
-        handles[count++] = stopEvent.Get();
-        if (m_cancel != kNoCancel) handles[count++] = m_cancel;
-        for (std::size_t i = 0; i < underWay.size() && i < kWatchedRequests; ++i)
-            handles[count++] = underWay[i]->ended.Get();
-        const SweepTime later = SweepClock::now();
-        // Without a free request nothing can go out before one ends.
-        SweepTime wakeAt = idle.empty() ? SweepTime::max() : schedule.NextWake(later);
-        if (!underWay.empty()) wakeAt = std::min(wakeAt, underWay.front()->giveUpAt);
-        if (::WaitForMultipleObjects(count, handles, FALSE, WaitMs(later, wakeAt)) == WAIT_FAILED)
-            ThrowLastError("WaitForMultipleObjects");
+        if (run.AllReported()) return true;
+        if (!SendDue(run)) return false;
+        if (run.AllReported()) return true;
+        WaitForWake(run);
     }
+}
+
+bool WindowsEchoSweep::Stopped(const Run& run) const {
+    return run.stop.stop_requested() || (m_cancel != kNoCancel && IsSignalled(m_cancel));
+}
+
+// The requests that have ended: one wait call per 64 requests and one per
+// ended request, not one call for each request (under Wine every call is a
+// round trip to wineserver).
+bool WindowsEchoSweep::ReportEnded(Run& run, SweepTime now) {
+    for (std::size_t start = 0; start < run.underWay.size();) {
+        const std::size_t count = std::min<std::size_t>(run.underWay.size() - start, MAXIMUM_WAIT_OBJECTS);
+        HANDLE events[MAXIMUM_WAIT_OBJECTS];
+        for (std::size_t i = 0; i < count; ++i) events[i] = run.underWay[start + i]->ended.Get();
+        const DWORD woken = ::WaitForMultipleObjects(static_cast<DWORD>(count), events, FALSE, 0);
+        if (woken == WAIT_FAILED) ThrowLastError("WaitForMultipleObjects");
+        if (woken >= WAIT_OBJECT_0 + count) {
+            start += count;
+            continue;
+        }
+        const auto ended =
+            run.underWay.begin() + static_cast<std::ptrdiff_t>(start + (woken - WAIT_OBJECT_0));
+        EchoRequest& request = **ended;
+        const int echo = ReadEchoOutcome(request.reply.data(), request.reply.size());
+        run.schedule.Answered(request.index, now, echo == 1);
+        const std::size_t index = request.index;
+        run.idle.push_back(std::move(*ended));
+        run.underWay.erase(ended);
+        run.Report(index, echo);
+        if (Stopped(run)) return false;
+    }
+    return true;
+}
+
+// Requests the system has not ended long after their time-out, in send order
+// (the oldest first): failed, and kept until it has.
+bool WindowsEchoSweep::GiveUpOverdue(Run& run, SweepTime now) {
+    while (!run.underWay.empty() && now >= run.underWay.front()->giveUpAt) {
+        const std::size_t index = run.underWay.front()->index;
+        m_unfinished.push_back(std::move(run.underWay.front()));
+        run.underWay.erase(run.underWay.begin());
+        run.idle.push_back(std::make_unique<EchoRequest>());
+        run.Report(index, -1);
+        if (Stopped(run)) return false;
+    }
+    return true;
+}
+
+// Sends what the schedule lets go out now, as long as a request is free.
+bool WindowsEchoSweep::SendDue(Run& run) {
+    while (!run.idle.empty()) {
+        const SweepTime sendTime = SweepClock::now();
+        const auto index = run.schedule.SendDue(sendTime);
+        if (!index) break;
+        // inet_addr as in Ping: a text that is no address is not sent (-1).
+        const IPAddr target = ::inet_addr(run.addresses[*index].c_str());
+        if (target == INADDR_NONE) {
+            run.schedule.NotSent(*index);
+            run.Report(*index, -1);
+            if (Stopped(run)) return false;
+            continue;
+        }
+        EchoRequest& request = *run.idle.back();
+        (void)::ResetEvent(request.ended.Get());
+        const DWORD count = ::IcmpSendEcho2(run.icmp.Get(), request.ended.Get(), nullptr, nullptr, target,
+                                            &request.noData, 0, nullptr, request.reply.data(),
+                                            static_cast<DWORD>(request.reply.size()), run.timeoutMs);
+        const DWORD error = count == 0 ? ::GetLastError() : ERROR_SUCCESS;
+        if (count == 0 && error == ERROR_IO_PENDING) {
+            request.index = *index;
+            request.giveUpAt = sendTime + std::chrono::milliseconds(run.timeoutMs) + kCompletionGrace;
+            run.schedule.Sent(*index, sendTime);
+            run.underWay.push_back(std::move(run.idle.back()));
+            run.idle.pop_back();
+            continue;
+        }
+        // Ended at once: an answer already (rare), or a failure whose code
+        // Ping would read just so.
+        int echo = EchoOutcome(error);
+        if (count != 0) {
+            echo = EchoOutcome(reinterpret_cast<const ICMP_ECHO_REPLY*>(request.reply.data())->Status);
+            run.schedule.Sent(*index, sendTime);
+            run.schedule.Answered(*index, sendTime, echo == 1);
+        } else {
+            run.schedule.NotSent(*index);
+        }
+        run.Report(*index, echo);
+        if (Stopped(run)) return false;
+    }
+    return true;
+}
+
+// Waits for stop, cancel, the end of one of the oldest requests, the next
+// send or the next give-up time, whichever comes first.
+void WindowsEchoSweep::WaitForWake(Run& run) {
+    HANDLE handles[MAXIMUM_WAIT_OBJECTS];
+    DWORD count = 0;
+    handles[count++] = run.stopEvent;
+    if (m_cancel != kNoCancel) handles[count++] = m_cancel;
+    for (std::size_t i = 0; i < run.underWay.size() && i < kWatchedRequests; ++i)
+        handles[count++] = run.underWay[i]->ended.Get();
+    const SweepTime later = SweepClock::now();
+    // Without a free request nothing can go out before one ends.
+    SweepTime wakeAt = run.idle.empty() ? SweepTime::max() : run.schedule.NextWake(later);
+    if (!run.underWay.empty()) wakeAt = std::min(wakeAt, run.underWay.front()->giveUpAt);
+    if (::WaitForMultipleObjects(count, handles, FALSE, WaitMs(later, wakeAt)) == WAIT_FAILED)
+        ThrowLastError("WaitForMultipleObjects");
 }
 
 }  // namespace
