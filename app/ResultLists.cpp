@@ -1,6 +1,7 @@
 #include "app/ResultLists.h"
 
 #include "scan/MacVendors.h"
+#include "scan/StatusTexts.h"
 #include "widgets/CListCtrlEx.h"
 #include "widgets/ReportListView.h"
 
@@ -86,6 +87,12 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Host
             colourList.SetItemToolTip(row, 3, vendor);
         }
         if (host.Has(HOST_NAME_KNOWN)) setCell(4, QString::fromStdString(texts.name));
+    } else if (host.arpOnly) {
+        // Free, yet a device answered ARP: say so on every cell of the row.
+        for (int column = 0; column <= 4; ++column) {
+            plainList.SetItemToolTip(row, column, QString::fromUtf8(kArpOnlyToolTip));
+            colourList.SetItemToolTip(row, column, QString::fromUtf8(kArpOnlyToolTip));
+        }
     }
     // Each rule that applies sets the colour in turn; the last one stays. The
     // row is not shown yet, so this costs no repaint.

@@ -1,6 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "net/Ipv4Text.h"
+#include "net/SweepSchedule.h"
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
 
@@ -68,10 +69,10 @@ std::vector<OptionRule> OptionsOf(CliCommand command) {
         return {{"--profile", true}, {"--format", true}};
     case CliCommand::Scan:
         return {{"--names", false}, {"--service", false}, {"--parallel", false}, {"--show", true},
-                {"--output", true}, {"--format", true},   {"--compare", true}};
+                {"--output", true}, {"--format", true},   {"--compare", true},   {"--rate", true}};
     case CliCommand::Free:
         return {{"--base", true}, {"--names", false}, {"--service", false}, {"--parallel", false},
-                {"--show", true}, {"--output", true}, {"--format", true}};
+                {"--show", true}, {"--output", true}, {"--format", true},   {"--rate", true}};
     case CliCommand::Addresses:
         return {{"--format", true}};
     case CliCommand::None:
@@ -110,6 +111,12 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         const auto format = ParseOutputFormat(value);
         if (!format) return "Unbekanntes Format: \"" + value + "\" (erlaubt: protocol, csv, json)";
         parsed.format = *format;
+    } else if (name == "--rate") {
+        const std::uint64_t rate = IsAllDigits(value) && value.size() <= 6 ? std::stoull(value) : 0;
+        if (rate < 1 || rate > kMaxArpPerSecond)
+            return "Ungültige Rate: \"" + value + "\" (erwartet: ARP-Anfragen je Sekunde, 1 bis " +
+                   std::to_string(kMaxArpPerSecond) + ")";
+        parsed.arpRate = static_cast<std::uint32_t>(rate);
     } else if (name == "--compare") {
         if (value.empty()) return "--compare braucht eine JSON-Datei eines früheren Scans";
         parsed.comparePath = value;

@@ -4,6 +4,7 @@
 #include "cli/ExitStatus.h"
 #include "cli/OutputFile.h"
 #include "cli/ReportOutput.h"
+#include "net/EchoSweep.h"
 #include "scan/FreeSearch.h"
 #include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
@@ -116,6 +117,7 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
     ServerSettings settings;
     settings.InitServerSettings();
     StoppableProbes probes(environment.probes, environment.stop);
+    if (command.arpRate != 0 && probes.EchoSweeper()) probes.EchoSweeper()->SetArpRate(command.arpRate);
     ConsoleServerTestObserver observer(environment.err, environment.showProgress);
     const SleepFunction sleep = environment.sleep ? environment.sleep : StoppableSleep(environment.stop);
     const ServerTestOutcome outcome =
@@ -263,7 +265,24 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         environment.out << document;
     }
     PrintChanges(command, changes, environment);
+    if (command.command == CliCommand::Free) {
+        for (const HostRecord& host : state.m_hosts)
+            if (host.arpOnly && !host.Has(HOST_REACHABLE))
+                environment.err << "qamo-ip: " << host.ip
+                                << " ist frei (keine Antwort auf Ping), antwortet aber auf ARP: "
+                                   "dort ist ein Gerät, das Echo-Anfragen verwirft.\n";
+    }
     if (!OutputDelivered(environment)) return kExitFailed;
+    if (!state.m_unsentAddresses.empty()) {
+        environment.err << "qamo-ip: Die Nachbartabelle (ARP) dieses PCs war voll: "
+                        << state.m_unsentAddresses.size()
+                        << " Anfrage(n) konnten nicht gesendet werden, das Ergebnis dieser Adressen ist "
+                           "unbekannt (zuerst "
+                        << state.m_unsentAddresses.front()
+                        << "). Andere Netzwerke/Container auf diesem PC belegen sie; später erneut versuchen "
+                           "oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
+        return kExitFailed;
+    }
     if (linkLost) {
         environment.err << "qamo-ip: " << LinkLostText(linkBefore) << "\n";
         return kExitFailed;

@@ -67,6 +67,10 @@ public:
     // the addresses without an outcome were reported to no one.
     virtual bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                        const SweepResultHandler& onResult, std::stop_token stop) = 0;
+
+    // ARP requests a second at most from now on (the command line's --rate),
+    // held to 1..kMaxArpPerSecond; an engine without an ARP step ignores it.
+    virtual void SetArpRate(std::uint32_t perSecond) { (void)perSecond; }
 };
 
 // The platform's engine. cancel (borrowed, may be kNoCancel): once raised, a

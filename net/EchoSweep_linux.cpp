@@ -1,8 +1,8 @@
-#include "net/EchoSweep.h"
-
+#include "net/ArpSweep.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
+#include "net/IcmpErrorSender.h"
 #include "net/SweepSchedule.h"
 
 #include <arpa/inet.h>
@@ -54,6 +54,7 @@ private:
         int fd;
         bool raw;
         std::uint16_t id;
+        IcmpErrorSenderFilter senders;
     };
 
     static void SendDue(Run& run);
@@ -100,7 +101,8 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
             schedule,
             fd,
             echo.mode == EchoSocketMode::Raw,
-            static_cast<std::uint16_t>(m_random())};
+            static_cast<std::uint16_t>(m_random()),
+            {}};
 
     while (!schedule.Finished()) {
         if (stop.stop_requested() || IsReadable(m_cancelFd)) return false;
@@ -171,6 +173,9 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
         // A datagram socket puts its own id into the requests and hands it
         // only answers that carry that one.
         if (!fields || (run.raw && fields->identity.id != run.id)) continue;
+        // Only the target, its gateway or this PC may end a request.
+        if (fields->kind == EchoAnswer::Error && !run.senders.Allowed(source.sin_addr.s_addr, fields->target))
+            continue;
         Settle(run, fields->identity.sequence, fields->target, fields->kind == EchoAnswer::Reply);
     }
 }
@@ -179,13 +184,15 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
 // error, so its sequence and destination say which address it ends.
 void LinuxEchoSweep::ReadErrorQueue(Run& run) {
     ReadEchoErrorQueue(run.fd, [&run](const EchoSocketError& error) {
-        if (error.endsRequest && error.sequence) Settle(run, *error.sequence, error.destination, false);
+        if (!error.endsRequest || !error.sequence) return;
+        if (!error.local && !run.senders.Allowed(error.sender, error.destination)) return;
+        Settle(run, *error.sequence, error.destination, false);
     });
 }
 
 }  // namespace
 
-std::unique_ptr<EchoSweep> MakeEchoSweep(int cancelFd, const SweepPace& pace) {
+std::unique_ptr<EchoSweep> MakeKernelEchoSweep(int cancelFd, const SweepPace& pace) {
     return std::make_unique<LinuxEchoSweep>(cancelFd, pace);
 }
 

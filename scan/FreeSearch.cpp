@@ -55,8 +55,9 @@ private:
 
 void ProbeTakenAddress(HostRecord& host, Probes& probes, const ScanOptions& options,
                        const std::string& deviceServicePort) {
-    std::string mac;
-    if (probes.LookupMacAddress(host.ip, mac)) {
+    // A parallel sweep may have brought it with its ARP reply.
+    std::string mac = host.mac;
+    if (!mac.empty() || probes.LookupMacAddress(host.ip, mac)) {
         host.mac = mac;
         host.state |= HOST_MAC_KNOWN;
     }

@@ -85,6 +85,7 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
     const std::string port = state.m_settings.m_deviceServicePort;
     const std::string prefix = state.m_settings.m_deviceMacPrefix;
     const SweepTime started = Now(clock);
+    state.m_unsentAddresses.clear();
 
     std::vector<std::string> addresses;
     addresses.reserve(total);
@@ -112,6 +113,10 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
         WorkerPool pool(kFollowUpWorkers);
         const auto onResult = [&](std::size_t i, const SweepEcho& outcome) {
             HostRecord& record = hosts[i];
+            if (outcome.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(record.ip);
+            record.arpOnly = !outcome.error && outcome.echo == 0 && outcome.arpAnswered;
+            // The sweep's ARP reply names the MAC: no second look-up.
+            if (!outcome.error && outcome.echo == 1) record.mac = outcome.mac;
             if (outcome.error || outcome.echo != 1) {
                 if (outcome.error) reporter.SetStatusText(PingErrorStatusText(record.ip));
                 finished[i] = 1;
@@ -155,6 +160,8 @@ bool RunRangeScanInParallel(ToolState& state, Probes& probes, const ScanOptions&
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
     observer.SetStatusText(SweepSummaryText(total, Now(clock) - started, reachable));
+    if (!state.m_unsentAddresses.empty())
+        observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
     return true;
 }
 
@@ -173,6 +180,8 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
     SweepReporter reporter(observer, clock);
     SweepEngine engine(probes);
     std::size_t reachable = 0;
+    state.m_unsentAddresses.clear();
+    std::vector<std::string> arpOnly;  // proposed free addresses that answered ARP
 
     std::size_t position = 0;
     while (position < candidates.size() && outcome.found < outcome.wanted) {
@@ -222,7 +231,11 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
             for (std::size_t i = 0; i < limit; ++i) {
                 records[i].ip = addresses[i];
                 records[i].state = echoes[i]->echo == 1 ? HOST_REACHABLE : 0;
+                records[i].arpOnly = echoes[i]->echo == 0 && echoes[i]->arpAnswered;
+                if (echoes[i]->unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(addresses[i]);
                 if (echoes[i]->echo != 1) continue;
+                // The sweep's ARP reply names the MAC: no second look-up.
+                records[i].mac = echoes[i]->mac;
                 pool.Post([&, i] {
                     try {
                         ProbeTakenAddress(records[i], probes, taken, port);
@@ -240,9 +253,10 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
         for (std::size_t i = 0; i < limit; ++i) {
             if (failures[i]) std::rethrow_exception(failures[i]);
             if (echoes[i]->echo != 0 && echoes[i]->echo != 1) continue;  // dropped
-            if (echoes[i]->echo == 0)
+            if (echoes[i]->echo == 0) {
                 ++outcome.found;
-            else
+                if (records[i].arpOnly) arpOnly.push_back(records[i].ip);
+            } else
                 ++reachable;
             state.m_hosts.push_back(records[i]);
         }
@@ -251,7 +265,10 @@ void SearchFreeInParallel(ToolState& state, Probes& probes, const Octets& base, 
     }
     if (outcome.probed > 0)
         observer.SetStatusText(FreeSweepSummaryText(outcome.probed, Now(clock) - started,
-                                                    static_cast<std::size_t>(outcome.found), reachable));
+                                                    static_cast<std::size_t>(outcome.found), reachable) +
+                               ArpOnlyNoteText(arpOnly));
+    if (!state.m_unsentAddresses.empty())
+        observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
 }
 
 }  // namespace qamo

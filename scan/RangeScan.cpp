@@ -146,8 +146,9 @@ void ProbeAnsweringHost(HostRecord& record, Probes& probes, const ScanOptions& o
                         ScanObserver& observer) {
     try {
         // Looked up into a local text so that a failure midway leaves mac empty.
-        std::string mac;
-        if (probes.LookupMacAddress(record.ip, mac)) {
+        // A parallel sweep may have brought it with its ARP reply.
+        std::string mac = record.mac;
+        if (!mac.empty() || probes.LookupMacAddress(record.ip, mac)) {
             record.mac = mac;
             record.state |= HOST_MAC_KNOWN;
             if (IsDeviceMac(record.mac, deviceMacPrefix)) record.state |= HOST_QAMO_DEVICE;

@@ -41,11 +41,12 @@ const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t inde
 
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
-                                 "mac", "vendor", "name"});
+                                 "mac", "vendor", "name", "arp_only"});
     for (const HostRecord& host : report.hosts)
         csv += CsvRecord({host.ip, Bit(host.Has(HOST_REACHABLE)), Bit(host.Has(HOST_MAC_KNOWN)),
                           Bit(host.Has(HOST_NAME_KNOWN)), Bit(host.Has(HOST_SERVICE_OPEN)),
-                          Bit(host.Has(HOST_QAMO_DEVICE)), host.mac, HostVendor(host, vendors), host.name});
+                          Bit(host.Has(HOST_QAMO_DEVICE)), host.mac, HostVendor(host, vendors), host.name,
+                          Bit(host.arpOnly)});
     return csv;
 }
 
@@ -118,7 +119,8 @@ Json HostJson(const HostRecord& host, const MacVendors& vendors) {
             {"qamoDevice", host.Has(HOST_QAMO_DEVICE)},
             {"mac", host.mac},
             {"vendor", HostVendor(host, vendors)},
-            {"name", host.name}};
+            {"name", host.name},
+            {"arpOnly", host.arpOnly}};
 }
 
 // Member name of object as a text, or nothing when it is missing or no text.
