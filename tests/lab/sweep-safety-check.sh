@@ -6,8 +6,9 @@
 #
 #  - a full neighbour table: while namespace "nl" keeps about 700 fresh
 #    entries of the machine's table busy, a parallel scan of the /24 and of
-#    4,096 addresses finds every answering host, or ends with exit status 1
-#    and a message naming the neighbour table (never a host silently free);
+#    4,096 addresses finds every answering host (this PC included), or ends
+#    with exit status 1 and a message naming the neighbour table (never a
+#    host silently free);
 #  - a forged "host unreachable" from a third address (the forger at
 #    192.168.1.80) changes no result, one at a time or parallel;
 #  - the host that ignores echo (192.168.1.50) is reported as answering ARP
@@ -35,34 +36,37 @@ fail() {
 # found FILE: the reachable addresses of a protocol, sorted.
 found() { awk -F'\t' '$1 == 1 {print $3}' "$1" | sort; }
 
-# under_load NAME EXPECTED ARGS...: a parallel scan while the table is busy.
+# under_load KEY NAME EXPECTED ARGS...: a parallel scan while the table is busy.
 under_load() {
-    local name=$1 expected=$2
-    shift 2
-    "$qamo_ip" scan "$@" --parallel --show reachable >"$work/$name" 2>"$work/$name.err"
+    local key=$1 name=$2 expected=$3
+    shift 3
+    "$qamo_ip" scan "$@" --parallel --show reachable >"$work/$key" 2>"$work/$key.err"
     local status=$?
     local hosts
-    hosts=$(found "$work/$name")
+    hosts=$(found "$work/$key")
     if ((status == 0)) && [[ $hosts == "$expected" ]]; then
         echo "ok   $name under load: all $(wc -l <<<"$expected") answering hosts"
-    elif ((status == 1)) && grep -q Nachbartabelle "$work/$name.err" &&
+    elif ((status == 1)) && grep -q Nachbartabelle "$work/$key.err" &&
         [[ -z $(comm -13 <(echo "$expected") <(echo "$hosts")) ]]; then
-        echo "ok   $name under load: said it could not ask every address: $(head -c 200 "$work/$name.err")"
+        echo "ok   $name under load: said it could not ask every address: $(head -c 200 "$work/$key.err")"
     else
         fail "$name under load: exit $status, $(wc -l <<<"$hosts") of $(wc -l <<<"$expected") hosts"
         diff <(echo "$expected") <(echo "$hosts") | head -10
-        head -5 "$work/$name.err"
+        head -5 "$work/$key.err"
     fi
 }
 
-lan=$(printf '%s\n' 192.168.1.1 192.168.1.10 192.168.1.30 192.168.1.31 192.168.1.40 192.168.1.80 \
+# How busy the table is (printed only: the load's rounds are not timed).
+load_ns=${QAMO_LAB_PC_NS%-pc}-nl
+echo "info neighbour entries of the load namespace: $(ip -n "$load_ns" neigh 2>/dev/null | wc -l)"
+lan=$(printf '%s\n' 192.168.1.1 192.168.1.10 192.168.1.20 192.168.1.30 192.168.1.31 192.168.1.40 192.168.1.80 \
     192.168.1.254 | sort)
-under_load "scan of the /24" "$lan" 192.168.1.1 192.168.1.254
+under_load lan "scan of the /24" "$lan" 192.168.1.1 192.168.1.254
 many=$(for ((i = 0; i < QAMO_LAB_MANY_COUNT; i++)); do
     n=$((4 * i))
     ((n < 4096)) && echo "10.20.$((n / 254)).$((n % 254 + 1))"
 done | sort)
-under_load "scan of 4,096 addresses" "$many" 10.20.0.1 10.20.16.32
+under_load many "scan of 4,096 addresses" "$many" 10.20.0.1 10.20.16.32
 
 # The forger: reachable in both modes.
 for mode in "" --parallel; do

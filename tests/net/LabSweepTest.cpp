@@ -152,7 +152,9 @@ TEST_F(LabSweep, TheLockedArpFilterLetsOnlyArpRepliesToThisPcThrough) {
     DiscardQueuedPackets(fd.Get());
     NetTools tools;
     EXPECT_EQ(tools.Ping(lab::Variable("ROUTER"), 500), 1);
-    EXPECT_EQ(tools.Ping(lab::Variable("SILENT"), 500), 0);  // the kernel's ARP broadcasts
+    // The kernel's ARP broadcasts for a silent address no other test uses
+    // (its outcome depends on what asked it in the last seconds).
+    (void)tools.Ping("192.168.1.69", 500);
     // Nothing but ARP replies to this PC came through.
     unsigned char packet[2048];
     sockaddr_ll from{};
