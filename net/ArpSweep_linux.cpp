@@ -437,6 +437,8 @@ void ArpEchoSweep::ReadArpReplies(Run& run) {
 }
 
 void ArpEchoSweep::ReadEchoAnswers(Run& run) {
+    constexpr int kMaxPendingErrors = 64;
+    int pendingErrors = 0;
     unsigned char buffer[1500];
     for (;;) {
         sockaddr_in source{};
@@ -444,8 +446,12 @@ void ArpEchoSweep::ReadEchoAnswers(Run& run) {
         const ssize_t received = ::recvfrom(run.icmp, buffer, sizeof buffer, MSG_DONTWAIT,
                                             reinterpret_cast<sockaddr*>(&source), &sourceLength);
         if (received < 0) {
-            if (errno == EINTR) continue;
-            return;  // EAGAIN: read everything there was
+            // EAGAIN: read everything there was. Any other error is the one
+            // an ICMP message left pending (IP_RECVERR); reading it cleared
+            // it, and the message itself is still queued.
+            if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+            if (++pendingErrors > kMaxPendingErrors) return;
+            continue;
         }
         const auto fields =
             ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, true);

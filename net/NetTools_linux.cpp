@@ -25,6 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Failed receives a raw echo socket may see in one request (each clears one
+// pending error that an ICMP message left).
+constexpr int kMaxPendingErrors = 64;
+
 sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
@@ -91,6 +95,7 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     match.target = target.sin_addr.s_addr;
     match.identity = identity;
 
+    int pendingErrors = 0;
     // Read only when an ICMP error arrives.
     IcmpErrorSenderFilter senders;
     unsigned char buffer[1500];
@@ -110,7 +115,8 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
             if (ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
                 return -1;
             }
-            if ((wait.revents & POLLIN) == 0) {
+            // A raw socket's pending error is cleared by the receive below.
+            if (datagram && (wait.revents & POLLIN) == 0) {
                 continue;
             }
         }
@@ -125,7 +131,17 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
             // On a datagram socket a queued ICMP message also fails one
             // receive (a redirect with EREMOTEIO); the error queue says
             // whether it ends the request.
-            if (datagram && !ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
+            if (datagram) {
+                if (!ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
+                    continue;
+                }
+                return -1;
+            }
+            // On a raw socket some ICMP errors (port or protocol unreachable,
+            // from anyone) also leave a pending socket error that fails one
+            // receive; the message itself is queued and judged by its sender
+            // below. Bounded, in case the socket fails for good.
+            if (++pendingErrors <= kMaxPendingErrors) {
                 continue;
             }
             return -1;
