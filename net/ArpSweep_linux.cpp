@@ -44,6 +44,9 @@ constexpr int kMaxBufferRetries = 1000;
 // address is reported (SweepUnsent::NeighbourTable).
 constexpr auto kNeighbourRetryDelay = std::chrono::milliseconds(100);
 constexpr int kMaxNeighbourRetries = 100;
+// How far the ARP pace may catch up after a late wake-up: 10 ms, 20
+// requests in a row at the default rate.
+constexpr auto kArpCatchUp = std::chrono::milliseconds(10);
 
 bool IsReadable(int fd) {
     if (fd < 0) return false;
@@ -339,9 +342,10 @@ void ArpEchoSweep::SendDueArp(Run& run, SweepTime now) {
         target.deadline = now + run.timeout;
         run.arpWaiting[target.address] = index;
         run.arpDeadlines.emplace_back(target.deadline, index);
-        // Paced from the planned time, so that a late wake-up does not lower
-        // the rate, yet never bursts to catch up more than one gap.
-        run.nextArp = std::max(run.nextArp + gap, now);
+        // Paced from the planned time, so that a late wake-up (a loaded
+        // machine wakes us a few milliseconds late) does not lower the rate,
+        // yet never bursts more than kArpCatchUp behind.
+        run.nextArp = std::max(run.nextArp + gap, now - kArpCatchUp);
     }
 }
 
