@@ -81,6 +81,13 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Resu
         colourList.SetItemToolTip(row, 3, vendor);
     }
     if (!source.cells[4].empty()) setCell(4, QString::fromStdString(source.cells[4]));
+    if (!source.rowToolTip.empty()) {
+        const QString toolTip = QString::fromStdString(source.rowToolTip);
+        for (int column = 0; column <= 4; ++column) {
+            plainList.SetItemToolTip(row, column, toolTip);
+            colourList.SetItemToolTip(row, column, toolTip);
+        }
+    }
     // The row is not shown yet, so this costs no repaint.
     SetColourRowBackground(colourList, row, source.background);
 }

@@ -2,6 +2,7 @@
 
 #include "cli/AddressBlock.h"
 #include "net/Ipv4Text.h"
+#include "net/SweepSchedule.h"
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
 
@@ -74,11 +75,11 @@ std::vector<OptionRule> OptionsOf(CliCommand command) {
     case CliCommand::Scan:
         return {{"--names", false, 'N'}, {"--service", false, 's'}, {"--parallel", false, 'P'},
                 {"--show", true, 'S'},   {"--output", true, 'o'},   {"--format", true, 'f'},
-                {"--compare", true, 0}};
+                {"--compare", true, 0}, {"--rate", true, 0}};
     case CliCommand::Free:
         return {{"--base", true, 'b'},      {"--names", false, 'N'}, {"--service", false, 's'},
                 {"--parallel", false, 'P'}, {"--show", true, 'S'},   {"--output", true, 'o'},
-                {"--format", true, 'f'}};
+                {"--format", true, 'f'}, {"--rate", true, 0}};
     case CliCommand::Addresses:
         return {{"--format", true, 'f'}};
     case CliCommand::None:
@@ -120,6 +121,12 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         if (!format) return "Unbekanntes Format: \"" + value + "\" (erlaubt: table, protocol, csv, json)";
         parsed.format = *format;
         parsed.formatChosen = true;
+    } else if (name == "--rate") {
+        const std::uint64_t rate = IsAllDigits(value) && value.size() <= 6 ? std::stoull(value) : 0;
+        if (rate < 1 || rate > kMaxArpPerSecond)
+            return "Ungültige Rate: \"" + value + "\" (erwartet: ARP-Anfragen je Sekunde, 1 bis " +
+                   std::to_string(kMaxArpPerSecond) + ")";
+        parsed.arpRate = static_cast<std::uint32_t>(rate);
     } else if (name == "--compare") {
         if (value.empty()) return "--compare braucht eine JSON-Datei eines früheren Scans";
         parsed.comparePath = value;

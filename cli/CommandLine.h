@@ -45,6 +45,7 @@ struct ParsedCommand {
 
     // scan and free
     ScanOptions options;                           // --names, --service, --parallel
+    std::uint32_t arpRate = 0;                     // --rate: ARP requests a second (0: the default)
     ListFilter filter{true, true, false};          // --show (default: reachable,free)
     bool showChosen = false;                       // --show was given
     std::optional<std::string> outputPath;         // --output FILE

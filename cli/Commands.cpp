@@ -8,6 +8,7 @@
 #include "present/SearchSteps.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
+#include "net/EchoSweep.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/OutsideText.h"
 #include "scan/StoppableProbes.h"
@@ -179,6 +180,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     request.profileSelection = -1;
 
     StoppableProbes probes(environment.probes, environment.stop);
+    if (command.arpRate != 0) probes.EchoSweeper().SetArpRate(command.arpRate);
     SearchRequest search;
     search.options = command.options;
     std::size_t candidates = command.rangeSize;
@@ -247,7 +249,24 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         environment.out << document;
     }
     PrintChanges(command, changes, environment);
+    if (command.command == CliCommand::Free) {
+        for (const HostRecord& host : state.m_hosts)
+            if (host.arpOnly && !host.Has(HOST_REACHABLE))
+                environment.err << "qamo-ip: " << host.ip
+                                << " ist frei (keine Antwort auf Ping), antwortet aber auf ARP: "
+                                   "dort ist ein Gerät, das Echo-Anfragen verwirft.\n";
+    }
     if (!OutputDelivered(environment)) return kExitFailed;
+    if (!state.m_unsentAddresses.empty()) {
+        environment.err << "qamo-ip: Die Nachbartabelle (ARP) dieses PCs war voll: "
+                        << state.m_unsentAddresses.size()
+                        << " Anfrage(n) konnten nicht gesendet werden, das Ergebnis dieser Adressen ist "
+                           "unbekannt (zuerst "
+                        << state.m_unsentAddresses.front()
+                        << "). Andere Netzwerke/Container auf diesem PC belegen sie; später erneut versuchen "
+                           "oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
+        return kExitFailed;
+    }
     if (!verdict.linkLost.empty()) {
         environment.err << "qamo-ip: " << verdict.linkLost << "\n";
         return kExitFailed;

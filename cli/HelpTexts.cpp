@@ -62,7 +62,7 @@ constexpr const char kServersHelp[] =
 
 constexpr const char kScanHelp[] =
     "Aufruf: qamo-ip scan [ERSTE LETZTE | BLOCK] [-N|--names] [-s|--service]\n"
-    "                     [-P|--parallel] [-S|--show reachable,free,devices]\n"
+    "                     [-P|--parallel [--rate N]] [-S|--show reachable,free,devices]\n"
     "                     [-o|--output DATEI] [-f|--format table|protocol|csv|json]\n"
     "                     [--compare FRUEHER.json]\n"
     "\n"
@@ -77,6 +77,8 @@ constexpr const char kScanHelp[] =
     "  -P, --parallel       alle Adressen zugleich testen (ein /24 in etwa einer\n"
     "                       halben Sekunde) statt eine nach der anderen; dieselben\n"
     "                       Ergebnisse\n"
+    "      --rate N         mit --parallel höchstens N ARP-Anfragen je Sekunde\n"
+    "                       (Vorgabe 2000, höchstens 10000)\n"
     "  -S, --show LISTE     welche Zeilen die Ausgabe zeigt: reachable = erreichbare,\n"
     "                       free = derzeit freie, devices = nur erreichbare\n"
     "                       Qamo-Geräte (Vorgabe: reachable in der Tabelle,\n"
@@ -106,7 +108,7 @@ constexpr const char kScanHelp[] =
 
 constexpr const char kFreeHelp[] =
     "Aufruf: qamo-ip free ANZAHL [-b|--base ADRESSE] [-N|--names] [-s|--service]\n"
-    "                    [-P|--parallel] [-S|--show reachable,free,devices]\n"
+    "                    [-P|--parallel [--rate N]] [-S|--show reachable,free,devices]\n"
     "                    [-o|--output DATEI] [-f|--format table|protocol|csv|json]\n"
     "\n"
     "Sucht ANZAHL (1 bis 254) freie Adressen im /24-Netz der ersten Adresse dieses\n"
@@ -118,6 +120,8 @@ constexpr const char kFreeHelp[] =
     "  -s, --service        Zelto-Service-Port testen\n"
     "  -P, --parallel       die Kandidaten in Gruppen zugleich testen statt einzeln;\n"
     "                       dieselben freien Adressen\n"
+    "      --rate N         mit --parallel höchstens N ARP-Anfragen je Sekunde\n"
+    "                       (Vorgabe 2000, höchstens 10000)\n"
     "  -S, --show LISTE     welche Zeilen die Ausgabe zeigt (Vorgabe: reachable,free)\n"
     "  -o, --output DATEI   das Ergebnis als Datei schreiben statt auf die\n"
     "                       Standardausgabe (\"-\"), wie bei scan\n"

@@ -43,6 +43,13 @@ struct EchoSocketError {
     // gateway above all) says nothing about the request: its reply may follow.
     bool endsRequest = false;
     std::uint32_t destination = 0;  // the request's destination, network byte order
+    // Who sent the ICMP error (network order); 0 for a failure of this PC's
+    // own stack, which always counts.
+    std::uint32_t sender = 0;
+    // The kernel did not send the request at all (the error's origin is this
+    // PC: no buffer, no neighbour entry); errnum says why.
+    bool local = false;
+    int errnum = 0;
     // The request's sequence number, when its echo header came back with
     // the error (ICMP errors bring it; local failures do not).
     std::optional<std::uint16_t> sequence;

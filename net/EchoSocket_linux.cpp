@@ -63,6 +63,15 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
             error.endsRequest =
                 extended.ee_origin != SO_EE_ORIGIN_ICMP || IcmpErrorEndsEchoRequest(extended.ee_type);
             error.destination = destination.sin_addr.s_addr;
+            error.local = extended.ee_origin == SO_EE_ORIGIN_LOCAL;
+            error.errnum = static_cast<int>(extended.ee_errno);
+            if (extended.ee_origin == SO_EE_ORIGIN_ICMP) {
+                // The sender's address follows the extended error.
+                sockaddr_in offender{};
+                if (header->cmsg_len >= CMSG_LEN(sizeof extended + sizeof offender))
+                    std::memcpy(&offender, CMSG_DATA(header) + sizeof extended, sizeof offender);
+                error.sender = offender.sin_addr.s_addr;
+            }
             if (received >= static_cast<ssize_t>(kEchoHeaderLength))
                 error.sequence = static_cast<std::uint16_t>((payload[6] << 8) | payload[7]);
             onError(error);

@@ -1,9 +1,9 @@
-#include "net/EchoSweep.h"
-
+#include "net/ArpSweep.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
 #include "net/Probes.h"
+#include "net/IcmpErrorSender.h"
 #include "net/SweepSchedule.h"
 
 #include <arpa/inet.h>
@@ -55,6 +55,7 @@ private:
         int fd;
         bool raw;
         std::uint16_t id;
+        IcmpErrorSenderFilter senders;
     };
 
     static void SendDue(Run& run);
@@ -81,7 +82,7 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
     if (!echo.fd) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (stop.stop_requested()) return false;
-            onResult(i, SweepEcho{-1, nullptr});
+            onResult(i, SweepEchoCode(-1));
         }
         return true;
     }
@@ -101,7 +102,8 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
             schedule,
             fd,
             echo.mode == EchoSocketMode::Raw,
-            static_cast<std::uint16_t>(m_random())};
+            static_cast<std::uint16_t>(m_random()),
+            {}};
 
     while (!schedule.Finished()) {
         if (stop.stop_requested() || IsReadable(m_cancelFd)) return false;
@@ -117,7 +119,7 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
         if (entries[0].revents & POLLERR) ReadErrorQueue(run);
         if (entries[0].revents & POLLIN) ReadAnswers(run);
         for (const std::size_t index : schedule.TakeExpired(SweepClock::now()))
-            onResult(index, SweepEcho{0, nullptr});
+            onResult(index, SweepEchoCode(0));
     }
     return true;
 }
@@ -144,7 +146,7 @@ void LinuxEchoSweep::SendDue(Run& run) {
         }
         // No route (ENETUNREACH), broadcast (EACCES), ...: not sent, as Ping says.
         run.schedule.NotSent(*index);
-        run.onResult(*index, SweepEcho{kEchoNotSent, nullptr});
+        run.onResult(*index, SweepEchoCode(kEchoNotSent));
     }
 }
 
@@ -152,7 +154,7 @@ void LinuxEchoSweep::Settle(Run& run, std::uint16_t sequence, std::uint32_t targ
     const auto index = run.schedule.WaitingFor(sequence);
     if (!index || run.targets[*index] != target) return;
     run.schedule.Answered(*index, SweepClock::now(), reply);
-    run.onResult(*index, SweepEcho{reply ? 1 : -1, nullptr});
+    run.onResult(*index, SweepEchoCode(reply ? 1 : -1));
 }
 
 void LinuxEchoSweep::ReadAnswers(Run& run) {
@@ -172,6 +174,9 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
         // A datagram socket puts its own id into the requests and hands it
         // only answers that carry that one.
         if (!fields || (run.raw && fields->identity.id != run.id)) continue;
+        // Only the target, its gateway or this PC may end a request.
+        if (fields->kind == EchoAnswer::Error && !run.senders.Allowed(source.sin_addr.s_addr, fields->target))
+            continue;
         Settle(run, fields->identity.sequence, fields->target, fields->kind == EchoAnswer::Reply);
     }
 }
@@ -180,13 +185,15 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
 // error, so its sequence and destination say which address it ends.
 void LinuxEchoSweep::ReadErrorQueue(Run& run) {
     ReadEchoErrorQueue(run.fd, [&run](const EchoSocketError& error) {
-        if (error.endsRequest && error.sequence) Settle(run, *error.sequence, error.destination, false);
+        if (!error.endsRequest || !error.sequence) return;
+        if (!error.local && !run.senders.Allowed(error.sender, error.destination)) return;
+        Settle(run, *error.sequence, error.destination, false);
     });
 }
 
 }  // namespace
 
-std::unique_ptr<EchoSweep> MakeEchoSweep(int cancelFd, const SweepPace& pace) {
+std::unique_ptr<EchoSweep> MakeKernelEchoSweep(int cancelFd, const SweepPace& pace) {
     return std::make_unique<LinuxEchoSweep>(cancelFd, pace);
 }
 

@@ -111,7 +111,7 @@ private:
 
         void Report(std::size_t index, int echo) {
             ++reported;
-            onResult(index, SweepEcho{echo, nullptr});
+            onResult(index, SweepEchoCode(echo));
         }
         bool AllReported() const { return reported == addresses.size(); }
     };
@@ -166,7 +166,7 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
         // No handle: Ping would say -1 to every address.
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             if (stop.stop_requested() || (m_cancel != kNoCancel && IsSignalled(m_cancel))) return false;
-            onResult(i, SweepEcho{-1, nullptr});
+            onResult(i, SweepEchoCode(-1));
         }
         return true;
     }

@@ -23,4 +23,29 @@ bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     });
 }
 
+std::unordered_map<std::uint32_t, NeighbourEntry> ReadNeighbourEntries() {
+    struct {
+        nlmsghdr header;
+        ndmsg neighbour;
+    } request{};
+    request.header.nlmsg_len = sizeof request;
+    request.header.nlmsg_type = RTM_GETNEIGH;
+    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
+    request.neighbour.ndm_family = AF_INET;
+    std::unordered_map<std::uint32_t, NeighbourEntry> entries;
+    // Walks the whole dump: onMessage never says "found".
+    (void)NetlinkQuery(request.header, [&entries](const nlmsghdr& message) {
+        std::uint32_t address = 0;
+        std::uint16_t state = 0;
+        NeighbourEntry entry;
+        if (ReadAnyNeighbourMessage(message, address, entry.mac.data(), &state)) {
+            entry.confirmed = (state & NUD_REACHABLE) != 0;
+            entry.permanent = (state & NUD_PERMANENT) != 0;
+            entries.emplace(address, entry);
+        }
+        return false;
+    });
+    return entries;
+}
+
 }  // namespace qamo

@@ -3,6 +3,7 @@
 #include "net/DeadlineWait.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
+#include "net/IcmpErrorSender.h"
 #include "net/PortText.h"
 #include "net/Probes.h"
 #include "net/RawSockets.h"
@@ -25,6 +26,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Failed receives a raw echo socket may see in one request (each clears one
+// pending error that an ICMP message left).
+constexpr int kMaxPendingErrors = 64;
+
 sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     sockaddr_in socketAddress{};
     socketAddress.sin_family = AF_INET;
@@ -36,11 +41,15 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
 }
 
 // True when a message on a datagram echo socket's error queue ends the
-// request (ReadEchoErrorQueue says which do); the rest, a redirect from the
-// gateway above all, is read and ignored: the reply may still follow.
-bool ErrorQueueEndsRequest(int fd) {
+// request (ReadEchoErrorQueue says which do, the sender check who may); the
+// rest, a redirect from the gateway above all, is read and ignored: the
+// reply may still follow.
+bool ErrorQueueEndsRequest(int fd, std::uint32_t target, IcmpErrorSenderFilter& senders) {
     bool ends = false;
-    ReadEchoErrorQueue(fd, [&ends](const EchoSocketError& error) { ends = ends || error.endsRequest; });
+    ReadEchoErrorQueue(fd, [&](const EchoSocketError& error) {
+        if (!error.endsRequest || error.destination != target) return;
+        if (error.local || senders.Allowed(error.sender, target)) ends = true;
+    });
     return ends;
 }
 
@@ -87,6 +96,9 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     match.target = target.sin_addr.s_addr;
     match.identity = identity;
 
+    int pendingErrors = 0;
+    // Read only when an ICMP error arrives.
+    IcmpErrorSenderFilter senders;
     unsigned char buffer[1500];
     for (;;) {
         const WaitResult wait = WaitForSocket(echo.fd.Get(), POLLIN, deadline, m_cancel);
@@ -99,10 +111,13 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
         // POLLERR: an ICMP message about our request on the datagram
         // socket's error queue, or a local failure.
         if ((wait.revents & POLLERR) != 0) {
-            if (!datagram || ErrorQueueEndsRequest(echo.fd.Get())) {
+            // A kept raw socket may carry another request's failure (a
+            // sweep sets IP_RECVERR on it): the destination tells.
+            if (ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
                 return -1;
             }
-            if ((wait.revents & POLLIN) == 0) {
+            // A raw socket's pending error is cleared by the receive below.
+            if (datagram && (wait.revents & POLLIN) == 0) {
                 continue;
             }
         }
@@ -117,7 +132,17 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
             // On a datagram socket a queued ICMP message also fails one
             // receive (a redirect with EREMOTEIO); the error queue says
             // whether it ends the request.
-            if (datagram && !ErrorQueueEndsRequest(echo.fd.Get())) {
+            if (datagram) {
+                if (!ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
+                    continue;
+                }
+                return -1;
+            }
+            // On a raw socket some ICMP errors (port or protocol unreachable,
+            // from anyone) also leave a pending socket error that fails one
+            // receive; the message itself is queued and judged by its sender
+            // below. Bounded, in case the socket fails for good.
+            if (++pendingErrors <= kMaxPendingErrors) {
                 continue;
             }
             return -1;
@@ -127,7 +152,11 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
         case EchoAnswer::Reply:
             return 1;
         case EchoAnswer::Error:
-            return -1;
+            // Only the target, its gateway or this PC may end the request.
+            if (senders.Allowed(source.sin_addr.s_addr, target.sin_addr.s_addr)) {
+                return -1;
+            }
+            break;
         case EchoAnswer::NotOurs:
             break;
         }

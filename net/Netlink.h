@@ -39,6 +39,10 @@ NetlinkWalk WalkNetlinkDatagram(const void* data, std::size_t received, bool tru
 // (reachable, stale, delay, probe or permanent) for address (network order)
 // with a six-byte link-layer address. Checks the message's length first.
 bool ReadNeighbourMessage(const nlmsghdr& message, std::uint32_t address, unsigned char mac[6]);
+// The same for an entry of any address: true, address and mac (and the
+// entry's NUD_* state, when asked for) when usable.
+bool ReadAnyNeighbourMessage(const nlmsghdr& message, std::uint32_t& address, unsigned char mac[6],
+                             std::uint16_t* state = nullptr);
 
 // The state of one network interface as an RTM_NEWLINK message tells it.
 struct LinkMessageState {

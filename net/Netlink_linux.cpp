@@ -49,20 +49,32 @@ NetlinkWalk WalkNetlinkDatagram(const void* data, std::size_t received, bool tru
     return length == 0 ? NetlinkWalk::More : NetlinkWalk::Failed;
 }
 
-bool ReadNeighbourMessage(const nlmsghdr& message, std::uint32_t address, unsigned char mac[6]) {
+bool ReadAnyNeighbourMessage(const nlmsghdr& message, std::uint32_t& address, unsigned char mac[6],
+                             std::uint16_t* state) {
     if (message.nlmsg_type != RTM_NEWNEIGH || message.nlmsg_len < NLMSG_LENGTH(sizeof(ndmsg))) return false;
     const auto* neighbour = static_cast<const ndmsg*>(NLMSG_DATA(&message));
     if (neighbour->ndm_family != AF_INET || (neighbour->ndm_state & kUsableStates) == 0) return false;
-    bool addressMatches = false;
+    bool hasAddress = false;
     const unsigned char* lladdr = nullptr;
     ForEachAttribute(message, sizeof(ndmsg),
                      [&](unsigned type, const unsigned char* value, std::size_t size) {
-                         if (type == NDA_DST && size == 4)
-                             addressMatches = std::memcmp(value, &address, 4) == 0;
+                         if (type == NDA_DST && size == 4) {
+                             std::memcpy(&address, value, 4);
+                             hasAddress = true;
+                         }
                          if (type == NDA_LLADDR) lladdr = size == 6 ? value : nullptr;
                      });
-    if (!addressMatches || !lladdr) return false;
+    if (!hasAddress || !lladdr) return false;
     std::memcpy(mac, lladdr, 6);
+    if (state) *state = neighbour->ndm_state;
+    return true;
+}
+
+bool ReadNeighbourMessage(const nlmsghdr& message, std::uint32_t address, unsigned char mac[6]) {
+    std::uint32_t found = 0;
+    unsigned char foundMac[6];
+    if (!ReadAnyNeighbourMessage(message, found, foundMac) || found != address) return false;
+    std::memcpy(mac, foundMac, 6);
     return true;
 }
 

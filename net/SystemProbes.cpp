@@ -20,6 +20,7 @@ public:
         const SweepActivity::Scope running(m_activity);
         return m_engine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
     }
+    void SetArpRate(std::uint32_t perSecond) override { m_engine->SetArpRate(perSecond); }
 
 private:
     std::unique_ptr<EchoSweep> m_engine;

@@ -1,5 +1,7 @@
 #include "present/ResultRow.h"
 
+#include "scan/StatusTexts.h"
+
 namespace qamo {
 
 std::vector<ResultRow> ResultRowsFor(const HostTable& hosts, const ListFilter& filter, const Palette& palette,
@@ -18,6 +20,9 @@ std::vector<ResultRow> ResultRowsFor(const HostTable& hosts, const ListFilter& f
                 if (vendorOf) row.vendor = vendorOf(host.mac);
             }
             if (host.Has(HOST_NAME_KNOWN)) row.cells[4] = texts.name;
+        } else if (host.arpOnly) {
+            // Free, yet a device answered ARP (a firewall that drops echo).
+            row.rowToolTip = kArpOnlyToolTip;
         }
         for (RowColour colour : RowColourSteps(host.state)) row.background = ColourFor(colour, palette);
         rows.push_back(std::move(row));

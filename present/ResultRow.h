@@ -19,6 +19,7 @@ struct ResultRow {
     std::array<std::string, 5> cells;
     Colorref background = 0;  // the last of the colour rules that apply
     std::string vendor;       // of the shown MAC; empty when none is known
+    std::string rowToolTip;   // for every cell: what else was seen of a free address
 
     bool operator==(const ResultRow&) const = default;
 };

@@ -22,6 +22,10 @@ struct HostRecord {
     std::string mac;   // "%02X:%02X:..." or empty
     std::string name;  // reverse name or empty
     std::int32_t state = 0;
+    // Answered the parallel sweep's ARP request but not its echo request (a
+    // firewall that drops echo): the address counts as free as before, but
+    // someone uses it. Not a state flag: the protocol and the colours stay.
+    bool arpOnly = false;
 
     bool Has(std::int32_t flag) const { return (state & flag) != 0; }
     bool operator==(const HostRecord&) const = default;

@@ -20,9 +20,10 @@ bool IsDeviceMac(std::string_view mac, std::string_view prefix) {
 
 void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) const {
     try {
-        // Looked up into a local text so that a failure midway leaves mac empty.
-        std::string mac;
-        if (m_probes.LookupMacAddress(record.ip, mac)) {
+        // Looked up into a local text so that a failure midway leaves mac
+        // empty. A parallel sweep may have brought it with its ARP reply.
+        std::string mac = record.mac;
+        if (!mac.empty() || m_probes.LookupMacAddress(record.ip, mac)) {
             record.mac = mac;
             record.state |= HOST_MAC_KNOWN;
             if (IsDeviceMac(record.mac, m_deviceMacPrefix)) record.state |= HOST_QAMO_DEVICE;
@@ -47,8 +48,9 @@ void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) c
 }
 
 void HostSteps::ProbeTakenAddress(HostRecord& host) const {
-    std::string mac;
-    if (m_probes.LookupMacAddress(host.ip, mac)) {
+    // A parallel sweep may have brought it with its ARP reply.
+    std::string mac = host.mac;
+    if (!mac.empty() || m_probes.LookupMacAddress(host.ip, mac)) {
         host.mac = mac;
         host.state |= HOST_MAC_KNOWN;
     }

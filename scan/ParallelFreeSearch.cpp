@@ -100,6 +100,8 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
     SweepReporter reporter(run);
     EchoSweep& engine = run.probes.EchoSweeper();
     std::size_t reachable = 0;
+    state.m_unsentAddresses.clear();
+    std::vector<std::string> arpOnly;  // proposed free addresses that answered ARP
 
     std::size_t position = 0;
     while (position < candidates.size() && outcome.found < outcome.wanted) {
@@ -135,8 +137,14 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             WorkerPool pool(run.followUpWorkers);
             for (std::size_t i = 0; i < limit; ++i) {
                 records[i].ip = addresses[i];
-                records[i].state = walk.Echo(i)->echo == 1 ? HOST_REACHABLE : 0;
-                if (walk.Echo(i)->echo == 1) followUps.Run(pool, records[i], i, steps);
+                const SweepEcho& echo = *walk.Echo(i);
+                records[i].state = echo.echo == 1 ? HOST_REACHABLE : 0;
+                records[i].arpOnly = echo.echo == 0 && echo.arpAnswered;
+                if (echo.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(addresses[i]);
+                if (echo.echo != 1) continue;
+                // The sweep's ARP reply names the MAC: no second look-up.
+                records[i].mac = echo.mac;
+                followUps.Run(pool, records[i], i, steps);
             }
             pool.Wait();
         }
@@ -148,10 +156,12 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             if (followUps.Failure(i)) std::rethrow_exception(followUps.Failure(i));
             const int echo = walk.Echo(i)->echo;
             if (echo != 0 && echo != 1) continue;  // dropped
-            if (echo == 0)
+            if (echo == 0) {
                 ++outcome.found;
-            else
+                if (records[i].arpOnly) arpOnly.push_back(records[i].ip);
+            } else {
                 ++reachable;
+            }
             state.m_hosts.push_back(records[i]);
         }
         if (walk.Error()) std::rethrow_exception(walk.Error());
@@ -159,7 +169,10 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
     }
     if (outcome.probed > 0)
         run.observer.SetStatusText(FreeSweepSummaryText(outcome.probed, run.Now() - started,
-                                                        static_cast<std::size_t>(outcome.found), reachable));
+                                                        static_cast<std::size_t>(outcome.found), reachable) +
+                                   ArpOnlyNoteText(arpOnly));
+    if (!state.m_unsentAddresses.empty())
+        run.observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
 }
 
 }  // namespace qamo

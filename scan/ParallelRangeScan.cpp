@@ -77,6 +77,7 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     if (total == 0) return true;
     const HostSteps steps(run.probes, options, state.m_settings);
     const auto started = run.Now();
+    state.m_unsentAddresses.clear();
 
     std::vector<std::string> addresses;
     addresses.reserve(total);
@@ -105,6 +106,10 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
         WorkerPool pool(run.followUpWorkers);
         const auto onResult = [&](std::size_t i, const SweepEcho& outcome) {
             HostRecord& record = hosts[i];
+            if (outcome.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(record.ip);
+            record.arpOnly = !outcome.error && outcome.echo == 0 && outcome.arpAnswered;
+            // The sweep's ARP reply names the MAC: no second look-up.
+            if (!outcome.error && outcome.echo == 1) record.mac = outcome.mac;
             if (outcome.error || outcome.echo != 1) {
                 if (outcome.error) reporter.SetStatusText(PingErrorStatusText(record.ip));
                 finished[i] = 1;
@@ -151,6 +156,8 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
     run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable));
+    if (!state.m_unsentAddresses.empty())
+        run.observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
     return true;
 }
 

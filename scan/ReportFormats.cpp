@@ -46,7 +46,7 @@ const char* TestedBit(bool tested, bool value) { return tested ? Bit(value) : ""
 
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
-                                 "mac", "vendor", "name"});
+                                 "mac", "vendor", "name", "arp_only"});
     for (const HostRecord& host : report.hosts) {
         // Only an answering host gets the MAC lookup, the name lookup and
         // the service test. The scan tells devices by their MAC and looks up
@@ -60,7 +60,7 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
             CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
                        TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
                        TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
-                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name});
+                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name, Bit(host.arpOnly)});
     }
     return csv;
 }
@@ -134,7 +134,8 @@ Json HostJson(const HostRecord& host, const MacVendors& vendors) {
             {"qamoDevice", host.Has(HOST_QAMO_DEVICE)},
             {"mac", host.mac},
             {"vendor", HostVendor(host, vendors)},
-            {"name", host.name}};
+            {"name", host.name},
+            {"arpOnly", host.arpOnly}};
 }
 
 // Member name of object as a text, or nothing when it is missing or no text.

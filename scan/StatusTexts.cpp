@@ -37,4 +37,17 @@ std::string FreeSweepSummaryText(std::size_t probed, std::chrono::nanoseconds el
            std::to_string(reachable) + " erreichbar";
 }
 
+std::string UnsentStatusText(std::size_t unsent) {
+    return "Nachbartabelle dieses PCs voll: " + Addresses(unsent) +
+           " konnten nicht gefragt werden (Ergebnis unbekannt)";
+}
+
+std::string ArpOnlyNoteText(const std::vector<std::string>& addresses) {
+    if (addresses.empty()) return {};
+    std::string text = addresses.size() == 1 ? " - antwortet auf ARP, nicht auf Ping: "
+                                             : " - antworten auf ARP, nicht auf Ping: ";
+    for (std::size_t i = 0; i < addresses.size(); ++i) text += (i > 0 ? ", " : "") + addresses[i];
+    return text;
+}
+
 }  // namespace qamo

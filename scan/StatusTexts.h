@@ -4,12 +4,16 @@
 #include <chrono>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qamo {
 
 inline std::string TestingStatusText(const std::string& ip) { return "Teste IP: " + ip; }
 inline std::string PingErrorStatusText(const std::string& ip) { return "Ping Error IP: " + ip; }
 inline std::string MacErrorStatusText(const std::string& ip) { return "MAC Error IP: " + ip; }
+
+// The tooltip of a free row whose address answered the sweep's ARP request.
+inline constexpr char kArpOnlyToolTip[] = "antwortet auf ARP, nicht auf Ping";
 
 // The parallel searches' progress: "Teste 254 Adressen: 120 fertig, 14 erreichbar".
 std::string SweepProgressText(std::size_t total, std::size_t done, std::size_t reachable);
@@ -20,5 +24,13 @@ std::string SweepSummaryText(std::size_t total, std::chrono::nanoseconds elapsed
 // The parallel free search's last text: "26 Adressen in 0,5 s: 5 frei, 1 erreichbar".
 std::string FreeSweepSummaryText(std::size_t probed, std::chrono::nanoseconds elapsed, std::size_t free,
                                  std::size_t reachable);
+
+// The parallel searches' note on requests that never left this PC: "Nachbartabelle
+// dieses PCs voll: 3 Adressen konnten nicht gefragt werden (Ergebnis unbekannt)".
+std::string UnsentStatusText(std::size_t unsent);
+
+// The addresses a free search proposes although they answered ARP (not echo):
+// " - antwortet auf ARP, nicht auf Ping: 192.168.1.7, 192.168.1.9"; empty for none.
+std::string ArpOnlyNoteText(const std::vector<std::string>& addresses);
 
 }  // namespace qamo

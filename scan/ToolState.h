@@ -9,6 +9,7 @@
 #include "scan/ServerSettings.h"
 
 #include <string>
+#include <vector>
 
 namespace qamo {
 
@@ -17,6 +18,10 @@ struct ToolState {
     LocalAddressTable m_localAddresses;
     HostRecord m_scratchHost;
     HostTable m_hosts;
+    // Addresses of the last parallel search whose request never left this PC
+    // (the machine's neighbour table or buffers were full): their result is
+    // not known, whatever the rows say.
+    std::vector<std::string> m_unsentAddresses;
     std::string m_workModeText;
 };
 

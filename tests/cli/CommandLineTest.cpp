@@ -100,6 +100,9 @@ TEST(CommandLineTest, GoodInputBecomesACommand) {
         c.base = "192.168.1.77";
         c.options.parallel = true;
         cases.push_back({{"free", "--service", "--base", "192.168.1.77", "12", "--parallel"}, c});
+        c.arpRate = 500;
+        cases.push_back(
+            {{"free", "--service", "--base", "192.168.1.77", "12", "--parallel", "--rate", "500"}, c});
     }
     cases.push_back({{"servers", "--profile", "Public"}, Servers(0)});
     cases.push_back({{"servers", "--profile", "Priv192"}, Servers(1)});
@@ -289,6 +292,11 @@ TEST_F(CliTest, BadInputEndsWithStatusTwoAndNoProbe) {
         {{"servers", "--names"}, "Unbekannte Option für servers"},
         {{"servers", "--parallel"}, "Unbekannte Option für servers"},
         {{"scan", "10.0.0.1", "10.0.0.2", "--parallel=ja"}, "nimmt keinen Wert"},
+        {{"scan", "10.0.0.1", "10.0.0.2", "--rate", "0"}, "Ungültige Rate: \"0\""},
+        {{"scan", "10.0.0.1", "10.0.0.2", "--rate=10001"}, "1 bis 10000"},
+        {{"free", "5", "--rate", "9999999999"}, "Ungültige Rate"},
+        {{"free", "5", "--rate", "-5"}, "Ungültige Rate"},
+        {{"servers", "--rate", "5"}, "Unbekannte Option für servers"},
         {{"addresses", "--show", "free"}, "Unbekannte Option für addresses"},
         {{"scan", "10.0.0.1", "10.0.0.9", "--format", "xml"}, "Unbekanntes Format: \"xml\""},
         {{"addresses", "--format"}, "braucht einen Wert"},

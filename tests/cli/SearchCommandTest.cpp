@@ -105,6 +105,41 @@ TEST_F(SearchCommandTest, ParallelPrintsTheLinesOfTheOneAtATimeSearch) {
     }
 }
 
+TEST_F(SearchCommandTest, ParallelUsesWhatTheSweepLearnedBesideTheEcho) {
+    // 10.0.0.2 answered ARP (its MAC came with the reply); 10.0.0.3 answered
+    // ARP but drops echo; 10.0.0.6 could not be asked (neighbour table full).
+    probes.Host("10.0.0.2").answersArp = true;
+    probes.Host("10.0.0.3").answersArp = true;
+    probes.Host("10.0.0.3").mac = "52:54:00:00:00:03";
+    probes.Host("10.0.0.6").unsent = SweepUnsent::NeighbourTable;
+
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "json"}), 0) << err.str();
+    EXPECT_NE(out.str().find("\"52:54:00:12:34:56\""), std::string::npos) << out.str();
+    EXPECT_TRUE(probes.CallsStartingWith("LookupMacAddress 10.0.0.2").empty()) << "no second look-up";
+    EXPECT_EQ(probes.CallsStartingWith("LookupMacAddress 10.0.0.4").size(), 1u) << "no MAC from the sweep";
+    const auto arpOnlyOf = [&](const std::string& ip) {
+        const std::size_t at = out.str().find("\"" + ip + "\"");
+        const std::size_t flag = out.str().find("\"arpOnly\"", at);
+        return out.str().substr(flag, out.str().find_first_of(",\n}", flag) - flag);
+    };
+    EXPECT_EQ(arpOnlyOf("10.0.0.3"), "\"arpOnly\": true");
+    EXPECT_EQ(arpOnlyOf("10.0.0.2"), "\"arpOnly\": false");
+
+    // The free search proposes 10.0.0.3 and says that it answered ARP.
+    ASSERT_EQ(Run({"free", "1", "--base", "10.0.0.2", "--parallel"}), 0) << err.str();
+    EXPECT_NE(out.str().find("0\t0\t10.0.0.3"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("10.0.0.3 ist frei (keine Antwort auf Ping), antwortet aber auf ARP"),
+              std::string::npos)
+        << err.str();
+
+    // A request that never left: the run says so and fails.
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.8", "--parallel"}), 1);
+    EXPECT_NE(err.str().find("Nachbartabelle"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("10.0.0.6"), std::string::npos) << err.str();
+    // One at a time asks the kernel for each address: nothing to report.
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.8"}), 0) << err.str();
+}
+
 TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--names", "--service"}), 0);
     EXPECT_EQ(out.str(),

@@ -36,6 +36,22 @@
 #                          on its one interface, every fourth usable address
 #                          from 10.20.0.1 on (10.20.0.1, .5, .9, ...; .0 and
 #                          .255 skipped); for scans of large ranges
+#   --flat16 COUNT         a flat /16 on the LAN, 10.30.0.0/16: the PC gets
+#                          10.30.255.254/16, and host namespace "hx" (MAC
+#                          02:10:00:00:bb:01) answers on COUNT addresses spread
+#                          evenly over it (offset 1, 1+STEP, ...; STEP =
+#                          65533/COUNT, exported as QAMO_LAB_FLAT_STEP); for the
+#                          sweep benchmark
+#   --forger               host namespace "hf", 192.168.1.80 (MAC
+#                          02:10:00:00:00:80): its kernel ignores echo; a forger
+#                          answers each echo request at once with a forged ICMP
+#                          "host unreachable" from the third address
+#                          192.168.1.81, then with the real reply 150 ms later
+#   --neighbour-load COUNT namespace "nl" on the LAN with 10.40.0.1/16 sends a
+#                          UDP datagram to COUNT silent addresses of 10.40.0.0/16
+#                          in an endless loop: COUNT fresh entries in the
+#                          machine's neighbour table (shared by every namespace)
+#                          stay busy while the lab exists
 #
 # Exit status 77 from "up": not root, or network namespaces are unavailable.
 #
@@ -303,6 +319,56 @@ build_many_hosts() {
     ip -n "$NS_PC" addr add 10.20.31.20/19 dev eth0
 }
 
+# flat_address OFFSET: the address OFFSET of 10.30.0.0/16.
+flat_address() {
+    echo "10.30.$(($1 / 256)).$(($1 % 256))"
+}
+
+# The "hx" host of --flat16: COUNT addresses spread over one flat /16.
+build_flat_hosts() {
+    local count=$1 i batch="" step=$((65533 / $1))
+    local ns
+    ns=$(ns_name "$LAB_ID" hx)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" phx 02:10:00:00:bb:01 "$(flat_address 1)/16"
+    for ((i = 1; i < count; i++)); do
+        batch+="addr add $(flat_address $((1 + step * i)))/16 dev eth0"$'\n'
+    done
+    [[ -z $batch ]] || ip -n "$ns" -batch - <<<"$batch"
+    ip -n "$NS_PC" addr add 10.30.255.254/16 dev eth0
+}
+
+# The forger of --forger (qamo-lab-listen --forge-unreachable).
+build_forger() {
+    local ns
+    ns=$(ns_name "$LAB_ID" hf)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" p80 02:10:00:00:00:80 192.168.1.80/24
+    set_sysctl "$ns" net.ipv4.icmp_echo_ignore_all=1
+    listen "$ns" --forge-unreachable 192.168.1.81
+}
+
+# The neighbour table load of --neighbour-load: bash's /dev/udp sends one
+# datagram per address; each needs a neighbour entry, which stays incomplete
+# (about 3 s) and is renewed by the next round.
+build_neighbour_load() {
+    local count=$1 ns
+    ns=$(ns_name "$LAB_ID" nl)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" pnl 02:10:00:00:cc:01 10.40.0.1/16
+    ip netns exec "$ns" bash -c '
+        count=$1
+        while :; do
+            for ((i = 0; i < count; i++)); do
+                echo >"/dev/udp/10.40.$((1 + i / 250)).$((1 + i % 250))/9" 2>/dev/null
+            done
+            sleep 0.5
+        done' neighbour-load "$count" </dev/null >/dev/null 2>&1 &
+}
+
 write_env() {
     cat >"$STATE_DIR/env" <<EOF
 export QAMO_LAB_ID=$LAB_ID
@@ -334,6 +400,15 @@ export QAMO_LAB_MANY_LAST=$(many_address $((4 * (MANY_HOSTS - 1))))
 export QAMO_LAB_MANY_MAC=02:10:00:00:aa:01
 EOF
     fi
+    if ((FLAT_HOSTS > 0)); then
+        cat >>"$STATE_DIR/env" <<EOF
+export QAMO_LAB_FLAT_COUNT=$FLAT_HOSTS
+export QAMO_LAB_FLAT_STEP=$((65533 / FLAT_HOSTS))
+export QAMO_LAB_FLAT_MAC=02:10:00:00:bb:01
+EOF
+    fi
+    ((FORGER)) && echo "export QAMO_LAB_FORGED=192.168.1.80" >>"$STATE_DIR/env"
+    ((NEIGHBOUR_LOAD > 0)) && echo "export QAMO_LAB_NEIGHBOUR_LOAD=$NEIGHBOUR_LOAD" >>"$STATE_DIR/env"
     if ((SECOND_INTERFACE)); then
         cat >>"$STATE_DIR/env" <<'EOF'
 export QAMO_LAB_SECOND_IF=eth1
@@ -426,6 +501,9 @@ lab_up() {
     SECOND_INTERFACE=0
     DEMO=0
     MANY_HOSTS=0
+    FLAT_HOSTS=0
+    FORGER=0
+    NEIGHBOUR_LOAD=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -438,11 +516,17 @@ lab_up() {
         --ping-group) ping_group=1; shift ;;
         --demo) DEMO=1; shift ;;
         --many-hosts) MANY_HOSTS=$2; shift 2 ;;
+        --flat16) FLAT_HOSTS=$2; shift 2 ;;
+        --forger) FORGER=1; shift ;;
+        --neighbour-load) NEIGHBOUR_LOAD=$2; shift 2 ;;
         *) die "unknown option: $1" ;;
         esac
     done
     [[ $owner =~ ^[0-9]+$ ]] || die "--owner needs a process id"
     [[ $MANY_HOSTS =~ ^[0-9]+$ ]] && ((MANY_HOSTS <= 2000)) || die "--many-hosts needs a count up to 2000"
+    [[ $FLAT_HOSTS =~ ^[0-9]+$ ]] && ((FLAT_HOSTS <= 2000)) || die "--flat16 needs a count up to 2000"
+    [[ $NEIGHBOUR_LOAD =~ ^[0-9]+$ ]] && ((NEIGHBOUR_LOAD <= 2000)) ||
+        die "--neighbour-load needs a count up to 2000"
 
     if [[ $(id -u) -ne 0 ]]; then
         echo "lab.sh: the lab needs root (network namespaces); skipped" >&2
@@ -507,6 +591,9 @@ lab_up() {
     build_router
     ((DEMO)) && build_demo_hosts
     ((MANY_HOSTS > 0)) && build_many_hosts "$MANY_HOSTS"
+    ((FLAT_HOSTS > 0)) && build_flat_hosts "$FLAT_HOSTS"
+    ((FORGER)) && build_forger
+    ((NEIGHBOUR_LOAD > 0)) && build_neighbour_load "$NEIGHBOUR_LOAD"
     listeners_ready
 
     write_env

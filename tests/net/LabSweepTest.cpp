@@ -1,12 +1,22 @@
 // The real sweep engine against the lab's hosts (layout: tests/lab/lab.sh):
 // each address gets the outcome Ping gives it, answers and ICMP errors are
-// matched on one socket, and a stop sends nothing more.
+// matched on one socket, on-link addresses are asked by ARP first (silent
+// ones get no echo request, answering ones bring their MAC), a forged error
+// from a third host changes nothing, and a stop sends nothing more.
 #include "FdCount.h"
 #include "LabFixture.h"
+#include "net/ArpPacket.h"
 #include "net/CancelEvent.h"
 #include "net/EchoSweep.h"
+#include "net/NetTools.h"
+#include "net/RawSockets.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <sys/socket.h>
 
 #include <map>
 #include <string>
@@ -46,23 +56,33 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
     const int before = OpenFdCount();
     const long sentBefore = lab::SentEchoRequests();
 
-    std::map<std::size_t, int> outcomes;
+    std::map<std::size_t, SweepEcho> outcomes;
     const auto sweep = MakeEchoSweep();
     const bool completed = sweep->Sweep(addresses, 500,
                                         [&](std::size_t index, const SweepEcho& outcome) {
                                             EXPECT_FALSE(outcome.error);
+                                            EXPECT_EQ(outcome.unsent, SweepUnsent::No) << addresses[index];
                                             EXPECT_EQ(outcomes.count(index), 0u)
                                                 << "reported twice: " << addresses[index];
-                                            outcomes[index] = outcome.echo;
+                                            outcomes[index] = outcome;
                                         },
                                         {});
 
     EXPECT_TRUE(completed);
     ASSERT_EQ(outcomes.size(), cases.size());
-    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(outcomes[i], cases[i].second) << cases[i].first;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(outcomes[i].echo, cases[i].second) << cases[i].first;
     // One request for each address the socket accepted (not the three that
-    // convert to the broadcast address).
-    EXPECT_EQ(lab::SentEchoRequests() - sentBefore, static_cast<long>(cases.size()) - 3);
+    // convert to the broadcast address), but none for the two silent
+    // addresses of the LAN: they never answered ARP.
+    EXPECT_EQ(lab::SentEchoRequests() - sentBefore, static_cast<long>(cases.size()) - 3 - 2);
+    // The MAC comes with the sweep; the host that drops echo answered ARP.
+    EXPECT_EQ(outcomes[1].mac, "02:10:00:00:00:10");
+    EXPECT_EQ(outcomes[14].mac, "02:10:00:00:00:40");
+    EXPECT_TRUE(outcomes[3].arpAnswered) << "192.168.1.50";
+    EXPECT_EQ(outcomes[3].mac, "02:10:00:00:00:50");
+    EXPECT_FALSE(outcomes[2].arpAnswered) << "192.168.1.60";
+    EXPECT_TRUE(outcomes[2].mac.empty());
     EXPECT_EQ(OpenFdCount(), before);
 }
 
@@ -104,6 +124,54 @@ TEST_F(LabSweep, TheCancelDescriptorEndsASweepLikeAStop) {
                                         {});
     EXPECT_FALSE(completed);
     EXPECT_EQ(lab::SentEchoRequests(), sentAtCancel);
+}
+
+TEST_F(LabSweep, AForgedUnreachableFromAThirdHostChangesNothing) {
+    // The forger (lab.sh --forger) sends "host unreachable" from
+    // 192.168.1.81 at once and the real reply 150 ms later.
+    const std::string forged = lab::Variable("FORGED");
+    if (forged.empty()) GTEST_SKIP() << "lab without --forger";
+    NetTools tools;
+    EXPECT_EQ(tools.Ping(forged, 500), 1) << "one at a time";
+    std::vector<int> outcomes;
+    const auto sweep = MakeEchoSweep();
+    EXPECT_TRUE(sweep->Sweep({forged, lab::Variable("ANSWERING")}, 500,
+                             [&](std::size_t, const SweepEcho& outcome) { outcomes.push_back(outcome.echo); },
+                             {}));
+    EXPECT_EQ(outcomes, (std::vector<int>{1, 1})) << "the sweep";
+    // An error from the route's own gateway still counts.
+    EXPECT_EQ(tools.Ping(lab::Variable("UNREACHABLE"), 500), -1);
+}
+
+TEST_F(LabSweep, TheLockedArpFilterLetsOnlyArpRepliesToThisPcThrough) {
+    // A packet socket for every protocol: without the filter it would see
+    // the echo traffic below and every ARP broadcast.
+    UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ALL)));
+    ASSERT_TRUE(fd) << "needs CAP_NET_RAW";
+    ASSERT_TRUE(LockArpReplyFilter(fd.Get()));
+    DiscardQueuedPackets(fd.Get());
+    NetTools tools;
+    EXPECT_EQ(tools.Ping(lab::Variable("ROUTER"), 500), 1);
+    // The kernel's ARP broadcasts for a silent address no other test uses
+    // (its outcome depends on what asked it in the last seconds).
+    (void)tools.Ping("192.168.1.69", 500);
+    // Nothing but ARP replies to this PC came through.
+    unsigned char packet[2048];
+    sockaddr_ll from{};
+    socklen_t fromLength = sizeof from;
+    ssize_t received;
+    while ((received = ::recvfrom(fd.Get(), packet, sizeof packet, MSG_DONTWAIT,
+                                  reinterpret_cast<sockaddr*>(&from), &fromLength)) >= 0) {
+        EXPECT_EQ(ntohs(from.sll_protocol), ETH_P_ARP);
+        EXPECT_EQ(from.sll_pkttype, PACKET_HOST);
+        EXPECT_TRUE(ReadArpReply(packet, static_cast<std::size_t>(received)));
+        fromLength = sizeof from;
+    }
+    // Locked: neither replaced nor removed.
+    sock_filter keepAll{BPF_RET | BPF_K, 0, 0, 0xFFFF};
+    const sock_fprog program{1, &keepAll};
+    EXPECT_NE(::setsockopt(fd.Get(), SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program), 0);
+    EXPECT_NE(::setsockopt(fd.Get(), SOL_SOCKET, SO_DETACH_FILTER, nullptr, 0), 0);
 }
 
 }  // namespace

@@ -241,10 +241,10 @@ TEST(MainPresenter, RefillShowsTheRowsTheFilterLetsThrough) {
     w.ScanRange("192.168.1.1", "192.168.1.4");
     const Palette p;
     const std::vector<ResultRow> all = {
-        {{"0", "0", "192.168.1.1", "", ""}, p.ColourFree, ""},
-        {{"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid"}, p.ColourOccupied, ""},
-        {{"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", ""}, p.ColourDeviceService, ""},
-        {{"0", "0", "192.168.1.4", "", ""}, p.ColourFree, ""},
+        {{"0", "0", "192.168.1.1", "", ""}, p.ColourFree, "", ""},
+        {{"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid"}, p.ColourOccupied, "", ""},
+        {{"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", ""}, p.ColourDeviceService, "", ""},
+        {{"0", "0", "192.168.1.4", "", ""}, p.ColourFree, "", ""},
     };
     EXPECT_EQ(w.view.rows, all);
     EXPECT_EQ(w.view.focus, kIdShowReachableCheck);

@@ -42,12 +42,12 @@ TEST(ReportCsv, QuotesNamesAndGivesTheVendor) {
         {"10.0.0.5", "", "", 0},
     });
     EXPECT_EQ(ReportCsv(report, Vendors()),
-              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name\r\n"
-              "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\"\r\n"
+              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only\r\n"
+              "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\",0\r\n"
               // The scan looks up no name for a device; a silent address
               // gets no lookup and no test at all.
-              "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,\r\n"
-              "10.0.0.5,0,,,,,,,\r\n");
+              "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,,0\r\n"
+              "10.0.0.5,0,,,,,,,,0\r\n");
 }
 
 TEST(ReportCsv, ServersAndAddresses) {

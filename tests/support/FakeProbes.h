@@ -37,6 +37,10 @@ struct ScriptedHost {
     bool throwOnPing = false;         // Ping throws std::runtime_error
     bool throwOtherOnPing = false;    // Ping throws something that is no std::exception
     bool throwOnMac = false;          // LookupMacAddress throws std::runtime_error
+    // What the sweep engine learns beside the echo (net/EchoSweep.h): an
+    // ARP answer (the sweep then brings mac), or a request that never left.
+    bool answersArp = false;
+    SweepUnsent unsent = SweepUnsent::No;
 };
 
 // The scripted sweep engine: "sends" every address in list order through
@@ -46,7 +50,9 @@ struct ScriptedHost {
 // a test's hook) ends it before the next send or report.
 class FakeEchoSweep final : public EchoSweep {
 public:
-    explicit FakeEchoSweep(Probes& probes) : m_probes(probes) {}
+    // extras fills in what the engine learns beside the echo code.
+    using Extras = std::function<void(const std::string& address, SweepEcho& outcome)>;
+    FakeEchoSweep(Probes& probes, Extras extras) : m_probes(probes), m_extras(std::move(extras)) {}
 
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override {
@@ -62,6 +68,7 @@ public:
             } catch (...) {
                 outcomes[i].error = std::current_exception();
             }
+            m_extras(addresses[i], outcomes[i]);
         }
         std::vector<std::size_t> order(addresses.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -85,6 +92,7 @@ public:
 
 private:
     Probes& m_probes;
+    Extras m_extras;
     mutable std::mutex m_mutex;
     std::vector<std::vector<std::string>> m_sweeps;
 };
@@ -126,7 +134,17 @@ public:
     // default, Ping one address after the other.
     bool sweepAvailable = true;
     EchoSweep& EchoSweeper() override { return sweepAvailable ? sweep : Probes::EchoSweeper(); }
-    FakeEchoSweep sweep{*this};
+    FakeEchoSweep sweep{*this, [this](const std::string& address, SweepEcho& outcome) {
+                            std::lock_guard lock(m_mutex);
+                            const auto found = m_hosts.find(address);
+                            if (found == m_hosts.end()) return;
+                            outcome.arpAnswered = found->second.answersArp;
+                            if (found->second.answersArp && found->second.mac)
+                                outcome.mac = *found->second.mac;
+                            outcome.unsent = found->second.unsent;
+                            if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
+                        }};
+
 
     // Runs inside every probe call, after it was logged, with the log line.
     std::function<void(const std::string& call)> onCall;

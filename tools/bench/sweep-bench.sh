@@ -10,7 +10,11 @@
 # /24, about two minutes each; 2). The ranges:
 #   (a) the demo /24, 192.168.1.1-254 (29 answering hosts);
 #   (b) 10.20.0.1-10.20.3.254, 1016 addresses, 250 answering on one host;
-#   (c) 10.20.0.1-10.20.16.32, 4096 addresses, the same 250 answering.
+#   (c) 10.20.0.1-10.20.16.32, 4096 addresses, the same 250 answering;
+#   (d) only in a lab with --flat16 COUNT (500 for the figures in the README):
+#       the flat /16 10.30.0.0/16, 65534 addresses, COUNT answering on one
+#       host; FLAT_ROUNDS (1) rounds, each qamo-ip beside nmap -sn -n and
+#       arp-scan (several minutes each). FLAT_ONLY=1 runs only this range.
 # The peers (nmap, fping, arp-scan) are installed with apt-get when missing;
 # this benchmark is never part of CI. Every run starts 3.5 s after the last
 # one, when the neighbour entries of its silent addresses have failed.
@@ -19,10 +23,13 @@ set -uo pipefail
 qamo_ip=${1:?path of qamo-ip}
 rounds=${ROUNDS:-5}
 one_rounds=${ONE_ROUNDS:-2}
+flat_rounds=${FLAT_ROUNDS:-1}
+flat_count=${QAMO_LAB_FLAT_COUNT:-0}
+((${FLAT_ONLY:-0})) && rounds=0
 own_namespace=$(ip netns identify $$ 2>/dev/null || true)
 if [[ -z ${QAMO_LAB_PC_NS:-} || $own_namespace != "$QAMO_LAB_PC_NS" || ${QAMO_LAB_DEMO:-0} != 1 ||
     ${QAMO_LAB_MANY_COUNT:-0} -lt 250 ]]; then
-    echo "sweep-bench: runs only in a lab with --demo --many-hosts 250; nothing sent" >&2
+    echo "sweep-bench: runs only in a lab with --demo --many-hosts 250 (and --flat16 500); nothing sent" >&2
     exit 2
 fi
 for tool in nmap fping arp-scan; do
@@ -73,6 +80,15 @@ for ((round = 1; round <= rounds; round++)); do
 
     run "c qamo-ip scan --parallel" count_qamo "$qamo_ip" scan $c_first $c_last --parallel
 done
+
+if ((flat_count > 0)); then
+    for ((round = 1; round <= flat_rounds; round++)); do
+        echo "flat /16 round $round of $flat_rounds" >&2
+        run "d qamo-ip scan --parallel" count_qamo "$qamo_ip" scan 10.30.0.1 10.30.255.254 --parallel
+        run "d nmap -sn -n" count_nmap nmap -sn -n 10.30.0.0/16
+        run "d arp-scan" count_arp_scan arp-scan -I eth0 10.30.0.0/16
+    done
+fi
 
 echo
 echo "| range | command | runs | min s | median s | hosts found |"

@@ -1,0 +1,94 @@
+#include "net/ArpPacket.h"
+
+#include "net/BigEndian.h"
+
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace qamo {
+namespace {
+
+constexpr std::uint16_t kArpRequest = 1;
+constexpr std::uint16_t kArpReply = 2;
+constexpr std::size_t kOperationOffset = 6;
+constexpr std::size_t kSenderMacOffset = 8;
+constexpr std::size_t kSenderAddressOffset = 14;
+constexpr std::size_t kTargetAddressOffset = 24;
+
+#ifndef SO_LOCK_FILTER
+constexpr int SO_LOCK_FILTER = 44;
+#endif
+
+void WriteArpHeader(unsigned char* packet, std::uint16_t operation) {
+    WriteBigEndian16(packet, 1);             // hardware type Ethernet
+    WriteBigEndian16(packet + 2, ETH_P_IP);  // protocol type IPv4
+    packet[4] = 6;
+    packet[5] = 4;
+    WriteBigEndian16(packet + kOperationOffset, operation);
+}
+
+sock_filter Statement(std::uint16_t code, std::uint32_t k) { return {code, 0, 0, k}; }
+sock_filter Jump(std::uint16_t code, std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFalse) {
+    return {code, ifTrue, ifFalse, k};
+}
+
+}  // namespace
+
+std::array<unsigned char, kArpPacketLength> BuildArpRequest(const unsigned char senderMac[6],
+                                                            std::uint32_t senderAddress,
+                                                            std::uint32_t target) {
+    std::array<unsigned char, kArpPacketLength> packet{};
+    WriteArpHeader(packet.data(), kArpRequest);
+    std::memcpy(packet.data() + kSenderMacOffset, senderMac, 6);
+    std::memcpy(packet.data() + kSenderAddressOffset, &senderAddress, 4);
+    // The target's hardware address stays zero: that is what we ask for.
+    std::memcpy(packet.data() + kTargetAddressOffset, &target, 4);
+    return packet;
+}
+
+std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_t length) {
+    if (length < kArpPacketLength || ReadBigEndian16(data) != 1 || ReadBigEndian16(data + 2) != ETH_P_IP ||
+        data[4] != 6 || data[5] != 4 || ReadBigEndian16(data + kOperationOffset) != kArpReply)
+        return std::nullopt;
+    ArpReplyFields fields;
+    std::memcpy(&fields.sender, data + kSenderAddressOffset, 4);
+    std::memcpy(fields.mac.data(), data + kSenderMacOffset, 6);
+    return fields;
+}
+
+std::vector<sock_filter> ArpReplyFilterProgram() {
+    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
+    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
+    constexpr std::uint16_t kLoadAbsolute32 = BPF_LD | BPF_W | BPF_ABS;
+    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
+    // Each test jumps to the last instruction (drop) when it fails; the
+    // distances count from the next instruction.
+    return {
+        Statement(kLoadAbsolute16, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)),  // 0
+        Jump(kEquals, ETH_P_ARP, 0, 9),                                                        // 1
+        Statement(kLoadAbsolute8, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),    // 2
+        Jump(kEquals, PACKET_HOST, 0, 7),                                                      // 3
+        Statement(kLoadAbsolute32, 0),                 // 4: hardware and protocol type
+        Jump(kEquals, (1U << 16) | ETH_P_IP, 0, 5),    // 5
+        Statement(kLoadAbsolute16, 4),                 // 6: address lengths
+        Jump(kEquals, (6U << 8) | 4U, 0, 3),           // 7
+        Statement(kLoadAbsolute16, kOperationOffset),  // 8
+        Jump(kEquals, kArpReply, 0, 1),                // 9
+        Statement(BPF_RET | BPF_K, 0xFFFF),            // 10: keep the packet
+        Statement(BPF_RET | BPF_K, 0),                 // 11: drop
+    };
+}
+
+bool LockArpReplyFilter(int fd) {
+    std::vector<sock_filter> program = ArpReplyFilterProgram();
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) return errno == EPERM;
+    const int on = 1;
+    return ::setsockopt(fd, SOL_SOCKET, SO_LOCK_FILTER, &on, sizeof on) == 0;
+}
+
+}  // namespace qamo

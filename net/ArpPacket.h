@@ -1,0 +1,49 @@
+// ARP packets for Ethernet and IPv4 as the sweep sends and reads them on a
+// packet socket (SOCK_DGRAM: the packet starts after the Ethernet header),
+// and the socket filter that lets only ARP replies addressed to this PC
+// through. Kept apart from the sockets so that it is tested without a
+// network.
+#pragma once
+
+#include <linux/filter.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace qamo {
+
+inline constexpr std::size_t kArpPacketLength = 28;
+
+// "Who has target? Tell senderAddress (senderMac)". Addresses in network order.
+std::array<unsigned char, kArpPacketLength> BuildArpRequest(const unsigned char senderMac[6],
+                                                            std::uint32_t senderAddress,
+                                                            std::uint32_t target);
+
+struct ArpReplyFields {
+    std::uint32_t sender = 0;  // the answering address, network order
+    std::array<unsigned char, 6> mac{};
+};
+
+// The sender of an Ethernet/IPv4 ARP reply; nothing for anything else.
+std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_t length);
+
+// A classic BPF program for a SOCK_DGRAM packet socket: keeps a packet only
+// when it is ARP (the frame's protocol), an Ethernet/IPv4 reply, and was sent
+// to this host's own MAC (packet type "host": not broadcast, not another
+// host's frame seen in promiscuous mode, not our own outgoing one). It does
+// not depend on the interface, so it may be attached and locked once for the
+// socket's whole life: whatever the socket is bound to later, it reads
+// nothing else.
+std::vector<sock_filter> ArpReplyFilterProgram();
+
+// Attaches that filter to fd and locks it (SO_LOCK_FILTER), so that neither
+// this process nor code loaded into it can widen the socket again. True when
+// the filter is in place: attached now, or already locked on the socket
+// (then SO_ATTACH_FILTER fails with EPERM; the one locking it was this
+// function, the only place that locks a packet socket).
+bool LockArpReplyFilter(int fd);
+
+}  // namespace qamo

@@ -1,0 +1,45 @@
+// Who may end an echo request with an ICMP error. Any host on the LAN can
+// send "host unreachable" for any address; believed, it turns an answering
+// host into a free address. So an error counts only when it comes from the
+// target itself, from the gateway the route to the target names, or from
+// this PC's own stack (one of its own addresses, or loopback). Used by the
+// one-at-a-time Ping and by the sweeps, on raw and datagram sockets.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+#ifndef _WIN32
+#include <optional>
+#include <unordered_map>
+#endif
+
+namespace qamo {
+
+struct IcmpErrorSenders {
+    std::uint32_t target = 0;                 // network order
+    std::uint32_t gateway = 0;                // the route's gateway; 0 for an on-link target
+    std::vector<std::uint32_t> ownAddresses;  // this PC's IPv4 addresses, network order
+};
+
+// True when an ICMP error from sender (network order) may end the request.
+bool IcmpErrorSenderAllowed(std::uint32_t sender, const IcmpErrorSenders& allowed);
+
+#ifndef _WIN32
+// The check for the requests of one Ping or one sweep: this PC's addresses
+// (getifaddrs) and each target's gateway (the kernel's route, netlink) are
+// read only when an error from another sender arrives, and kept.
+class IcmpErrorSenderFilter {
+public:
+    bool Allowed(std::uint32_t sender, std::uint32_t target);
+
+private:
+    std::optional<std::vector<std::uint32_t>> m_ownAddresses;
+    std::unordered_map<std::uint32_t, std::uint32_t> m_gateways;  // by target
+};
+
+// The gateway of the kernel's route to target (network order), 0 when the
+// route has none (on-link or local) or there is no route.
+std::uint32_t LookupRouteGateway(std::uint32_t target);
+#endif
+
+}  // namespace qamo

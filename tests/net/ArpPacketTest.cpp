@@ -1,0 +1,94 @@
+// The ARP packets of the sweep, and whose ICMP errors may end a request.
+#include "net/ArpPacket.h"
+#include "net/IcmpErrorSender.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+
+#include <cstring>
+
+namespace qamo {
+namespace {
+
+std::uint32_t Address(const char* text) { return inet_addr(text); }
+
+TEST(ArpPacket, ARequestIsReadBackOnlyWhenTurnedIntoAReply) {
+    const unsigned char mac[6] = {0x02, 0x10, 0x00, 0x00, 0x00, 0x20};
+    auto packet = BuildArpRequest(mac, Address("192.168.1.20"), Address("192.168.1.10"));
+    const unsigned char header[8] = {0x00, 0x01, 0x08, 0x00, 6, 4, 0x00, 0x01};
+    EXPECT_EQ(std::memcmp(packet.data(), header, 8), 0);
+    EXPECT_EQ(std::memcmp(packet.data() + 8, mac, 6), 0);
+    // A request is no reply.
+    EXPECT_FALSE(ReadArpReply(packet.data(), packet.size()));
+
+    // The answer of 192.168.1.10 (02:3A:7D:00:00:30).
+    const unsigned char answerMac[6] = {0x02, 0x3a, 0x7d, 0x00, 0x00, 0x30};
+    packet[7] = 2;
+    std::memcpy(packet.data() + 8, answerMac, 6);
+    const std::uint32_t answering = Address("192.168.1.10");
+    std::memcpy(packet.data() + 14, &answering, 4);
+    const auto reply = ReadArpReply(packet.data(), packet.size());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->sender, answering);
+    EXPECT_EQ(std::memcmp(reply->mac.data(), answerMac, 6), 0);
+
+    // Cut short, another hardware type, another address length: nothing.
+    EXPECT_FALSE(ReadArpReply(packet.data(), packet.size() - 1));
+    auto other = packet;
+    other[1] = 6;
+    EXPECT_FALSE(ReadArpReply(other.data(), other.size()));
+    other = packet;
+    other[5] = 16;
+    EXPECT_FALSE(ReadArpReply(other.data(), other.size()));
+}
+
+TEST(ArpPacket, TheFilterEndsInKeepOrDropAndItsJumpsStayInside) {
+    const auto program = ArpReplyFilterProgram();
+    ASSERT_FALSE(program.empty());
+    for (std::size_t i = 0; i < program.size(); ++i) {
+        const sock_filter& step = program[i];
+        if (BPF_CLASS(step.code) == BPF_JMP) {
+            EXPECT_LT(i + 1 + step.jt, program.size()) << i;
+            EXPECT_LT(i + 1 + step.jf, program.size()) << i;
+            // Every failed test drops the packet.
+            EXPECT_EQ(program[i + 1 + step.jf].code, BPF_RET | BPF_K) << i;
+            EXPECT_EQ(program[i + 1 + step.jf].k, 0u) << i;
+        }
+    }
+    EXPECT_EQ(program.back().code, BPF_RET | BPF_K);
+    EXPECT_EQ(program.back().k, 0u);
+}
+
+TEST(IcmpErrorSender, OnlyTheTargetItsGatewayAndThisPcMayEndARequest) {
+    IcmpErrorSenders onLink;
+    onLink.target = Address("192.168.1.10");
+    onLink.ownAddresses = {Address("192.168.1.20"), Address("10.77.0.5")};
+    IcmpErrorSenders beyond = onLink;
+    beyond.target = Address("203.0.113.10");
+    beyond.gateway = Address("192.168.1.1");
+
+    const struct {
+        const char* sender;
+        bool onLinkAllowed;
+        bool beyondAllowed;
+    } cases[] = {
+        {"192.168.1.10", true, false},   // the on-link target itself
+        {"203.0.113.10", false, true},   // the distant target itself
+        {"192.168.1.1", false, true},    // the route's gateway, only for what lies beyond it
+        {"192.168.1.20", true, true},    // this PC's own stack
+        {"10.77.0.5", true, true},       // ... on any of its addresses
+        {"127.0.0.1", true, true},       // loopback
+        {"192.168.1.81", false, false},  // a third host on the LAN
+        {"192.168.1.254", false, false}, {"0.0.0.0", false, false},
+    };
+    for (const auto& example : cases) {
+        EXPECT_EQ(IcmpErrorSenderAllowed(Address(example.sender), onLink), example.onLinkAllowed)
+            << example.sender;
+        EXPECT_EQ(IcmpErrorSenderAllowed(Address(example.sender), beyond), example.beyondAllowed)
+            << example.sender;
+    }
+}
+
+}  // namespace
+}  // namespace qamo
