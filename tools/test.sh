@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds QAMO-IP and runs every test: logic and window tests everywhere, lab
-# tests (network namespaces, real packets inside them only) when run as root;
+# tests (network namespaces, real packets inside them only) when run as root,
+# a short fuzz run of the probe helper's protocol when clang is installed;
 # the lab tests run beside the next builds.
 # Then a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer
 # runs the logic, command-line and window tests again; any report fails it.
@@ -14,6 +15,21 @@ tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --parallel "$(nproc)"
 (cd build && ctest --output-on-failure --timeout 600 -LE lab "$@")
+
+# The probe helper's protocol readers under libFuzzer for a few seconds, from
+# the seed corpus (a copy: libFuzzer adds what it finds), when clang is here.
+if command -v clang++ >/dev/null; then
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+  cmake --build build-fuzz --target probe_request_fuzz
+  fuzz_corpus=$(mktemp -d)
+  cp tests/fuzz/probe-request-corpus/* "$fuzz_corpus"
+  fuzz_status=0
+  build-fuzz/tests/fuzz/probe_request_fuzz -max_total_time=5 "$fuzz_corpus" >"$fuzz_corpus.log" 2>&1 ||
+    fuzz_status=$?
+  tail -n 3 "$fuzz_corpus.log"
+  rm -rf "$fuzz_corpus" "$fuzz_corpus.log"
+  ((fuzz_status == 0)) || { echo "probe_request_fuzz found a fault"; exit 1; }
+fi
 
 # The lab tests spend most of their time waiting for echo time-outs: they run
 # in the background while the sanitizer tree builds (at a lower priority), and
