@@ -1,8 +1,9 @@
-// The raw sockets of a process that may not open them later. The window opens
-// them once, before it drops its capabilities (net/ProcessPrivileges.h), and
-// keeps them for its whole life; OpenEchoSocket (net/EchoSocket.h) and the ARP
-// request (net/ArpRequest.h) then hand out duplicates of them. A process that
-// kept none (the command line, the tests) opens fresh sockets instead.
+// The raw sockets of a process that may not open them later. The probe helper
+// (qamo-ip-probe) opens them once, before it drops its capabilities
+// (net/ProcessPrivileges.h), and keeps them for its whole life;
+// OpenEchoSocket (net/EchoSocket.h) and the ARP request (net/ArpRequest.h)
+// then hand out duplicates of them. A process that kept none (the tests and
+// benchmarks, as root) opens fresh sockets instead.
 //
 // A kept socket is shared by every user in the process and receives every
 // matching packet of the host, also between requests: its users match replies
