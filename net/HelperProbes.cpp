@@ -81,12 +81,14 @@ std::unique_ptr<ProbeHelperLink> ProbeHelperSource::Take() {
     }
     if (m_path.empty() || m_startFailed) return nullptr;
     std::string error;
-    std::unique_ptr<ProbeHelperLink> link = ProbeHelperLink::Start(m_path, error);
-    if (!link) {
-        m_startFailed = true;
-        std::cerr << "qamo-ip: " << error << "\n";
-    }
+    std::unique_ptr<ProbeHelperLink> link = ProbeHelperLink::Launch(m_path, error);
+    if (!link) StartFailed(error);
     return link;
+}
+
+void ProbeHelperSource::StartFailed(const std::string& error) {
+    m_startFailed = true;
+    std::cerr << "qamo-ip: " << error << "\n";
 }
 
 ProbeHelperSource ProbeHelperSource::Share() {
@@ -99,7 +101,7 @@ ProbeHelperSource PrepareProbeHelpers(int count) {
     if (!path.empty() && (::geteuid() == 0 || HoldsAnyCapability())) {
         for (int i = 0; i < count; ++i) {
             std::string error;
-            if (std::unique_ptr<ProbeHelperLink> link = ProbeHelperLink::Start(path, error))
+            if (std::unique_ptr<ProbeHelperLink> link = ProbeHelperLink::Launch(path, error))
                 started.push_back(std::move(link));
             else
                 std::cerr << "qamo-ip: " << error << "\n";
@@ -110,7 +112,22 @@ ProbeHelperSource PrepareProbeHelpers(int count) {
 
 ProbeHelperLink* HelperProbes::Slot::Get(HelperProbes& owner) {
     if (!m_link || m_link->Broken()) m_link = owner.TakeHelper();
+    std::string error;
+    if (m_link && !m_link->AwaitHello(error)) {
+        m_link.reset();
+        const std::lock_guard lock(owner.m_sourceMutex);
+        owner.m_source.StartFailed(error);
+    }
     return m_link.get();
+}
+
+void HelperProbes::Slot::Launch(HelperProbes& owner) {
+    if (!m_link) m_link = owner.TakeHelper();
+}
+
+void HelperProbes::Prefetch() {
+    const std::lock_guard lock(m_single.mutex);
+    m_single.Launch(*this);
 }
 
 std::unique_ptr<ProbeHelperLink> HelperProbes::TakeHelper() {

@@ -32,9 +32,11 @@ public:
 
     // The helper's path (empty: none found).
     const std::string& Path() const { return m_path; }
-    // A started helper, else a new one; nullptr when none can be had. After
-    // a failed start no further start is tried. Not thread-safe.
+    // A started helper, else a newly launched one (its Hello may still be
+    // due); nullptr when none can be had. Not thread-safe.
     std::unique_ptr<ProbeHelperLink> Take();
+    // A helper from Take never said Hello: no further one is launched.
+    void StartFailed(const std::string& error);
     // A source with the same path and the started helpers (moved out of
     // this one), for the next window's probes.
     ProbeHelperSource Share();
@@ -45,9 +47,10 @@ private:
     bool m_startFailed = false;
 };
 
-// The helper found beside this program, with `count` helpers started at once
+// The helper found beside this program, with `count` helpers launched at once
 // when this process holds a privilege it is about to give up (root, or any
-// capability); none started otherwise: they start when first needed.
+// capability; they keep it, whatever this process does next); none
+// otherwise: they start when first needed.
 ProbeHelperSource PrepareProbeHelpers(int count = 2);
 
 class HelperProbes final : public Probes {
@@ -70,6 +73,10 @@ public:
     // them, else this process's own (a datagram socket, or none).
     EchoSocketMode EchoMode();
 
+    // Launches the helper of single requests now, so that it gets ready
+    // while the caller goes on (the command line, before a search).
+    void Prefetch();
+
     // The helper's path, for messages ("setcap ... PATH"); empty when none.
     const std::string& HelperPath() const { return m_source.Path(); }
 
@@ -80,6 +87,8 @@ private:
     public:
         // The helper, started when needed; null when none can be had.
         ProbeHelperLink* Get(HelperProbes& owner);
+        // Launches the helper without waiting for it.
+        void Launch(HelperProbes& owner);
         std::mutex mutex;
 
     private:

@@ -29,16 +29,23 @@ std::string FindProbeHelper();
 class ProbeHelperLink {
 public:
     // Starts the helper at path (fork and exec, an empty environment, the
-    // channel as descriptor 3, nothing else open) and waits for its Hello.
-    // nullptr and error set when it could not be started or said nothing.
+    // channel as descriptor 3, nothing else open) without waiting for it:
+    // it gets ready while the caller goes on. nullptr and error set when it
+    // could not be started.
+    static std::unique_ptr<ProbeHelperLink> Launch(const std::string& path, std::string& error);
+    // Launch, then AwaitHello.
     static std::unique_ptr<ProbeHelperLink> Start(const std::string& path, std::string& error);
+
+    // Waits for the helper's Hello once (later calls return at once). False
+    // and error set, and the link broken, when it said none in time.
+    bool AwaitHello(std::string& error);
 
     // Closes the channel, which ends the helper, and reaps it.
     ~ProbeHelperLink();
     ProbeHelperLink(const ProbeHelperLink&) = delete;
     ProbeHelperLink& operator=(const ProbeHelperLink&) = delete;
 
-    // From the Hello: what the helper kept (probe::kHello* flags).
+    // From the Hello (call AwaitHello first): what the helper kept (probe::kHello* flags).
     std::uint32_t Flags() const { return m_flags; }
     // From the Hello: how the helper sends echo requests (0 none, 1
     // datagram, 2 raw socket).
@@ -78,6 +85,8 @@ private:
     pid_t m_pid;
     std::uint32_t m_flags = 0;
     std::uint32_t m_echoMode = 0;
+    bool m_helloRead = false;
+    std::string m_path;
     std::uint32_t m_lastId = 0;
 };
 

@@ -63,7 +63,7 @@ std::string FindProbeHelper() {
     return {};
 }
 
-std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Start(const std::string& path, std::string& error) {
+std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Launch(const std::string& path, std::string& error) {
     // The file is checked through the descriptor that is executed, so it
     // cannot be swapped between the check and the exec.
     const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -109,23 +109,42 @@ std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Start(const std::string& path,
     theirs.Reset();
 
     std::unique_ptr<ProbeHelperLink> link(new ProbeHelperLink(std::move(ours), pid));
+    link->m_path = path;
+    return link;
+}
+
+std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Start(const std::string& path, std::string& error) {
+    std::unique_ptr<ProbeHelperLink> link = Launch(path, error);
+    if (link && !link->AwaitHello(error)) link.reset();
+    return link;
+}
+
+bool ProbeHelperLink::AwaitHello(std::string& error) {
+    if (m_helloRead) return true;
+    if (Broken()) {
+        error = m_path + " ist beendet";
+        return false;
+    }
     const Clock::time_point deadline = Clock::now() + kHelloWait;
-    pollfd entry{link->m_channel.Get(), POLLIN, 0};
+    pollfd entry{m_channel.Get(), POLLIN, 0};
     probe::Message message;
     while (::poll(&entry, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {}
     if ((entry.revents & (POLLIN | POLLHUP)) == 0 ||
-        probe::ReceiveMessage(link->m_channel.Get(), message) != probe::ReceiveStatus::Received) {
-        error = path + " hat sich nicht gemeldet";
-        return nullptr;
+        probe::ReceiveMessage(m_channel.Get(), message) != probe::ReceiveStatus::Received) {
+        error = m_path + " hat sich nicht gemeldet";
+        Break();
+        return false;
     }
     const std::optional<probe::Reply> hello = probe::ReadReply(message.data(), message.size());
     if (!hello || hello->type != probe::ReplyType::Hello) {
-        error = path + " spricht ein anderes Protokoll";
-        return nullptr;
+        error = m_path + " spricht ein anderes Protokoll";
+        Break();
+        return false;
     }
-    link->m_flags = hello->flags;
-    link->m_echoMode = hello->echoMode;
-    return link;
+    m_flags = hello->flags;
+    m_echoMode = hello->echoMode;
+    m_helloRead = true;
+    return true;
 }
 
 ProbeHelperLink::~ProbeHelperLink() {

@@ -27,16 +27,16 @@ std::string DottedText(std::uint32_t address) {
     return inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
 }
 
-std::uint32_t HelloFlags() {
+std::uint32_t HelloFlags(EchoSocketMode echo) {
     std::uint32_t flags = 0;
     if (DuplicateKeptIcmpSocket()) flags |= kHelloRawIcmp;
     if (DuplicateKeptArpSocket()) flags |= kHelloArpSocket;
-    if (ProbeEchoSocketMode() != EchoSocketMode::None) flags |= kHelloEchoAllowed;
+    if (echo != EchoSocketMode::None) flags |= kHelloEchoAllowed;
     return flags;
 }
 
-std::uint32_t EchoModeCode() {
-    switch (ProbeEchoSocketMode()) {
+std::uint32_t EchoModeCode(EchoSocketMode echo) {
+    switch (echo) {
     case EchoSocketMode::Datagram:
         return 1;
     case EchoSocketMode::Raw:
@@ -54,8 +54,9 @@ ProbeServer::ProbeServer(int channel)
 int ProbeServer::Serve() {
     Reply hello;
     hello.type = ReplyType::Hello;
-    hello.flags = HelloFlags();
-    hello.echoMode = EchoModeCode();
+    const EchoSocketMode echo = ProbeEchoSocketMode();
+    hello.flags = HelloFlags(echo);
+    hello.echoMode = EchoModeCode(echo);
     if (!Send(hello)) return 2;
 
     Message message;
