@@ -26,12 +26,32 @@ namespace qamo {
 
 class Probes;
 
+// Why an address's request never reached the wire. Such an address got echo
+// -1 (never 0): it must not count as free, since nobody asked it.
+enum class SweepUnsent : std::uint8_t {
+    No,              // sent (or refused at once as Ping would be: no route, broadcast)
+    Unsent,          // the kernel kept refusing our request (full buffers) until the retries ran out
+    NeighbourTable,  // the machine's neighbour table had no room for the entry our echo request needed
+};
+
 // The outcome of one address's echo request. error is set instead of a code
 // when the request raised an error, as Ping would throw it.
 struct SweepEcho {
     int echo = 0;
     std::exception_ptr error;
+    // What an engine that asks on-link addresses by ARP first learned (the
+    // Linux engine); an engine without that step leaves both empty.
+    bool arpAnswered = false;
+    std::string mac;  // from the ARP reply, "%02X:%02X:%02X:%02X:%02X:%02X"; empty when none came
+    SweepUnsent unsent = SweepUnsent::No;
 };
+
+// An outcome with just an echo code.
+inline SweepEcho SweepEchoCode(int echo) {
+    SweepEcho outcome;
+    outcome.echo = echo;
+    return outcome;
+}
 
 // Called on the thread that runs Sweep, once per address that got an
 // outcome, in the order the outcomes became known (not the list's order).

@@ -80,7 +80,7 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
     if (!echo.fd) {
         for (std::size_t i = 0; i < targets.size(); ++i) {
             if (stop.stop_requested()) return false;
-            onResult(i, SweepEcho{-1, nullptr});
+            onResult(i, SweepEchoCode(-1));
         }
         return true;
     }
@@ -116,7 +116,7 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
         if (entries[0].revents & POLLERR) ReadErrorQueue(run);
         if (entries[0].revents & POLLIN) ReadAnswers(run);
         for (const std::size_t index : schedule.TakeExpired(SweepClock::now()))
-            onResult(index, SweepEcho{0, nullptr});
+            onResult(index, SweepEchoCode(0));
     }
     return true;
 }
@@ -143,7 +143,7 @@ void LinuxEchoSweep::SendDue(Run& run) {
         }
         // No route (ENETUNREACH), broadcast (EACCES), ...: -1, as Ping says.
         run.schedule.NotSent(*index);
-        run.onResult(*index, SweepEcho{-1, nullptr});
+        run.onResult(*index, SweepEchoCode(-1));
     }
 }
 
@@ -151,7 +151,7 @@ void LinuxEchoSweep::Settle(Run& run, std::uint16_t sequence, std::uint32_t targ
     const auto index = run.schedule.WaitingFor(sequence);
     if (!index || run.targets[*index] != target) return;
     run.schedule.Answered(*index, SweepClock::now(), reply);
-    run.onResult(*index, SweepEcho{reply ? 1 : -1, nullptr});
+    run.onResult(*index, SweepEchoCode(reply ? 1 : -1));
 }
 
 void LinuxEchoSweep::ReadAnswers(Run& run) {

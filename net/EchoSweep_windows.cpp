@@ -142,7 +142,7 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
         // No handle: Ping would say -1 to every address.
         for (std::size_t i = 0; i < addresses.size(); ++i) {
             if (stopped()) return false;
-            onResult(i, SweepEcho{-1, nullptr});
+            onResult(i, SweepEchoCode(-1));
         }
         return true;
     }
@@ -169,7 +169,7 @@ bool WindowsEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uin
     std::size_t reported = 0;
     const auto report = [&](std::size_t index, int echo) {
         ++reported;
-        onResult(index, SweepEcho{echo, nullptr});
+        onResult(index, SweepEchoCode(echo));
     };
 
     for (;;) {

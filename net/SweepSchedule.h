@@ -32,7 +32,16 @@ namespace qamo {
 using SweepClock = std::chrono::steady_clock;
 using SweepTime = SweepClock::time_point;
 
+// ARP requests a second that a sweep sends by default on the local link (see
+// the README: every device on the LAN takes each one in).
+constexpr std::uint32_t kDefaultArpPerSecond = 2000;
+// The most a caller may ask for (--rate).
+constexpr std::uint32_t kMaxArpPerSecond = 10000;
+
 struct SweepPace {
+    // ARP requests a second at most (the Linux engine asks on-link addresses
+    // by ARP first); 1..kMaxArpPerSecond.
+    std::uint32_t arpPerSecond = kDefaultArpPerSecond;
     // Between two requests: a /24 leaves within 64 ms, yet the LAN never sees
     // more than 4,000 requests (and the ARP requests they cause) a second.
     std::chrono::microseconds gap{250};
