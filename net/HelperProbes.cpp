@@ -3,6 +3,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
+#include "net/MacAddress.h"
 #include "net/ProcessPrivileges.h"
 
 #include <arpa/inet.h>
@@ -21,13 +22,14 @@ namespace {
 class HelperSweepEngine final : public EchoSweep {
 public:
     using LinkGetter = std::function<ProbeHelperLink*()>;
-    HelperSweepEngine(LinkGetter link, CancelHandle cancel) : m_link(std::move(link)), m_cancel(cancel) {}
+    HelperSweepEngine(LinkGetter link, CancelHandle cancel, const SweepPace& pace)
+        : m_link(std::move(link)), m_cancel(cancel), m_pace(pace) {}
 
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override {
         ProbeHelperLink* link = m_link();
         if (!link || !link->CanSendEcho()) {
-            if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel);
+            if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel, m_pace);
             return m_ownEngine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
         }
         std::vector<std::uint32_t> targets;
@@ -39,7 +41,7 @@ public:
                 indexes.push_back(i);
             } else {
                 if (stop.stop_requested()) return false;
-                onResult(i, SweepEcho{-1, nullptr});
+                onResult(i, SweepEchoCode(-1));
             }
         }
         if (targets.empty()) return true;
@@ -48,9 +50,18 @@ public:
         CancelEvent stopped;
         const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
         const auto onOutcome = [&](const probe::SweepOutcome& outcome) {
-            onResult(indexes[outcome.index], SweepEcho{outcome.echo, nullptr});
+            SweepEcho echo = SweepEchoCode(outcome.echo);
+            echo.arpAnswered = (outcome.flags & probe::kOutcomeArpAnswered) != 0;
+            if ((outcome.flags & probe::kOutcomeMacKnown) != 0) echo.mac = FormatMacAddress(outcome.mac);
+            if ((outcome.flags & probe::kOutcomeNotSent) != 0) echo.unsent = SweepUnsent::Unsent;
+            if ((outcome.flags & probe::kOutcomeNeighbourTable) != 0)
+                echo.unsent = SweepUnsent::NeighbourTable;
+            onResult(indexes[outcome.index], echo);
         };
-        switch (link->Sweep(targets, std::min(timeoutMs, probe::kMaxEchoTimeoutMs), onOutcome, m_cancel,
+        ProbeHelperLink::SweepRate rate;
+        rate.gapMicros = static_cast<std::uint32_t>(m_pace.gap.count());
+        rate.arpPerSecond = m_pace.arpPerSecond;
+        switch (link->Sweep(targets, std::min(timeoutMs, probe::kMaxEchoTimeoutMs), rate, onOutcome, m_cancel,
                             stopped.Fd())) {
         case ProbeHelperLink::SweepEnd::Completed:
             return true;
@@ -68,6 +79,7 @@ public:
 private:
     LinkGetter m_link;
     CancelHandle m_cancel;
+    SweepPace m_pace;
     std::unique_ptr<EchoSweep> m_ownEngine;
 };
 
@@ -135,12 +147,13 @@ std::unique_ptr<ProbeHelperLink> HelperProbes::TakeHelper() {
     return m_source.Take();
 }
 
-HelperProbes::HelperProbes(ProbeHelperSource source, CancelHandle cancel)
+HelperProbes::HelperProbes(ProbeHelperSource source, CancelHandle cancel, const SweepPace& pace)
     : m_source(std::move(source)), m_netTools(cancel), m_cancel(cancel) {
     // The sweep's own helper lives in its engine's slot; only the engine
     // (one sweep at a time) uses it.
     auto slot = std::make_shared<Slot>();
-    m_echoSweep = std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); }, cancel);
+    m_echoSweep =
+        std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); }, cancel, pace);
 }
 
 HelperProbes::~HelperProbes() = default;

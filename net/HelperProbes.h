@@ -55,8 +55,11 @@ ProbeHelperSource PrepareProbeHelpers(int count = 2);
 
 class HelperProbes final : public Probes {
 public:
-    // cancel (borrowed, must outlive this object): as SystemProbes.
-    explicit HelperProbes(ProbeHelperSource source, CancelHandle cancel = kNoCancel);
+    // cancel (borrowed, must outlive this object): as SystemProbes. pace:
+    // asked of the helper with every sweep (it may only slow the echo
+    // requests down and holds the ARP rate within its own bounds).
+    explicit HelperProbes(ProbeHelperSource source, CancelHandle cancel = kNoCancel,
+                          const SweepPace& pace = {});
     ~HelperProbes() override;
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;

@@ -62,11 +62,16 @@ public:
     std::optional<probe::Reply> Exchange(probe::Request request, int cancelFd);
 
     enum class SweepEnd { Completed, Cancelled, Refused, Failed };
+    // The pace asked of the helper (0: its own).
+    struct SweepRate {
+        std::uint32_t gapMicros = 0;
+        std::uint32_t arpPerSecond = 0;
+    };
     // Sends targets (network order) as one sweep and hands every outcome to
     // onOutcome (index into targets). Cancelled when one of the cancel
     // descriptors (-1: none) became readable: the helper stops at once and
     // no further outcome is reported.
-    SweepEnd Sweep(const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs,
+    SweepEnd Sweep(const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
                    const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd,
                    int stopFd);
 

@@ -242,7 +242,7 @@ std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, in
 }
 
 ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
-    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs,
+    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
     const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd, int stopFd) {
     if (targets.empty()) return SweepEnd::Completed;
     if (targets.size() > probe::kMaxSweepTargets) return SweepEnd::Refused;
@@ -261,6 +261,8 @@ ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
     run.id = id;
     run.count = static_cast<std::uint32_t>(targets.size());
     run.timeoutMs = timeoutMs;
+    run.gapMicros = std::min(rate.gapMicros, probe::kMaxSweepGapMicros);
+    run.arpPerSecond = rate.arpPerSecond;
     if (!Send(run)) return SweepEnd::Failed;
 
     for (;;) {

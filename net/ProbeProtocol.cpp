@@ -1,5 +1,6 @@
 #include "net/ProbeProtocol.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -117,6 +118,7 @@ Message WriteRequest(const Request& request) {
         writer.U32(request.count);
         writer.U32(request.timeoutMs);
         writer.U32(request.gapMicros);
+        writer.U32(request.arpPerSecond);
         break;
     case RequestType::Cancel:
         break;
@@ -185,11 +187,12 @@ std::optional<Request> ReadRequest(const unsigned char* data, std::size_t size) 
         return request;
     }
     case static_cast<std::uint8_t>(RequestType::SweepRun):
-        if (reader.Left() != 12) return std::nullopt;
+        if (reader.Left() != 16) return std::nullopt;
         request.type = RequestType::SweepRun;
         request.count = reader.U32();
         request.timeoutMs = reader.U32();
         request.gapMicros = reader.U32();
+        request.arpPerSecond = reader.U32();
         return request;
     case static_cast<std::uint8_t>(RequestType::Cancel):
         if (reader.Left() != 0) return std::nullopt;
@@ -243,8 +246,13 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
             outcome.echo = static_cast<std::int8_t>(reader.U8());
             outcome.flags = reader.U8();
             reader.Bytes(outcome.mac, 6);
+            const bool bothUnsent =
+                (outcome.flags & kOutcomeNotSent) != 0 && (outcome.flags & kOutcomeNeighbourTable) != 0;
+            const bool macWithoutFlag =
+                (outcome.flags & kOutcomeMacKnown) == 0 &&
+                std::any_of(outcome.mac, outcome.mac + 6, [](unsigned char b) { return b != 0; });
             if (outcome.index >= kMaxSweepTargets || outcome.echo < -1 || outcome.echo > 1 ||
-                (outcome.flags & ~kOutcomeKnownFlags) != 0)
+                (outcome.flags & ~kOutcomeKnownFlags) != 0 || bothUnsent || macWithoutFlag)
                 return std::nullopt;
         }
         return reply;

@@ -38,12 +38,14 @@ inline constexpr std::uint32_t kMaxOutcomesPerMessage = 4096;
 // A caller may ask for a wider gap between two echo requests of a sweep (a
 // slower sweep), never a narrower one than the helper's own; at most 1 s.
 inline constexpr std::uint32_t kMaxSweepGapMicros = 1000000;
+// A caller may name an ARP rate; the helper holds it within its own bounds
+// (net/SweepSchedule.h: 1..kMaxArpPerSecond), whatever was asked.
 
 enum class RequestType : std::uint8_t {
     Ping = 1,          // one echo request: address, timeoutMs
     ArpLookup = 2,     // one ARP request from this PC's own address: address, waitMs
     SweepTargets = 3,  // appends targets to the sweep being prepared under this id
-    SweepRun = 4,      // runs the prepared sweep: count, timeoutMs, gapMicros
+    SweepRun = 4,      // runs the prepared sweep: count, timeoutMs, gapMicros, arpPerSecond
     Cancel = 5,        // ends the request with this id at once (no body)
 };
 
@@ -63,10 +65,12 @@ inline constexpr std::uint32_t kHelloEchoAllowed = 1U << 2;
 inline constexpr std::uint32_t kHelloKnownFlags = kHelloRawIcmp | kHelloArpSocket | kHelloEchoAllowed;
 
 // Outcome flags of one swept address (the sweep engine may fill them).
-inline constexpr std::uint8_t kOutcomeMacKnown = 1U << 0;     // mac holds the address's MAC
-inline constexpr std::uint8_t kOutcomeArpAnswered = 1U << 1;  // the address answered ARP
-inline constexpr std::uint8_t kOutcomeNotSent = 1U << 2;      // our request never left this PC
-inline constexpr std::uint8_t kOutcomeKnownFlags = kOutcomeMacKnown | kOutcomeArpAnswered | kOutcomeNotSent;
+inline constexpr std::uint8_t kOutcomeMacKnown = 1U << 0;        // mac holds the address's MAC
+inline constexpr std::uint8_t kOutcomeArpAnswered = 1U << 1;     // the address answered ARP
+inline constexpr std::uint8_t kOutcomeNotSent = 1U << 2;         // the kernel kept refusing our request
+inline constexpr std::uint8_t kOutcomeNeighbourTable = 1U << 3;  // no room in the neighbour table for it
+inline constexpr std::uint8_t kOutcomeKnownFlags =
+    kOutcomeMacKnown | kOutcomeArpAnswered | kOutcomeNotSent | kOutcomeNeighbourTable;
 
 enum class RefusalReason : std::uint32_t {
     BadAddress = 1,   // broadcast, multicast, "this network", reserved; loopback for ARP
@@ -82,6 +86,7 @@ struct Request {
     std::uint32_t timeoutMs = 0;         // Ping, ArpLookup (the wait), SweepRun
     std::uint32_t count = 0;             // SweepRun: all targets of the sweep
     std::uint32_t gapMicros = 0;         // SweepRun: 0 = the helper's own pace
+    std::uint32_t arpPerSecond = 0;      // SweepRun: 0 = the helper's default
     std::vector<std::uint32_t> targets;  // SweepTargets (network order)
 };
 
@@ -89,7 +94,7 @@ struct SweepOutcome {
     std::uint32_t index = 0;
     std::int8_t echo = 0;  // 1, 0, -1 as Probes::Ping
     std::uint8_t flags = 0;
-    unsigned char mac[6] = {};
+    unsigned char mac[6] = {};  // all 0 unless kOutcomeMacKnown
 };
 
 struct Reply {

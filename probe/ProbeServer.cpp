@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -25,6 +26,18 @@ std::string DottedText(std::uint32_t address) {
     value.s_addr = address;
     char text[INET_ADDRSTRLEN] = {};
     return inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
+}
+
+// "%02X:%02X:%02X:%02X:%02X:%02X" into six bytes; false (bytes untouched)
+// for anything else.
+bool ParseMac(const std::string& text, unsigned char bytes[6]) {
+    unsigned values[6] = {};
+    char end = 0;
+    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1],
+                                         &values[2], &values[3], &values[4], &values[5], &end) != 6)
+        return false;
+    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<unsigned char>(values[i]);
+    return true;
 }
 
 std::uint32_t HelloFlags(EchoSocketMode echo) {
@@ -139,15 +152,17 @@ bool ProbeServer::RunSweep(const Request& request) {
     addresses.reserve(targets.size());
     for (const std::uint32_t target : targets) addresses.push_back(DottedText(target));
 
-    // A caller may only slow the sweep down: the gap between two requests
-    // never drops below the helper's own.
-    std::unique_ptr<EchoSweep> slower;
+    // The helper's own pace, within which the caller may only slow the echo
+    // requests down; an ARP rate it names is held within the engine's bounds.
+    const SweepPace standard;
+    SweepPace pace = standard;
+    pace.gap = std::max(standard.gap, std::chrono::microseconds(request.gapMicros));
+    if (request.arpPerSecond != 0) pace.arpPerSecond = std::clamp(request.arpPerSecond, 1U, kMaxArpPerSecond);
+    std::unique_ptr<EchoSweep> other;
     EchoSweep* engine = m_sweep.get();
-    if (const SweepPace pace; request.gapMicros > static_cast<std::uint32_t>(pace.gap.count())) {
-        SweepPace wider = pace;
-        wider.gap = std::chrono::microseconds(request.gapMicros);
-        slower = MakeEchoSweep(m_channel, wider);
-        engine = slower.get();
+    if (pace.gap != standard.gap || pace.arpPerSecond != standard.arpPerSecond) {
+        other = MakeEchoSweep(m_channel, pace);
+        engine = other.get();
     }
 
     Reply batch;
@@ -167,6 +182,10 @@ bool ProbeServer::RunSweep(const Request& request) {
         outcome.index = static_cast<std::uint32_t>(index);
         // An engine's error counts as "any other outcome", never as free.
         outcome.echo = static_cast<std::int8_t>(echo.error ? -1 : std::clamp(echo.echo, -1, 1));
+        if (echo.arpAnswered) outcome.flags |= kOutcomeArpAnswered;
+        if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
+        if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
+        if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
         const auto now = std::chrono::steady_clock::now();
         if (batch.outcomes.empty()) firstWaiting = now;
         batch.outcomes.push_back(outcome);

@@ -50,6 +50,7 @@ TEST(ProbeProtocol, RequestsSurviveWriteAndRead) {
     run.count = 300;
     run.timeoutMs = 500;
     run.gapMicros = 1000;
+    run.arpPerSecond = 500;
     Request cancel;
     cancel.type = RequestType::Cancel;
     cancel.id = 9;
@@ -63,6 +64,7 @@ TEST(ProbeProtocol, RequestsSurviveWriteAndRead) {
         EXPECT_EQ(read->timeoutMs, request.timeoutMs);
         EXPECT_EQ(read->count, request.count);
         EXPECT_EQ(read->gapMicros, request.gapMicros);
+        EXPECT_EQ(read->arpPerSecond, request.arpPerSecond);
         EXPECT_EQ(read->targets, request.targets);
     }
     // Addresses keep their network byte order on the wire.
@@ -93,6 +95,7 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
     outcomes.outcomes[0] = {65535, 1, kOutcomeMacKnown | kOutcomeArpAnswered, {1, 2, 3, 4, 5, 6}};
     outcomes.outcomes[1] = {0, 0, kOutcomeArpAnswered, {}};
     outcomes.outcomes[2] = {7, -1, kOutcomeNotSent, {}};
+    outcomes.outcomes.push_back({8, -1, kOutcomeNeighbourTable, {}});
     Reply done;
     done.type = ReplyType::SweepDone;
     done.id = 5;
@@ -155,7 +158,8 @@ TEST(ProbeProtocol, RequestReaderRefusesMalformedMessages) {
         {"fewer targets than counted", With(Header(3), {2, 0, 0, 0, 10, 0, 0, 1})},
         {"more targets than counted", With(Header(3), {1, 0, 0, 0, 10, 0, 0, 1, 10, 0, 0, 2})},
         {"targets above the bound", tooMany},
-        {"run body short", With(Header(4), {1, 0, 0, 0, 0xF4, 0x01, 0, 0})},
+        {"run body short", With(Header(4), {1, 0, 0, 0, 0xF4, 0x01, 0, 0, 0, 0, 0, 0})},
+        {"run body long", With(Header(4), {1, 0, 0, 0, 0xF4, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})},
         {"cancel with a body", With(Header(5), {0})},
         {"larger than any message", huge},
         {"one byte more than a full target list", tooLarge},
@@ -175,7 +179,9 @@ TEST(ProbeProtocol, ReplyReaderRefusesMalformedMessages) {
         {"no outcomes", With(Header(0x84), {0, 0, 0, 0})},
         {"outcome index above a /16", With(Header(0x84), {1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
         {"outcome echo 5", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0, 0})},
-        {"unknown outcome flag", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 1, 8, 0, 0, 0, 0, 0, 0})},
+        {"unknown outcome flag", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 1, 16, 0, 0, 0, 0, 0, 0})},
+        {"unsent twice over", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 0xFF, 12, 0, 0, 0, 0, 0, 0})},
+        {"a MAC without its flag", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 1, 2, 0, 0, 0, 0, 0, 1})},
         {"outcome cut short", With(Header(0x84), {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0})},
         {"completed 2", With(Header(0x85), {2, 0, 0, 0, 1, 0, 0, 0})},
         {"refusal reason 0", With(Header(0x86), {0, 0, 0, 0})},
