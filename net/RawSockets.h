@@ -27,6 +27,12 @@ UniqueFd DuplicateKeptIcmpSocket();
 // to an interface), or an invalid descriptor when none was kept.
 UniqueFd DuplicateKeptArpSocket();
 
+// A second kept ARP packet socket, for the sweep engine alone: it may bind it
+// to the interface a sweep goes out on and attach a filter (neither needs a
+// capability), which would disturb the single look-ups on the first one. A
+// duplicate shares the socket, so a binding holds for every duplicate.
+UniqueFd DuplicateKeptSweepArpSocket();
+
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
 UniqueFd OpenRawIcmpSocket();
 

@@ -13,6 +13,7 @@ namespace {
 struct KeptSockets {
     UniqueFd icmp;
     UniqueFd arp;
+    UniqueFd sweepArp;
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -54,11 +55,14 @@ void KeepRawSockets() {
     KeptSockets& kept = Kept();
     if (!kept.icmp) kept.icmp = OpenRawIcmpSocket();
     if (!kept.arp) kept.arp = OpenArpPacketSocket();
+    if (!kept.sweepArp) kept.sweepArp = OpenArpPacketSocket();
 }
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
 
 UniqueFd DuplicateKeptArpSocket() { return Duplicate(Kept().arp); }
+
+UniqueFd DuplicateKeptSweepArpSocket() { return Duplicate(Kept().sweepArp); }
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];
