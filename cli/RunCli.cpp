@@ -81,6 +81,13 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
         const int signal = signals.Signal();
         return signal != 0 ? 128 + signal : kExitInterrupted;
     };
+#ifndef _WIN32
+    // A command that probes gets its helper ready while it starts up.
+    if (const ParseResult parsed = ParseCommandLine(args); parsed.command &&
+                                                           parsed.command->action == CliAction::Run &&
+                                                           parsed.command->command != CliCommand::Addresses)
+        probes.Prefetch();
+#endif
     const int status = RunCommandLine(args, environment);
 #ifndef _WIN32
     if (status == kExitNoEchoPrivilege) NameHelperRemedy(probes, err);
