@@ -27,11 +27,14 @@ UniqueFd DuplicateKeptIcmpSocket();
 // to an interface), or an invalid descriptor when none was kept.
 UniqueFd DuplicateKeptArpSocket();
 
-// A second kept ARP packet socket, for the sweep engine alone: it may bind it
-// to the interface a sweep goes out on and attach a filter (neither needs a
-// capability), which would disturb the single look-ups on the first one. A
-// duplicate shares the socket, so a binding holds for every duplicate.
+// A second kept ARP packet socket and a second raw ICMP socket (filtered as
+// above), for the sweep engine alone: it may bind the packet socket to the
+// interface a sweep goes out on, attach filters and set IP_RECVERR (none of
+// which needs a capability), which would disturb the single requests on the
+// first ones. A duplicate shares the socket, so such settings hold for every
+// duplicate.
 UniqueFd DuplicateKeptSweepArpSocket();
+UniqueFd DuplicateKeptSweepIcmpSocket();
 
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
 UniqueFd OpenRawIcmpSocket();

@@ -14,6 +14,7 @@ struct KeptSockets {
     UniqueFd icmp;
     UniqueFd arp;
     UniqueFd sweepArp;
+    UniqueFd sweepIcmp;
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -56,6 +57,7 @@ void KeepRawSockets() {
     if (!kept.icmp) kept.icmp = OpenRawIcmpSocket();
     if (!kept.arp) kept.arp = OpenArpPacketSocket();
     if (!kept.sweepArp) kept.sweepArp = OpenArpPacketSocket();
+    if (!kept.sweepIcmp) kept.sweepIcmp = OpenRawIcmpSocket();
 }
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
@@ -63,6 +65,8 @@ UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
 UniqueFd DuplicateKeptArpSocket() { return Duplicate(Kept().arp); }
 
 UniqueFd DuplicateKeptSweepArpSocket() { return Duplicate(Kept().sweepArp); }
+
+UniqueFd DuplicateKeptSweepIcmpSocket() { return Duplicate(Kept().sweepIcmp); }
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];
