@@ -1,16 +1,18 @@
 // qamo-ip: with a command (scan, free, servers, addresses, --help, ...) it
 // runs headless and needs no display; without one it opens the main window.
+// Neither holds a privilege nor a raw or packet socket: the probe helper
+// (qamo-ip-probe) sends the echo and ARP requests that need one.
 #include "app/CQAMO_IPApp.h"
 #include "app/WindowStart.h"
 #include "cli/CommandLine.h"
 #include "cli/RunCli.h"
+#include "net/HelperProbes.h"
 #include "net/ProcessPrivileges.h"
-#include "net/RawSockets.h"
-#include "net/SystemProbes.h"
 
 #include <QApplication>
 
 #include <iostream>
+#include <memory>
 #include <optional>
 
 int main(int argc, char* argv[]) {
@@ -18,22 +20,29 @@ int main(int argc, char* argv[]) {
     if (qamo::ReserveStandardDescriptors()) std::cout.setstate(std::ios::badbit);
     std::string error;
 
+    // Helpers that need this process's privilege (root) start now, before it
+    // goes; without one they start when first needed, with the helper's own.
+    qamo::ProbeHelperSource helpers = qamo::PrepareProbeHelpers();
+
     // Decided from the shape of the arguments alone, before any QApplication
     // exists (Qt would refuse to start without a display).
     if (qamo::IsCommandLineInvocation(argc, argv)) {
-        // Nothing but CAP_NET_RAW stays, before the arguments are parsed.
-        if (!qamo::KeepOnlyRawSocketCapability(error)) {
-            std::cerr << "qamo-ip: Fehler: Berechtigungen nicht einschränkbar: " << error << "\n";
+        if (!qamo::DropAllCapabilities(error)) {
+            std::cerr << "qamo-ip: Fehler: Berechtigungen nicht abgebbar: " << error << "\n";
             return 1;
         }
         // Builds its own probes, so that Ctrl-C can cut a probe short; lets
         // no exception out.
-        return qamo::RunCommandLine(argc, argv, std::cout, std::cerr);
+        return qamo::RunCommandLine(argc, argv, std::cout, std::cerr, std::move(helpers));
     }
 
     // The window runs Qt, which loads plugins from folders the user names:
-    // the raw sockets are opened now, and every capability goes for good.
-    qamo::KeepRawSockets();
+    // under sudo it becomes the calling user, and every capability goes for
+    // good.
+    if (!qamo::BecomeSudoInvoker(error)) {
+        std::cerr << "qamo-ip: Fehler: Benutzer nicht wechselbar: " << error << "\n";
+        return 1;
+    }
     if (!qamo::DropAllCapabilities(error)) {
         std::cerr << "qamo-ip: Fehler: Berechtigungen nicht abgebbar: " << error << "\n";
         return 1;
@@ -46,7 +55,8 @@ int main(int argc, char* argv[]) {
     std::optional<QApplication> application;
     qamo::StartApplication(application, argc, argv);
     QApplication::setApplicationName(QStringLiteral("qamo-ip"));
-    CQAMO_IPApp app({}, [] { return std::make_unique<qamo::SystemProbes>(); });
+    const auto shared = std::make_shared<qamo::ProbeHelperSource>(std::move(helpers));
+    CQAMO_IPApp app({}, [shared] { return std::make_unique<qamo::HelperProbes>(shared->Share()); });
     app.InitInstance();
     return 0;
 }

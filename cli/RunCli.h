@@ -7,6 +7,10 @@
 
 #include "cli/Commands.h"
 
+#ifndef _WIN32
+#include "net/HelperProbes.h"
+#endif
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,6 +22,14 @@ namespace qamo {
 // probe under way short (all but a reverse name lookup, which cannot be
 // interrupted).
 int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+#ifndef _WIN32
+// The same with the probes of the probe helper (net/HelperProbes.h) from
+// helpers: echo and ARP requests go to qamo-ip-probe. When a search is
+// refused for want of echo privilege, the message also names the helper's
+// remedy.
+int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, ProbeHelperSource helpers);
+#endif
 
 // Parses args (without the program name) and runs them in environment.
 // Bad input: a message on err, exit status 2, no probe.

@@ -172,10 +172,12 @@ bool ArpEchoSweep::OpenSockets(SweepSockets& opened) {
     if (m_sockets.icmp && m_sockets.arp) return true;
     // A fresh raw socket first: IP_RECVERR below must not reach the socket
     // that a window kept for its one-at-a-time pings.
+    // A process without the capability (the probe helper after its drop)
+    // sweeps on the sockets it kept for sweeps alone.
     opened.icmp = OpenRawIcmpSocket();
-    if (!opened.icmp) opened.icmp = DuplicateKeptIcmpSocket();
+    if (!opened.icmp) opened.icmp = DuplicateKeptSweepIcmpSocket();
     opened.arp = OpenArpPacketSocket();
-    if (!opened.arp) opened.arp = LeaseKeptArpSocket().fd;
+    if (!opened.arp) opened.arp = DuplicateKeptSweepArpSocket();
     return opened.icmp && opened.arp;
 }
 

@@ -3,11 +3,13 @@
 // are open (so that no socket can land on descriptor 1 and receive the
 // protocol), and it narrows the capabilities the binary was started with.
 //
-// The package gives the binary CAP_NET_RAW. The command line keeps only that
-// capability. The window keeps none at all: Qt loads plugins from folders the
-// user can name (QT_PLUGIN_PATH, ...), so it opens the raw sockets it will need
-// first (net/RawSockets.h) and then drops every capability for good, before
-// the QApplication exists.
+// The window and the command line keep no capability at all and hold no raw
+// or packet socket: the probe helper (qamo-ip-probe, the only file the package
+// gives CAP_NET_RAW) sends their echo and ARP requests. Qt loads plugins from
+// folders the user can name (QT_PLUGIN_PATH, ...), so whatever privilege the
+// process was started with goes before the QApplication exists; started by
+// root through sudo, the window first starts its helpers and then becomes
+// the user who called sudo.
 #pragma once
 
 #include <string>
@@ -24,6 +26,16 @@ bool ReserveStandardDescriptors();
 // when the process may change it, as root may). False with error set when the
 // kernel refused.
 bool KeepOnlyRawSocketCapability(std::string& error);
+
+// True when the process holds any capability in its permitted set.
+bool HoldsAnyCapability();
+
+// Under sudo (real and effective user root, SUDO_UID and SUDO_GID set to
+// another user): becomes that user, with that user's groups, for good, and
+// checks that root cannot be had back. Returns true and does nothing when the
+// process was not started so. False with error set when a step failed; the
+// caller must then not go on.
+bool BecomeSudoInvoker(std::string& error);
 
 // Drops every capability from every set, for good: nothing can be raised
 // again, and a program started later (the text editor) gets none, also when

@@ -1,12 +1,15 @@
 #include "net/ProcessPrivileges.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/securebits.h>
+#include <pwd.h>
 #include <sys/capability.h>
 #include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace qamo {
@@ -96,6 +99,62 @@ bool ReserveStandardDescriptors() {
         if (opened != fd && opened >= 0) ::close(opened);
     }
     return outputClosed;
+}
+
+bool HoldsAnyCapability() {
+    const CapState current(cap_get_proc());
+    if (!current.Get()) return true;  // cannot tell: assume so
+    for (cap_value_t capability = 0; capability <= CAP_LAST_CAP; ++capability) {
+        if (CAP_IS_SUPPORTED(capability) && HasInSet(current.Get(), capability, CAP_PERMITTED)) return true;
+    }
+    return false;
+}
+
+bool BecomeSudoInvoker(std::string& error) {
+    uid_t ruid = 0, euid = 0, suid = 0;
+    if (::getresuid(&ruid, &euid, &suid) != 0) return Fail(error, "getresuid");
+    const char* uidText = std::getenv("SUDO_UID");
+    const char* gidText = std::getenv("SUDO_GID");
+    if (ruid != 0 || euid != 0 || !uidText || !gidText) return true;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long uidValue = std::strtoul(uidText, &end, 10);
+    const bool uidRead = errno == 0 && end != uidText && *end == '\0';
+    const unsigned long gidValue = std::strtoul(gidText, &end, 10);
+    const bool gidRead = errno == 0 && end != gidText && *end == '\0';
+    if (!uidRead || !gidRead || uidValue > 0xFFFFFFFEUL || gidValue > 0xFFFFFFFEUL) {
+        error = "SUDO_UID or SUDO_GID is no user or group number";
+        return false;
+    }
+    const auto uid = static_cast<uid_t>(uidValue);
+    const auto gid = static_cast<gid_t>(gidValue);
+    if (uid == 0) return true;  // root called sudo: root it stays
+
+    // The user's supplementary groups from the group database, as a login
+    // would set them; a user without a passwd entry gets only SUDO_GID.
+    if (const passwd* user = ::getpwuid(uid)) {
+        if (::initgroups(user->pw_name, gid) != 0) return Fail(error, "initgroups");
+        // Qt keeps its settings and caches under the home folder.
+        ::setenv("HOME", user->pw_dir, 1);
+        ::setenv("USER", user->pw_name, 1);
+        ::setenv("LOGNAME", user->pw_name, 1);
+    } else if (::setgroups(1, &gid) != 0) {
+        return Fail(error, "setgroups");
+    }
+    if (::setresgid(gid, gid, gid) != 0) return Fail(error, "setresgid");
+    if (::setresuid(uid, uid, uid) != 0) return Fail(error, "setresuid");
+
+    gid_t rgid = 0, egid = 0, sgid = 0;
+    if (::getresuid(&ruid, &euid, &suid) != 0 || ::getresgid(&rgid, &egid, &sgid) != 0 || ruid != uid ||
+        euid != uid || suid != uid || rgid != gid || egid != gid || sgid != gid) {
+        error = "user or group not changed";
+        return false;
+    }
+    if (::setuid(0) == 0 || ::seteuid(0) == 0) {
+        error = "root could be had back";
+        return false;
+    }
+    return true;
 }
 
 bool KeepOnlyRawSocketCapability(std::string& error) { return NarrowCapabilities(CAP_NET_RAW, error); }

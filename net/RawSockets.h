@@ -1,8 +1,9 @@
-// The raw sockets of a process that may not open them later. The window opens
-// them once, before it drops its capabilities (net/ProcessPrivileges.h), and
-// keeps them for its whole life; OpenEchoSocket (net/EchoSocket.h) and the ARP
-// request (net/ArpRequest.h) then hand out duplicates of them. A process that
-// kept none (the command line, the tests) opens fresh sockets instead.
+// The raw sockets of a process that may not open them later. The probe helper
+// (qamo-ip-probe) opens them once, before it drops its capabilities
+// (net/ProcessPrivileges.h), and keeps them for its whole life;
+// OpenEchoSocket (net/EchoSocket.h) and the ARP request (net/ArpRequest.h)
+// then hand out duplicates of them. A process that kept none (the tests and
+// benchmarks, as root) opens fresh sockets instead.
 //
 // A kept socket is shared by every user in the process and receives every
 // matching packet of the host, also between requests: its users match replies
@@ -36,6 +37,15 @@ struct KeptArpSocketLease {
     UniqueFd fd;
 };
 KeptArpSocketLease LeaseKeptArpSocket();
+
+// A second kept ARP packet socket and a second raw ICMP socket (filtered as
+// above), for the sweep engine alone: it may bind the packet socket to the
+// interface a sweep goes out on, attach filters and set IP_RECVERR (none of
+// which needs a capability), which would disturb the single requests on the
+// first ones. A duplicate shares the socket, so such settings hold for every
+// duplicate.
+UniqueFd DuplicateKeptSweepArpSocket();
+UniqueFd DuplicateKeptSweepIcmpSocket();
 
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
 UniqueFd OpenRawIcmpSocket();

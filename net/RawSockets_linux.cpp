@@ -1,5 +1,7 @@
 #include "net/RawSockets.h"
 
+#include "net/ArpPacket.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <linux/icmp.h>
@@ -14,6 +16,8 @@ struct KeptSockets {
     UniqueFd icmp;
     UniqueFd arp;
     std::mutex arpUse;  // one ARP request and its reply at a time
+    UniqueFd sweepArp;
+    UniqueFd sweepIcmp;
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -55,6 +59,11 @@ void KeepRawSockets() {
     KeptSockets& kept = Kept();
     if (!kept.icmp) kept.icmp = OpenRawIcmpSocket();
     if (!kept.arp) kept.arp = OpenArpPacketSocket();
+    if (!kept.sweepArp) kept.sweepArp = OpenArpPacketSocket();
+    // Only ARP replies to this host from the start, not every ARP packet of
+    // the LAN until the first sweep.
+    if (kept.sweepArp && !LockArpReplyFilter(kept.sweepArp.Get())) kept.sweepArp.Reset();
+    if (!kept.sweepIcmp) kept.sweepIcmp = OpenRawIcmpSocket();
 }
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
@@ -66,6 +75,10 @@ KeptArpSocketLease LeaseKeptArpSocket() {
     lease.fd = Duplicate(kept.arp);
     return lease;
 }
+
+UniqueFd DuplicateKeptSweepArpSocket() { return Duplicate(Kept().sweepArp); }
+
+UniqueFd DuplicateKeptSweepIcmpSocket() { return Duplicate(Kept().sweepIcmp); }
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];

@@ -1,7 +1,9 @@
-// The real probes behind the Probes seam: echo, name and port probes through
-// one NetTools, the MAC and local host facts from LocalHost. The main window
-// hands one SystemProbes to the searches and the server test; the command line
-// gives its one a cancel handle that Ctrl-C raises.
+// The real probes behind the Probes seam, all in this process: echo, name and
+// port probes through one NetTools, the MAC and local host facts from
+// LocalHost. The Windows window and command line use them; on Linux, where
+// echo and ARP requests need a privilege, the window and the command line use
+// HelperProbes (net/HelperProbes.h) instead, and SystemProbes serves the
+// benchmarks and the probe tests that run as root.
 #pragma once
 
 #include "net/CancelEvent.h"

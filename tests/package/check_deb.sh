@@ -2,10 +2,14 @@
 # Builds the qamo-ip Debian package with cpack into a temporary folder, checks
 # its control data and contents, unpacks it into a temporary root (never onto
 # this machine), runs its postinst against that root and checks with getcap
-# that the unpacked binary carries cap_net_raw=ep. Then runs that binary as an
-# ordinary user, in a network namespace of its own with nothing in it, with a
-# style plugin from PLUGIN_DIR that tries to open a raw socket: the window
-# must hold no capability by then.
+# that the probe helper, and only it, carries cap_net_raw=ep. Then runs the
+# unpacked programs in network namespaces of their own with nothing but
+# loopback in them: the window as an ordinary user with a style plugin from
+# PLUGIN_DIR (copied into the test's own folder, so that the user can read it
+# wherever the checkout lies) that tries to open a raw socket and lists the
+# window's raw and packet sockets: there must be none, and no capability; the
+# window started as root with SUDO_UID and SUDO_GID must run as that user; the
+# command line as an ordinary user pings loopback through the helper.
 #
 # Usage: check_deb.sh BUILD_DIR VERSION SOURCE_DIR [PLUGIN_DIR]
 # Exit status 77 (skipped) when not root or when a needed tool is missing.
@@ -74,13 +78,15 @@ if [[ ! -x $postinst ]]; then
   fail "no executable postinst"
 else
   grep -q 'setcap cap_net_raw+ep' "$postinst" || fail "postinst does not run setcap cap_net_raw+ep"
-  grep -q '/usr/bin/qamo-ip' "$postinst" || fail "postinst does not name /usr/bin/qamo-ip"
+  grep -q '/usr/lib/qamo-ip/qamo-ip-probe' "$postinst" || fail "postinst does not name the probe helper"
+  grep -q '/usr/bin/qamo-ip' "$postinst" && fail "postinst names /usr/bin/qamo-ip"
 fi
 
 # --- contents --------------------------------------------------------------------
 dpkg-deb -c "$deb" >"$work/contents"
 expected=(
   ./usr/bin/qamo-ip
+  ./usr/lib/qamo-ip/qamo-ip-probe
   ./usr/share/applications/qamo-ip.desktop
   ./usr/share/man/man1/qamo-ip.1.gz
   ./usr/share/bash-completion/completions/qamo-ip
@@ -98,17 +104,24 @@ if awk '$2 != "root/root"' "$work/contents" | grep -q .; then
   awk '$2 != "root/root"' "$work/contents"
 fi
 grep -q '^-rwxr-xr-x .* \./usr/bin/qamo-ip$' "$work/contents" || fail "usr/bin/qamo-ip is not mode 0755"
+grep -q '^-rwxr-xr-x .* \./usr/lib/qamo-ip/qamo-ip-probe$' "$work/contents" ||
+  fail "usr/lib/qamo-ip/qamo-ip-probe is not mode 0755"
 
 # --- unpack into a temporary root ------------------------------------------------
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
 binary="$root/usr/bin/qamo-ip"
+helper="$root/usr/lib/qamo-ip/qamo-ip-probe"
 
 if command -v objdump >/dev/null; then
   head -c 4 "$binary" | grep -q $'\x7fELF' || fail "usr/bin/qamo-ip is not an ELF file"
   # A build-tree run path would make the installed binary load stale libraries.
   if objdump -p "$binary" | grep -Eq '^\s*(RPATH|RUNPATH)'; then
     fail "usr/bin/qamo-ip keeps a run path: $(objdump -p "$binary" | grep -E 'RPATH|RUNPATH')"
+  fi
+  # The privileged helper links no GUI toolkit.
+  if objdump -p "$helper" | grep -E 'NEEDED.*(Qt|libGL|libX)'; then
+    fail "the probe helper links a GUI library"
   fi
 fi
 
@@ -147,36 +160,67 @@ if [[ -f $completion ]]; then
   grep -q 'complete -F _qamo_ip qamo-ip' "$completion" || fail "the bash completion registers nothing for qamo-ip"
 fi
 
-# --- the postinst gives the unpacked binary CAP_NET_RAW ---------------------------
-[[ -z $(getcap "$binary") ]] || fail "binary carries capabilities before the postinst ran"
+# --- the postinst gives the unpacked helper CAP_NET_RAW -----------------------------
+[[ -z $(getcap "$helper") ]] || fail "helper carries capabilities before the postinst ran"
 if [[ -x $postinst ]]; then
   DPKG_ROOT="$root" "$postinst" configure >"$work/postinst.log" 2>&1 || fail "postinst failed"
   cat "$work/postinst.log"
   grep -q 'CAP_NET_RAW' "$work/postinst.log" || fail "postinst does not say what it did"
-  caps=$(getcap "$binary")
+  caps=$(getcap "$helper")
   echo "getcap: $caps"
-  [[ $caps == *"cap_net_raw=ep"* ]] || fail "unpacked binary lacks cap_net_raw=ep"
+  [[ $caps == *"cap_net_raw=ep"* ]] || fail "unpacked helper lacks cap_net_raw=ep"
+  [[ -z $(getcap "$binary") ]] || fail "usr/bin/qamo-ip carries capabilities: $(getcap "$binary")"
 fi
 
-# --- the window gives up CAP_NET_RAW before Qt loads a plugin -------------------
-if [[ -n $plugin_dir && -x $postinst ]] && command -v setpriv >/dev/null && command -v unshare >/dev/null; then
-  # The unpacked tree must be reachable for the ordinary user.
-  chmod 755 "$work" "$root"
-  report="$work/plugin-report"
-  touch "$report" && chown nobody "$report"
-  env -i PATH=/usr/bin:/bin HOME=/nonexistent QT_QPA_PLATFORM=offscreen \
-      QT_PLUGIN_PATH="$plugin_dir" QT_STYLE_OVERRIDE=qamo-probe QAMO_PROBE_REPORT="$report" \
-      unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
-      timeout 60 "$binary" >"$work/window.log" 2>&1 || true
+# --- the window holds no privilege and no raw socket when Qt loads a plugin -------
+# report_checks REPORT UID: the plugin ran, opened no raw socket, found no raw
+# or packet socket among the window's descriptors, no capability, and the
+# window ran as UID.
+report_checks() {
+  local report=$1 uid=$2
   cat "$report"
   grep -q '^raw-socket ' "$report" || { cat "$work/window.log"; fail "the plugin did not run in the window"; }
   grep -q '^raw-socket opened' "$report" && fail "a plugin in the window could open a raw socket"
+  grep -q '^raw-or-packet-fd ' "$report" && fail "the window holds a raw or packet socket"
   for set in CapInh CapPrm CapEff CapAmb; do
     grep -Eq "^$set:\s+0+\$" "$report" || fail "window holds capabilities in $set"
   done
-  # The command line keeps CAP_NET_RAW (bit 13) and nothing else.
-  env -i PATH=/usr/bin:/bin unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups \
-      --inh-caps=-all "$binary" --version >/dev/null || fail "the command line does not run as a user"
+  grep -Eq "^Uid:\s+$uid\s+$uid\s+$uid\s+$uid\$" "$report" || fail "the window does not run as user $uid"
+}
+if [[ -n $plugin_dir && -x $postinst ]] && command -v setpriv >/dev/null && command -v unshare >/dev/null; then
+  # The unpacked tree and the plugin must be reachable for the ordinary user
+  # whatever the permissions of the folders above the build tree.
+  cp -r "$plugin_dir" "$work/plugins"
+  chmod -R a+rX "$work/plugins"
+  chmod 755 "$work" "$root"
+  window_env=(env -i PATH=/usr/bin:/bin HOME=/nonexistent QT_QPA_PLATFORM=offscreen
+              QT_PLUGIN_PATH="$work/plugins" QT_STYLE_OVERRIDE=qamo-probe)
+
+  report="$work/plugin-report"
+  touch "$report" && chown nobody "$report"
+  "${window_env[@]}" QAMO_PROBE_REPORT="$report" \
+      unshare --net setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all \
+      timeout 60 "$binary" >"$work/window.log" 2>&1 || true
+  echo "window as nobody:"
+  report_checks "$report" "$(id -u nobody)"
+
+  # Started through sudo by nobody: the window becomes nobody before Qt runs.
+  sudo_report="$work/sudo-report"
+  touch "$sudo_report" && chown nobody "$sudo_report"
+  "${window_env[@]}" QAMO_PROBE_REPORT="$sudo_report" SUDO_UID="$(id -u nobody)" SUDO_GID="$(id -g nobody)" \
+      SUDO_USER=nobody unshare --net timeout 60 "$binary" >"$work/window.log" 2>&1 || true
+  echo "window under sudo:"
+  report_checks "$sudo_report" "$(id -u nobody)"
+
+  # The command line as an ordinary user, without ICMP datagram sockets (a
+  # fresh namespace allows none): echo to loopback works through the helper.
+  if ! env -i PATH=/usr/bin:/bin unshare --net sh -c 'ip link set lo up &&
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups --inh-caps=-all "$1" scan 127.0.0.1 127.0.0.2' \
+        sh "$binary" >"$work/cli.log" 2>&1; then
+    cat "$work/cli.log"
+    fail "the command line cannot ping loopback through the helper as a user"
+  fi
+  grep -Eq '^1\s+0\s+127\.0\.0\.2' "$work/cli.log" || { cat "$work/cli.log"; fail "127.0.0.2 did not answer"; }
 fi
 
 if ((failures)); then

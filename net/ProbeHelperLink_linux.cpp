@@ -1,0 +1,300 @@
+#include "net/ProbeHelperLink.h"
+
+#include "net/ProbeChannel.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+namespace qamo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kHelperName = "qamo-ip-probe";
+constexpr int kChannelFd = 3;
+// A loaded machine may take a while to start a process; a helper that has
+// not said Hello by then is of no use.
+constexpr auto kHelloWait = std::chrono::seconds(10);
+// The helper ends a cancelled request at once; one that does not is ended.
+constexpr auto kCancelWait = std::chrono::seconds(3);
+constexpr auto kExitWait = std::chrono::seconds(2);
+
+// A file we may execute with a privilege: regular, executable, written only
+// by root or by our own user.
+bool IsTrustedHelper(const struct stat& status) {
+    return S_ISREG(status.st_mode) && (status.st_mode & S_IXUSR) != 0 &&
+           (status.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           (status.st_uid == 0 || status.st_uid == ::geteuid());
+}
+
+int MillisecondsLeft(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
+}
+
+bool IsFinalReply(probe::ReplyType type) { return type != probe::ReplyType::SweepOutcomes; }
+
+}  // namespace
+
+std::string FindProbeHelper() {
+    char self[PATH_MAX] = {};
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0) return {};
+    std::string folder(self, static_cast<std::size_t>(length));
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos) return {};
+    folder.resize(slash);
+    for (const std::string& candidate :
+         {folder + "/" + kHelperName, folder + "/../lib/qamo-ip/" + kHelperName}) {
+        struct stat status {};
+        if (::stat(candidate.c_str(), &status) == 0 && IsTrustedHelper(status)) return candidate;
+    }
+    return {};
+}
+
+std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Launch(const std::string& path, std::string& error) {
+    // The file is checked through the descriptor that is executed, so it
+    // cannot be swapped between the check and the exec.
+    const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (!file || ::fstat(file.Get(), &status) != 0 || !IsTrustedHelper(status)) {
+        error = path + ": kein vertrauenswürdiges Programm";
+        return nullptr;
+    }
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+        error = std::string("socketpair: ") + std::strerror(errno);
+        return nullptr;
+    }
+    UniqueFd ours(ends[0]);
+    UniqueFd theirs(ends[1]);
+
+    // Everything the child needs is made before fork: after it, only
+    // async-signal-safe calls.
+    char name[] = "qamo-ip-probe";
+    char* const argv[] = {name, nullptr};
+    char* const envp[] = {nullptr};
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::string("fork: ") + std::strerror(errno);
+        return nullptr;
+    }
+    if (pid == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        // The file's descriptor moves above the channel's first, so that
+        // placing the channel cannot close it.
+        int helperFile = file.Get();
+        if (helperFile <= kChannelFd) helperFile = ::fcntl(helperFile, F_DUPFD_CLOEXEC, kChannelFd + 1);
+        if (helperFile < 0) ::_exit(127);
+        if (theirs.Get() == kChannelFd)
+            ::fcntl(kChannelFd, F_SETFD, 0);
+        else if (::dup2(theirs.Get(), kChannelFd) != kChannelFd)
+            ::_exit(127);
+        ::execveat(helperFile, "", argv, envp, AT_EMPTY_PATH);
+        ::_exit(127);
+    }
+    theirs.Reset();
+
+    std::unique_ptr<ProbeHelperLink> link(new ProbeHelperLink(std::move(ours), pid));
+    link->m_path = path;
+    return link;
+}
+
+std::unique_ptr<ProbeHelperLink> ProbeHelperLink::Start(const std::string& path, std::string& error) {
+    std::unique_ptr<ProbeHelperLink> link = Launch(path, error);
+    if (link && !link->AwaitHello(error)) link.reset();
+    return link;
+}
+
+bool ProbeHelperLink::AwaitHello(std::string& error) {
+    if (m_helloRead) return true;
+    if (Broken()) {
+        error = m_path + " ist beendet";
+        return false;
+    }
+    const Clock::time_point deadline = Clock::now() + kHelloWait;
+    pollfd entry{m_channel.Get(), POLLIN, 0};
+    probe::Message message;
+    while (::poll(&entry, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {}
+    if ((entry.revents & (POLLIN | POLLHUP)) == 0 ||
+        probe::ReceiveMessage(m_channel.Get(), message) != probe::ReceiveStatus::Received) {
+        error = m_path + " hat sich nicht gemeldet";
+        Break();
+        return false;
+    }
+    const std::optional<probe::Reply> hello = probe::ReadReply(message.data(), message.size());
+    if (!hello || hello->type != probe::ReplyType::Hello) {
+        error = m_path + " spricht ein anderes Protokoll";
+        Break();
+        return false;
+    }
+    m_flags = hello->flags;
+    m_echoMode = hello->echoMode;
+    m_helloRead = true;
+    return true;
+}
+
+ProbeHelperLink::~ProbeHelperLink() {
+    // The helper ends when its end of the channel reads end of file.
+    m_channel.Reset();
+    const Clock::time_point deadline = Clock::now() + kExitWait;
+    for (;;) {
+        const pid_t ended = ::waitpid(m_pid, nullptr, WNOHANG);
+        if (ended == m_pid || (ended < 0 && errno != EINTR)) return;
+        if (Clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ::kill(m_pid, SIGKILL);
+    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
+void ProbeHelperLink::Break() { m_channel.Reset(); }
+
+bool ProbeHelperLink::Send(const probe::Request& request) {
+    if (Broken()) return false;
+    if (!probe::SendMessage(m_channel.Get(), probe::WriteRequest(request))) {
+        Break();
+        return false;
+    }
+    return true;
+}
+
+ProbeHelperLink::Wait ProbeHelperLink::Next(probe::Reply& reply, int cancelFd, int stopFd) {
+    for (;;) {
+        if (Broken()) return Wait::Broken;
+        pollfd entries[3] = {{m_channel.Get(), POLLIN, 0}, {cancelFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
+        if (::poll(entries, 3, -1) < 0) {
+            if (errno == EINTR) continue;
+            Break();
+            return Wait::Broken;
+        }
+        if (entries[1].revents != 0 || entries[2].revents != 0) return Wait::Cancelled;
+        if (entries[0].revents == 0) continue;
+        probe::Message message;
+        const std::optional<probe::Reply> read =
+            probe::ReceiveMessage(m_channel.Get(), message) == probe::ReceiveStatus::Received
+                ? probe::ReadReply(message.data(), message.size())
+                : std::nullopt;
+        if (!read) {
+            Break();
+            return Wait::Broken;
+        }
+        // Replies to a request given up on earlier carry an older id.
+        if (read->id != m_lastId) continue;
+        reply = *read;
+        return Wait::Message;
+    }
+}
+
+void ProbeHelperLink::CancelRequest(std::uint32_t id) {
+    probe::Request cancel;
+    cancel.type = probe::RequestType::Cancel;
+    cancel.id = id;
+    if (!Send(cancel)) return;
+    const Clock::time_point deadline = Clock::now() + kCancelWait;
+    probe::Message message;
+    for (;;) {
+        pollfd entry{m_channel.Get(), POLLIN, 0};
+        const int ready = ::poll(&entry, 1, MillisecondsLeft(deadline));
+        if (ready < 0 && errno == EINTR) continue;
+        if (ready <= 0 || probe::ReceiveMessage(m_channel.Get(), message) != probe::ReceiveStatus::Received) {
+            Break();
+            return;
+        }
+        const std::optional<probe::Reply> reply = probe::ReadReply(message.data(), message.size());
+        if (!reply) {
+            Break();
+            return;
+        }
+        if (reply->id == id && IsFinalReply(reply->type)) return;
+    }
+}
+
+std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, int cancelFd) {
+    request.id = ++m_lastId;
+    if (!Send(request)) return std::nullopt;
+    for (;;) {
+        probe::Reply reply;
+        switch (Next(reply, cancelFd, -1)) {
+        case Wait::Broken:
+            return std::nullopt;
+        case Wait::Cancelled:
+            CancelRequest(request.id);
+            return std::nullopt;
+        case Wait::Message:
+            if (IsFinalReply(reply.type)) return reply;
+            break;
+        }
+    }
+}
+
+ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
+    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
+    const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd, int stopFd) {
+    if (targets.empty()) return SweepEnd::Completed;
+    if (targets.size() > probe::kMaxSweepTargets) return SweepEnd::Refused;
+    const std::uint32_t id = ++m_lastId;
+    for (std::size_t first = 0; first < targets.size(); first += probe::kMaxTargetsPerMessage) {
+        probe::Request part;
+        part.type = probe::RequestType::SweepTargets;
+        part.id = id;
+        const std::size_t last = std::min(targets.size(), first + probe::kMaxTargetsPerMessage);
+        part.targets.assign(targets.begin() + static_cast<std::ptrdiff_t>(first),
+                            targets.begin() + static_cast<std::ptrdiff_t>(last));
+        if (!Send(part)) return SweepEnd::Failed;
+    }
+    probe::Request run;
+    run.type = probe::RequestType::SweepRun;
+    run.id = id;
+    run.count = static_cast<std::uint32_t>(targets.size());
+    run.timeoutMs = timeoutMs;
+    run.gapMicros = std::min(rate.gapMicros, probe::kMaxSweepGapMicros);
+    run.arpPerSecond = rate.arpPerSecond;
+    if (!Send(run)) return SweepEnd::Failed;
+
+    for (;;) {
+        probe::Reply reply;
+        switch (Next(reply, cancelFd, stopFd)) {
+        case Wait::Broken:
+            return SweepEnd::Failed;
+        case Wait::Cancelled:
+            CancelRequest(id);
+            return SweepEnd::Cancelled;
+        case Wait::Message:
+            break;
+        }
+        switch (reply.type) {
+        case probe::ReplyType::SweepOutcomes:
+            for (const probe::SweepOutcome& outcome : reply.outcomes) {
+                if (outcome.index >= targets.size()) {
+                    Break();
+                    return SweepEnd::Failed;
+                }
+                onOutcome(outcome);
+            }
+            break;
+        case probe::ReplyType::SweepDone:
+            return reply.completed ? SweepEnd::Completed : SweepEnd::Cancelled;
+        case probe::ReplyType::Refused:
+            return SweepEnd::Refused;
+        default:
+            Break();
+            return SweepEnd::Failed;
+        }
+    }
+}
+
+}  // namespace qamo

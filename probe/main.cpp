@@ -1,0 +1,87 @@
+// qamo-ip-probe: the only part of QAMO-IP that holds a privilege. qamo-ip
+// starts it with one end of a SOCK_SEQPACKET socket pair as descriptor 3.
+// Installed with cap_net_raw+ep, it narrows its capabilities to CAP_NET_RAW,
+// opens the raw ICMP socket and the ARP packet socket, then drops CAP_NET_RAW
+// too (the sockets stay, as with iputils ping) and only then reads requests.
+// Started by root (qamo-ip under sudo), it opens the sockets and becomes the
+// overflow user (65534) at once, which clears every capability.
+//
+// It reads no environment variable (the environment is cleared first) and no
+// file a user controls, and ends when qamo-ip closes its end.
+#include "net/ProcessPrivileges.h"
+#include "net/RawSockets.h"
+#include "probe/ProbeServer.h"
+
+#include <grp.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kChannelFd = 3;
+constexpr uid_t kOverflowId = 65534;
+
+bool IsSeqpacketChannel(int fd) {
+    int type = 0;
+    int domain = 0;
+    socklen_t length = sizeof type;
+    if (::getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0) return false;
+    length = sizeof domain;
+    if (::getsockopt(fd, SOL_SOCKET, SO_DOMAIN, &domain, &length) != 0) return false;
+    return type == SOCK_SEQPACKET && domain == AF_UNIX;
+}
+
+// Root keeps nothing: the sockets are open, every id becomes the overflow
+// user's, and the kernel clears every capability with the last id of 0.
+bool LeaveRoot(std::string& error) {
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOverflowId, kOverflowId, kOverflowId) != 0 ||
+        ::setresuid(kOverflowId, kOverflowId, kOverflowId) != 0) {
+        error = "could not leave root";
+        return false;
+    }
+    uid_t ruid = 0, euid = 0, suid = 0;
+    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != kOverflowId || euid != kOverflowId ||
+        suid != kOverflowId || ::setuid(0) == 0) {
+        error = "still root";
+        return false;
+    }
+    return true;
+}
+
+int Refuse(const char* what, const std::string& error = {}) {
+    std::fprintf(stderr, "qamo-ip-probe: %s%s%s\n", what, error.empty() ? "" : ": ", error.c_str());
+    return 2;
+}
+
+}  // namespace
+
+int main() {
+    ::clearenv();
+    // Ctrl-C reaches the whole process group: qamo-ip decides when this
+    // helper stops (by closing its end). A gone peer is a failed send.
+    std::signal(SIGINT, SIG_IGN);
+    std::signal(SIGQUIT, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    if (!IsSeqpacketChannel(kChannelFd)) return Refuse("wird von qamo-ip gestartet, nicht von Hand");
+    qamo::ReserveStandardDescriptors();
+    // Nothing else that the starter left open stays.
+    ::close_range(kChannelFd + 1, ~0U, 0);
+    (void)::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+
+    std::string error;
+    const bool root = ::getuid() == 0 || ::geteuid() == 0;
+    if (!root && !qamo::KeepOnlyRawSocketCapability(error)) return Refuse("Berechtigungen", error);
+    qamo::KeepRawSockets();
+    if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
+    if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
+
+    qamo::probe::ProbeServer server(kChannelFd);
+    return server.Serve();
+}
