@@ -45,8 +45,10 @@ TEST_F(LabPing, AnsweredSilentAndUnreachable) {
         {"192.168.1.1", 1},     // router
         {"203.0.113.10", 1},    // server host behind the router
         {"192.168.192.20", 0},  // server host the router drops
-        {"300.1.1.1", -1},      // converts to 255.255.255.255: refused without SO_BROADCAST
-        {"255.255.255.255", -1}, {"", -1}, {"abc", -1}, {"192.168.1.30", 1},
+        // Converts to 255.255.255.255, which the socket refuses without
+        // SO_BROADCAST: the request never leaves.
+        {"300.1.1.1", kEchoNotSent},
+        {"255.255.255.255", kEchoNotSent}, {"", kEchoNotSent}, {"abc", kEchoNotSent}, {"192.168.1.30", 1},
     };
     NetTools tools;
     const int before = OpenFdCount();

@@ -9,6 +9,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSweep.h"
 #include "net/NetTools.h"
+#include "net/Probes.h"
 #include "net/RawSockets.h"
 
 #include <gtest/gtest.h>
@@ -39,9 +40,10 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
         {"192.168.1.1", 1},
         {"203.0.113.10", 1},
         {"192.168.192.20", 0},
-        {"300.1.1.1", -1},
-        {"255.255.255.255", -1},
-        {"abc", -1},
+        // Refused by the socket (the broadcast address): never sent.
+        {"300.1.1.1", kEchoNotSent},
+        {"255.255.255.255", kEchoNotSent},
+        {"abc", kEchoNotSent},
         {"198.51.100.8", -1},
         {"192.168.1.30", 1},
         {"192.168.1.31", 1},
