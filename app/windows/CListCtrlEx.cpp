@@ -5,7 +5,7 @@
 
 namespace qamo {
 
-CListCtrlEx::CListCtrlEx() : m_deleteEvent(L"CListCtrlEx-DeleteEvent") {}
+CListCtrlEx::CListCtrlEx() : m_deleteEvent(WideFromUtf8(kListDeleteEventName).c_str()) {}
 
 void CListCtrlEx::Attach(HWND list) {
     m_hWnd = list;
