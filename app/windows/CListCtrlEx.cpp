@@ -1,7 +1,7 @@
 #include "app/windows/CListCtrlEx.h"
 
 #include "app/windows/ListViewText.h"
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 namespace qamo {
 
