@@ -1,9 +1,9 @@
 #include "net/ArpSweep.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
-#include "net/EchoSocket.h"
-#include "net/Probes.h"
+#include "net/EchoSocket_linux.h"
 #include "net/IcmpErrorSender.h"
+#include "net/Probes.h"
 #include "net/SweepSchedule.h"
 
 #include <arpa/inet.h>
