@@ -80,7 +80,13 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Resu
         plainList.SetItemToolTip(row, 3, vendor);
         colourList.SetItemToolTip(row, 3, vendor);
     }
-    if (!source.cells[4].empty()) setCell(4, QString::fromStdString(source.cells[4]));
+    if (!source.cells[4].empty()) {
+        // A long name is cut short in its cell; the tooltip holds all of it.
+        const QString name = QString::fromStdString(source.cells[4]);
+        setCell(4, name);
+        plainList.SetItemToolTip(row, 4, name);
+        colourList.SetItemToolTip(row, 4, name);
+    }
     if (!source.rowToolTip.empty()) {
         const QString toolTip = QString::fromStdString(source.rowToolTip);
         for (int column = 0; column <= 4; ++column) {

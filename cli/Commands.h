@@ -9,7 +9,7 @@
 #include "net/EchoSocket.h"
 #include "net/Probes.h"
 #include "scan/Protocol.h"
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 
 #include <functional>
 #include <mutex>

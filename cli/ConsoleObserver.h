@@ -6,7 +6,7 @@
 #pragma once
 
 #include "scan/ScanObserver.h"
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 
 #include <cstddef>
 #include <ostream>

@@ -15,17 +15,9 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <stop_token>
-
-#ifdef _WIN32
-#include <csignal>
-#else
-#include "net/UniqueFd.h"
-
-#include <memory>
-#include <thread>
-#endif
 
 namespace qamo {
 
@@ -46,27 +38,19 @@ public:
     // waits for it.
     std::mutex& FileLock() { return m_fileLock; }
 
-#ifdef _WIN32
-    // What the console control handler does with a signal; true when it was
-    // taken (the tests call it directly).
+    // What a caught signal does: the first requests the stop, a second ends
+    // the process once FileLock() is free. True when it was taken (the tests
+    // call it directly).
     bool OnSignal(int signal);
-#endif
 
 private:
     std::stop_source m_source;
     std::atomic<int> m_signal{0};
     std::mutex m_fileLock;
-#ifdef _WIN32
-    bool m_installed = false;
-#else
-    void Watch();
-
-    UniqueFd m_readEnd;
-    UniqueFd m_writeEnd;
-    struct PreviousHandlers;  // the handlers to restore; empty if none were installed
-    std::unique_ptr<PreviousHandlers> m_previous;
-    std::thread m_watcher;
-#endif
+    // How the signals are caught, per platform (SignalStop_linux.cpp,
+    // SignalStop_windows.cpp); null when they could not be.
+    struct Catcher;
+    std::unique_ptr<Catcher> m_catcher;
 };
 
 }  // namespace qamo

@@ -1,10 +1,13 @@
 #include "cli/SignalStop.h"
 
+#include "net/UniqueFd.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 namespace qamo {
 
@@ -29,57 +32,62 @@ constexpr unsigned char kQuitWatcher = 0;
 
 }  // namespace
 
-struct SignalStop::PreviousHandlers {
+// The signal pipe, the watcher thread that reads it and the handlers to
+// restore.
+struct SignalStop::Catcher {
+    UniqueFd readEnd;
+    UniqueFd writeEnd;
     struct sigaction interrupt {};
     struct sigaction terminate {};
+    std::thread watcher;
 };
 
 SignalStop::SignalStop() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;  // no pipe: signals keep their default effect
-    m_readEnd.Reset(fds[0]);
-    m_writeEnd.Reset(fds[1]);
-    ::fcntl(m_writeEnd.Get(), F_SETFL, ::fcntl(m_writeEnd.Get(), F_GETFL) | O_NONBLOCK);
-    m_watcher = std::thread([this] { Watch(); });
+    m_catcher = std::make_unique<Catcher>();
+    m_catcher->readEnd.Reset(fds[0]);
+    m_catcher->writeEnd.Reset(fds[1]);
+    const int writeEnd = m_catcher->writeEnd.Get();
+    ::fcntl(writeEnd, F_SETFL, ::fcntl(writeEnd, F_GETFL) | O_NONBLOCK);
+    m_catcher->watcher = std::thread([this, readEnd = m_catcher->readEnd.Get()] {
+        while (true) {
+            unsigned char byte = 0;
+            const ssize_t got = ::read(readEnd, &byte, 1);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0 || byte == kQuitWatcher) return;
+            OnSignal(byte);
+        }
+    });
 
-    g_signalPipe.store(m_writeEnd.Get());
+    g_signalPipe.store(writeEnd);
     struct sigaction action {};
     action.sa_handler = ForwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    m_previous = std::make_unique<PreviousHandlers>();
-    ::sigaction(SIGINT, &action, &m_previous->interrupt);
-    ::sigaction(SIGTERM, &action, &m_previous->terminate);
+    ::sigaction(SIGINT, &action, &m_catcher->interrupt);
+    ::sigaction(SIGTERM, &action, &m_catcher->terminate);
 }
 
 SignalStop::~SignalStop() {
-    if (m_previous) {
-        ::sigaction(SIGINT, &m_previous->interrupt, nullptr);
-        ::sigaction(SIGTERM, &m_previous->terminate, nullptr);
-        g_signalPipe.store(-1);
-    }
-    if (m_watcher.joinable()) {
-        const unsigned char quit = kQuitWatcher;
-        while (::write(m_writeEnd.Get(), &quit, 1) < 0 && errno == EINTR) {}
-        m_watcher.join();
-    }
+    if (!m_catcher) return;
+    ::sigaction(SIGINT, &m_catcher->interrupt, nullptr);
+    ::sigaction(SIGTERM, &m_catcher->terminate, nullptr);
+    g_signalPipe.store(-1);
+    const unsigned char quit = kQuitWatcher;
+    while (::write(m_catcher->writeEnd.Get(), &quit, 1) < 0 && errno == EINTR) {}
+    m_catcher->watcher.join();
 }
 
-void SignalStop::Watch() {
-    while (true) {
-        unsigned char byte = 0;
-        const ssize_t got = ::read(m_readEnd.Get(), &byte, 1);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0 || byte == kQuitWatcher) return;
-        int expected = 0;
-        if (m_signal.compare_exchange_strong(expected, byte)) {
-            m_source.request_stop();
-        } else {
-            // Second signal: the user does not want to wait for the probe under way.
-            const std::lock_guard fileWritten(m_fileLock);
-            ::_exit(128 + byte);
-        }
+bool SignalStop::OnSignal(int signal) {
+    int expected = 0;
+    if (m_signal.compare_exchange_strong(expected, signal)) {
+        m_source.request_stop();
+        return true;
     }
+    // Second signal: the user does not want to wait for the probe under way.
+    const std::lock_guard fileWritten(m_fileLock);
+    ::_exit(128 + signal);
 }
 
 }  // namespace qamo

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <csignal>
+
 namespace qamo {
 
 namespace {
@@ -20,14 +22,19 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
 
 }  // namespace
 
+// Present while the console control handler is installed.
+struct SignalStop::Catcher {};
+
 SignalStop::SignalStop() {
     g_current.store(this);
-    m_installed = ::SetConsoleCtrlHandler(OnConsoleControl, TRUE) != FALSE;
-    if (!m_installed) g_current.store(nullptr);  // Ctrl-C keeps its default effect
+    if (::SetConsoleCtrlHandler(OnConsoleControl, TRUE) != FALSE)
+        m_catcher = std::make_unique<Catcher>();
+    else
+        g_current.store(nullptr);  // Ctrl-C keeps its default effect
 }
 
 SignalStop::~SignalStop() {
-    if (m_installed) {
+    if (m_catcher) {
         g_current.store(nullptr);
         ::SetConsoleCtrlHandler(OnConsoleControl, FALSE);
     }

@@ -300,7 +300,7 @@ bool ArpEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_
         now = SweepClock::now();
         const timespec timeout = TimeLeft(now, NextWake(run, now));
         pollfd entries[4] = {
-            {icmp, POLLIN, 0}, {arp, POLLIN, 0}, {stopped.Fd(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
+            {icmp, POLLIN, 0}, {arp, POLLIN, 0}, {stopped.Handle(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
         const int ready = ::ppoll(entries, 4, &timeout, nullptr);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "ppoll");
         if (entries[2].revents != 0 || entries[3].revents != 0) return false;

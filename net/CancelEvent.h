@@ -8,10 +8,6 @@
 
 #include "net/CancelHandle.h"
 
-#ifndef _WIN32
-#include "net/UniqueFd.h"
-#endif
-
 namespace qamo {
 
 class CancelEvent {
@@ -26,20 +22,12 @@ public:
     // harmless. The flag is never reset, so it stays raised.
     void Raise() const;
 
-#ifdef _WIN32
-    // For NetTools, SystemProbes and LookupMacAddress; owned by this object.
+    // For NetTools, SystemProbes, LookupMacAddress and WaitForSocket; owned
+    // by this object.
     CancelHandle Handle() const { return m_handle; }
 
 private:
     CancelHandle m_handle = kNoCancel;
-#else
-    // For NetTools, SystemProbes and WaitForSocket; owned by this object.
-    CancelHandle Handle() const { return m_fd.Get(); }
-    int Fd() const { return m_fd.Get(); }
-
-private:
-    UniqueFd m_fd;
-#endif
 };
 
 }  // namespace qamo

@@ -9,17 +9,17 @@
 
 namespace qamo {
 
-CancelEvent::CancelEvent() : m_fd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
-    if (!m_fd) {
+CancelEvent::CancelEvent() : m_handle(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    if (m_handle < 0) {
         throw std::system_error(errno, std::generic_category(), "eventfd");
     }
 }
 
-CancelEvent::~CancelEvent() = default;
+CancelEvent::~CancelEvent() { ::close(m_handle); }
 
 void CancelEvent::Raise() const {
     const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = ::write(m_fd.Get(), &one, sizeof one);
+    [[maybe_unused]] const ssize_t written = ::write(m_handle, &one, sizeof one);
 }
 
 }  // namespace qamo

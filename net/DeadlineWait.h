@@ -3,7 +3,7 @@
 // wait and the connect wait of NetTools and the ARP reply wait go through it,
 // so a stop from outside (Ctrl-C on the command line) cuts every one of them
 // short. A cancel descriptor is borrowed, never closed here: a CancelEvent's
-// Fd(), or kNoCancelFd for waits that only end by themselves.
+// Handle(), or kNoCancelFd for waits that only end by themselves.
 #pragma once
 
 #include <chrono>

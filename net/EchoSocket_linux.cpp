@@ -1,4 +1,4 @@
-#include "net/EchoSocket.h"
+#include "net/EchoSocket_linux.h"
 
 #include "net/EchoPacket.h"
 #include "net/RawSockets.h"

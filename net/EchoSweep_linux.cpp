@@ -1,9 +1,9 @@
 #include "net/ArpSweep.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
-#include "net/EchoSocket.h"
-#include "net/Probes.h"
+#include "net/EchoSocket_linux.h"
 #include "net/IcmpErrorSender.h"
+#include "net/Probes.h"
 #include "net/SweepSchedule.h"
 
 #include <arpa/inet.h>
@@ -110,7 +110,7 @@ bool LinuxEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint3
         SendDue(run);
         const SweepTime now = SweepClock::now();
         const timespec timeout = TimeLeft(now, schedule.NextWake(now));
-        pollfd entries[3] = {{fd, POLLIN, 0}, {stopped.Fd(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
+        pollfd entries[3] = {{fd, POLLIN, 0}, {stopped.Handle(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
         const int ready = ::ppoll(entries, 3, &timeout, nullptr);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "ppoll");
         if (entries[1].revents != 0 || entries[2].revents != 0) return false;

@@ -62,7 +62,7 @@ public:
         rate.gapMicros = static_cast<std::uint32_t>(m_pace.gap.count());
         rate.arpPerSecond = m_pace.arpPerSecond;
         switch (link->Sweep(targets, std::min(timeoutMs, probe::kMaxEchoTimeoutMs), rate, onOutcome, m_cancel,
-                            stopped.Fd())) {
+                            stopped.Handle())) {
         case ProbeHelperLink::SweepEnd::Completed:
             return true;
         case ProbeHelperLink::SweepEnd::Cancelled:

@@ -2,7 +2,7 @@
 
 #include "net/DeadlineWait.h"
 #include "net/EchoPacket.h"
-#include "net/EchoSocket.h"
+#include "net/EchoSocket_linux.h"
 #include "net/IcmpErrorSender.h"
 #include "net/PortText.h"
 #include "net/Probes.h"

@@ -1,7 +1,7 @@
 // The raw sockets of a process that may not open them later. The probe helper
 // (qamo-ip-probe) opens them once, before it drops its capabilities
 // (net/ProcessPrivileges.h), and keeps them for its whole life;
-// OpenEchoSocket (net/EchoSocket.h) and the ARP request (net/ArpRequest.h)
+// OpenEchoSocket (net/EchoSocket_linux.h) and the ARP request (net/ArpRequest.h)
 // then hand out duplicates of them. A process that kept none (the tests and
 // benchmarks, as root) opens fresh sockets instead.
 //

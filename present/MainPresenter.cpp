@@ -21,7 +21,7 @@ constexpr int kSearchButtons[] = {kIdSearchFreeButton, kIdScanRangeButton, kIdRe
 
 // The choices of the profile combo box; their order is that of
 // ServerSettings::ProfileForSelection.
-const std::vector<std::string> kProfileChoices = {"Public", "Priv192", "Prot194"};
+const std::vector<std::string> kProfileChoices(kProfileNames.begin(), kProfileNames.end());
 
 constexpr std::pair<ServerField, int> kServerFields[] = {{ServerField::Varno, kIdVarnoEdit},
                                                          {ServerField::Ostrum, kIdOstrumEdit},

@@ -13,7 +13,7 @@
 #include "present/MainView.h"
 #include "present/SearchSteps.h"
 #include "scan/Protocol.h"
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 #include "scan/ToolState.h"
 
 #include <functional>

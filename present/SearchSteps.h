@@ -8,7 +8,7 @@
 #include "net/Probes.h"
 #include "scan/ScanObserver.h"
 #include "scan/ScanOptions.h"
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 #include "scan/ToolState.h"
 
 #include <functional>

@@ -10,8 +10,8 @@
 #include "scan/ResultRows.h"
 #include "scan/ScanComparison.h"
 #include "scan/ScanOptions.h"
+#include "scan/ServerReachability.h"
 #include "scan/ServerSettings.h"
-#include "scan/ServerTest.h"
 
 #include <optional>
 #include <string>

@@ -4,6 +4,7 @@
 // The main window holds one ServerSettings; InitServerSettings fills it.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,9 @@ struct ServerSettings {
     // 2 "Prot194", anything else (0, or -1 for no selection) "Public".
     const ServerProfile& ProfileForSelection(int selection) const;
 };
+
+// The profile names, in the order of the profiles and of the combo box.
+inline constexpr std::array<const char*, 3> kProfileNames = {"Public", "Priv192", "Prot194"};
 
 // Index into the three profiles for a combo box selection (see above).
 int ProfileIndexForSelection(int selection);

@@ -28,8 +28,6 @@ namespace qamo {
 
 class ListCellDelegate;
 
-inline constexpr char kListDeleteEventName[] = "CListCtrlEx-DeleteEvent";
-
 class CListCtrlEx : public ReportListView {
     Q_OBJECT
 public:

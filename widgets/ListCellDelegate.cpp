@@ -2,7 +2,11 @@
 
 #include "widgets/ReportListModel.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace qamo {
 
@@ -13,6 +17,15 @@ QColor ColourOr(const QVariant& answer, const QColor& otherwise) {
 }
 
 }  // namespace
+
+QString ListCellDelegate::FittedText(const QString& text, const QFont& font, int width) {
+    // Each line on its own: a cut-off line ends in "…" instead of half a
+    // character at the cell's edge.
+    const QFontMetrics metrics(font);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines) line = metrics.elidedText(line, Qt::ElideRight, std::max(0, width));
+    return lines.join(QLatin1Char('\n'));
+}
 
 ListCellDelegate::ListCellDelegate(std::shared_ptr<NamedEvent> deleteEvent, QObject* parent)
     : QStyledItemDelegate(parent), m_deleteEvent(std::move(deleteEvent)) {}
@@ -52,7 +65,8 @@ void ListCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->fillRect(option.rect, fill);
     painter->setFont(m_pass.cellFont);
     painter->setPen(ink);
-    painter->drawText(option.rect.adjusted(4, 0, -4, 0), int(alignment), text);
+    const QRect textRect = option.rect.adjusted(4, 0, -4, 0);
+    painter->drawText(textRect, int(alignment), FittedText(text, m_pass.cellFont, textRect.width()));
     painter->restore();
 }
 

@@ -4,7 +4,8 @@
 // (text, row colour, text colour, the marked row's fill) and from the style
 // option (rectangle, selected state, palette); what holds for a whole paint
 // pass (which row is the mark, whether the list has the focus, the cell font,
-// the column alignments) the list hands over before it paints.
+// the column alignments) the list hands over before it paints. A text wider
+// than its cell is cut at a whole character and ends in "…".
 //
 // While the list's delete event is set the cells get the style's own drawing,
 // without the row colours.
@@ -36,6 +37,10 @@ public:
     ListCellDelegate(std::shared_ptr<NamedEvent> deleteEvent, QObject* parent);
 
     void SetPassState(PassState state) { m_pass = std::move(state); }
+
+    // `text` as a cell `width` pixels wide shows it in `font`: every line
+    // that does not fit is cut and ends in "…".
+    static QString FittedText(const QString& text, const QFont& font, int width);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;

@@ -5,6 +5,7 @@
 // frees and consults.
 #pragma once
 
+#include "scan/ListRecordFormat.h"
 #include "scan/Palette.h"
 
 #include <array>
@@ -14,15 +15,6 @@
 #include <vector>
 
 namespace qamo {
-
-// Format bits of iLS_item::format.
-inline constexpr std::uint32_t ILSF_STYLE_MASK = 0x0F;  // any of these sets `styled`
-inline constexpr std::uint32_t ILSF_BKCOLOR = 0x20;     // `color` is the background
-inline constexpr std::uint32_t ILSF_MARKER = 0x100;
-inline constexpr std::uint32_t ILSF_FILEICON = 0x200;
-inline constexpr std::uint32_t ILSF_IMAGE = 0x400;
-inline constexpr std::uint32_t ILSF_PROGRESS = 0x800;
-inline constexpr std::uint32_t ILSF_CHECKBOX = 0x1000;
 
 // A drawing object cached by a special cell format (bitmap, icon, ...).
 class CachedDrawing {

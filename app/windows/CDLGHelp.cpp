@@ -1,9 +1,9 @@
 #include "app/windows/CDLGHelp.h"
 
 #include "app/windows/DialogTemplateMemory.h"
-#include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
+#include "net/WideText.h"
 
 using namespace qamo::ids;
 

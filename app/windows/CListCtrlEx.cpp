@@ -1,11 +1,11 @@
 #include "app/windows/CListCtrlEx.h"
 
 #include "app/windows/ListViewText.h"
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 namespace qamo {
 
-CListCtrlEx::CListCtrlEx() : m_deleteEvent(L"CListCtrlEx-DeleteEvent") {}
+CListCtrlEx::CListCtrlEx() : m_deleteEvent(WideFromUtf8(kListDeleteEventName).c_str()) {}
 
 void CListCtrlEx::Attach(HWND list) {
     m_hWnd = list;

@@ -3,7 +3,7 @@
 // background colour) and which draws its rows itself through NM_CUSTOMDRAW,
 // from those records. The dialog forwards the list's NM_CUSTOMDRAW to
 // OnCustomDraw. While rows are being deleted, the named event
-// "CListCtrlEx-DeleteEvent" is set and the list draws nothing of its own.
+// kListDeleteEventName (scan/ListRecordFormat.h) is set and the list draws nothing of its own.
 #pragma once
 
 #include "app/windows/NamedEventHandle.h"

@@ -2,9 +2,9 @@
 
 #include "app/windows/DialogTemplateMemory.h"
 #include "app/windows/LiveWait.h"
-#include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
+#include "net/WideText.h"
 
 #include <commctrl.h>
 

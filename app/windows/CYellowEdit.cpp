@@ -1,6 +1,6 @@
 #include "app/windows/CYellowEdit.h"
 
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 namespace qamo {
 

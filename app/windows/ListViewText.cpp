@@ -1,6 +1,6 @@
 #include "app/windows/ListViewText.h"
 
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 #include <commctrl.h>
 

@@ -3,8 +3,8 @@
 // rules that use them are in present/MainPresenter.
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/LiveWait.h"
-#include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
+#include "net/WideText.h"
 
 #include <commctrl.h>
 

@@ -1,6 +1,7 @@
 // A named manual-reset kernel event, opened (or created) by name and closed
-// with its owner. Every list control that asks for "CListCtrlEx-DeleteEvent"
-// gets the same event; it is set while rows are being deleted.
+// with its owner. Every list control that asks for the list delete event
+// (scan/ListRecordFormat.h) gets the same event; it is set while rows are
+// being deleted.
 #pragma once
 
 #include <windows.h>

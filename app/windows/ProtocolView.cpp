@@ -5,7 +5,7 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/LiveWait.h"
 #include "app/windows/PrivateProtocolFile.h"
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 namespace {
 

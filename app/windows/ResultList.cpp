@@ -4,8 +4,8 @@
 // present/ResultRow; this file only puts them into the two list controls.
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/ListViewText.h"
-#include "app/windows/WideText.h"
 #include "layout/ControlIds.h"
+#include "net/WideText.h"
 #include "scan/ResultRows.h"
 
 #include <commctrl.h>

@@ -5,15 +5,12 @@
 // special cell formats.
 #pragma once
 
+#include "scan/ListRecordFormat.h"
 #include "scan/Palette.h"
 
 #include <cstdint>
 
 namespace qamo {
-
-// Format bits of iLS_item::format, as the Qt list has them.
-inline constexpr std::uint32_t ILSF_STYLE_MASK = 0x0F;  // any of these sets `styled`
-inline constexpr std::uint32_t ILSF_BKCOLOR = 0x20;     // `color` is the background
 
 struct iLS_item {
     std::intptr_t userData = 0;

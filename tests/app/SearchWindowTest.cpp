@@ -137,7 +137,7 @@ TEST(SearchWindow, VendorIsTheTooltipOfTheMacCell) {
     EXPECT_EQ(tip(4, 3).toString(), "Alpha Netz, GmbH");
     EXPECT_EQ(tip(5, 3).toString(), "Mittel Block AG");
     EXPECT_FALSE(tip(4, 2).isValid());
-    EXPECT_FALSE(tip(4, 4).isValid());
+    EXPECT_EQ(tip(4, 4).toString(), "alpha.lab.invalid") << "the whole name, for a name cut short";
     // The maker's devices and the lab hosts have locally administered MACs.
     EXPECT_FALSE(tip(0, 3).isValid());
     EXPECT_FALSE(tip(1, 3).isValid());

@@ -115,7 +115,7 @@ TEST_F(LabSweep, TheCancelDescriptorEndsASweepLikeAStop) {
     CancelEvent cancel;
     std::vector<std::string> addresses = {"192.168.1.1", "192.168.1.60", "192.168.1.61"};
     long sentAtCancel = -1;
-    const auto sweep = MakeEchoSweep(cancel.Fd());
+    const auto sweep = MakeEchoSweep(cancel.Handle());
     const bool completed = sweep->Sweep(addresses, 500,
                                         [&](std::size_t, const SweepEcho&) {
                                             if (sentAtCancel < 0) {

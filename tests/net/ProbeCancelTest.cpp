@@ -48,7 +48,7 @@ TEST(WaitForSocket, EndsOnReadinessDeadlineOrCancelAndCancelWins) {
     CancelEvent cancel;
 
     auto start = Clock::now();
-    EXPECT_EQ(WaitForSocket(readEnd.Get(), POLLIN, start + milliseconds(50), cancel.Fd()).outcome,
+    EXPECT_EQ(WaitForSocket(readEnd.Get(), POLLIN, start + milliseconds(50), cancel.Handle()).outcome,
               WaitOutcome::TimedOut);
     EXPECT_GE(Since(start), milliseconds(50));
     EXPECT_EQ(WaitForSocket(readEnd.Get(), POLLIN, start - milliseconds(1), kNoCancelFd).outcome,
@@ -65,7 +65,7 @@ TEST(WaitForSocket, EndsOnReadinessDeadlineOrCancelAndCancelWins) {
     cancel.Raise();  // harmless twice, and it stays raised
     for (int round = 0; round < 2; ++round) {
         start = Clock::now();
-        EXPECT_EQ(WaitForSocket(readEnd.Get(), POLLIN, start + milliseconds(5000), cancel.Fd()).outcome,
+        EXPECT_EQ(WaitForSocket(readEnd.Get(), POLLIN, start + milliseconds(5000), cancel.Handle()).outcome,
                   WaitOutcome::Cancelled);
         EXPECT_LT(Since(start), milliseconds(1000));
     }
@@ -87,7 +87,7 @@ TEST(LoopbackTcpPort, CancelEndsAConnectUnderWayAtOnce) {
     FullLoopbackListener silent;
     ASSERT_TRUE(silent.IsReady()) << "could not fill the accept queue of a loopback listener";
     CancelEvent cancel;
-    NetTools tools(cancel.Fd());  // the full 21 s connect time-out
+    NetTools tools(cancel.Handle());  // the full 21 s connect time-out
     const int before = test::OpenFdCount();
     const auto start = Clock::now();
     {

@@ -2,7 +2,9 @@
 // column, the marked row, cell text placement, and the mouse. Every colour is
 // read back from a grab of the list.
 #include "ListTestSupport.h"
+#include "present/ResultRow.h"
 #include "widgets/ColorrefQt.h"
+#include "widgets/ListCellDelegate.h"
 
 #include <QApplication>
 #include <QDir>
@@ -363,6 +365,52 @@ TEST_F(ListDrawing, SnapshotForTheEye) {
     if (!directory.isEmpty()) {
         EXPECT_TRUE(image.save(QDir(directory).filePath(QStringLiteral("list.png"))));
     }
+}
+
+// A cell text wider than its cell is cut at a whole character and ends in
+// "…", line by line; a text that fits stays as it is.
+TEST(CellText, LongTextIsElidedLineByLine) {
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const QString longName = QStringLiteral("a-very-long-host-name-that-never-fits.ägypten.example.lan");
+    const int width = 90;
+    ASSERT_GT(metrics.horizontalAdvance(longName), width);
+
+    const QString fitted = ListCellDelegate::FittedText(longName, font, width);
+    EXPECT_TRUE(fitted.endsWith(QChar(0x2026))) << fitted.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(fitted), width);
+    EXPECT_TRUE(longName.startsWith(fitted.chopped(1)));
+
+    EXPECT_EQ(ListCellDelegate::FittedText(QStringLiteral("nas"), font, width), QStringLiteral("nas"));
+    EXPECT_EQ(ListCellDelegate::FittedText(QString(), font, width), QString());
+
+    const QStringList lines = ListCellDelegate::FittedText(QStringLiteral("nas\n") + longName, font, width)
+                                  .split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("nas"));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+}
+
+// The window's rows keep the whole name as the Name cell's text and tooltip
+// in both lists, however narrow the column.
+TEST(CellText, NameCellTooltipHoldsTheWholeName) {
+    ReportListView plainList;
+    CListCtrlEx colourList;
+    InitPlainList(plainList);
+    InitColourList(colourList);
+    const std::string longName = "a-very-long-host-name-that-never-fits.ägypten.example.lan";
+    ResultRow named;
+    named.cells = {"1", "0", "192.168.1.2", "00:11:22:33:44:55", longName};
+    ResultRow unnamed;
+    unnamed.cells = {"1", "0", "192.168.1.3", "", ""};
+    AppendResultRows(plainList, colourList, {named, unnamed});
+
+    const QString whole = QString::fromStdString(longName);
+    EXPECT_EQ(colourList.GetItemText(0, 4), whole);
+    const QModelIndex colourName = colourList.model()->index(0, 4);
+    EXPECT_EQ(colourName.data(Qt::ToolTipRole).toString(), whole);
+    EXPECT_EQ(plainList.model()->index(0, 4).data(Qt::ToolTipRole).toString(), whole);
+    EXPECT_FALSE(colourList.model()->index(1, 4).data(Qt::ToolTipRole).isValid()) << "no name, no tooltip";
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/ListViewText.h"
-#include "app/windows/WideText.h"
+#include "net/WideText.h"
 
 #include <windows.h>
 

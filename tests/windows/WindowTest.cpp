@@ -6,8 +6,8 @@
 #include "WindowReading.h"
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/DialogTemplateMemory.h"
-#include "app/windows/WideText.h"
 #include "layout/DialogTemplate.h"
+#include "net/WideText.h"
 #include "scan/ServerAddresses.h"
 #include "support/FakeProbes.h"
 

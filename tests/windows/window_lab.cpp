@@ -18,8 +18,8 @@
 // The place is that of the client area.
 #include "WindowReading.h"
 #include "app/windows/CQAMO_IPDlg.h"
-#include "app/windows/WideText.h"
 #include "net/SystemProbes.h"
+#include "net/WideText.h"
 
 #include <windows.h>
 #include <commctrl.h>

@@ -1,6 +1,6 @@
 // The server reachability test: outcomes per service, the order of displays,
 // probes and pauses, the intermediate display, the profile rule.
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 #include "support/FakeProbes.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +68,9 @@ private:
     Events& m_events;
 };
 
-class ServerTestTest : public ::testing::Test {
+class ServerReachabilityTest : public ::testing::Test {
 protected:
-    ServerTestTest() {
+    ServerReachabilityTest() {
         settings.InitServerSettings();
         probes.onCall = [this](const std::string& call) { events.push_back(call); };
     }
@@ -87,7 +87,7 @@ protected:
     RecordingFields fields{events};
 };
 
-TEST_F(ServerTestTest, StepsDisplaysProbesAndPausesInOrder) {
+TEST_F(ServerReachabilityTest, StepsDisplaysProbesAndPausesInOrder) {
     // Public: Varno answers and accepts; Ostrum answers, refuses 9547; Download
     // (same host as Ostrum) accepts 9554.
     probes.Host(settings.m_serverProfiles[0].varno.address) = {1, {}, {}, {"9553"}};
@@ -141,7 +141,7 @@ TEST_F(ServerTestTest, StepsDisplaysProbesAndPausesInOrder) {
     EXPECT_FALSE(settings.m_serverTest.ostrumPortOpen);
 }
 
-TEST_F(ServerTestTest, OutcomeTablePerService) {
+TEST_F(ServerReachabilityTest, OutcomeTablePerService) {
     struct Outcome {
         int ping;
         bool portOpen;
@@ -193,7 +193,7 @@ TEST_F(ServerTestTest, OutcomeTablePerService) {
     }
 }
 
-TEST_F(ServerTestTest, WhileVarnoConnectsTheOtherFieldsStillWait) {
+TEST_F(ServerReachabilityTest, WhileVarnoConnectsTheOtherFieldsStillWait) {
     const std::string v = settings.m_serverProfiles[0].varno.address;
     probes.Host(v).ping = 1;
     std::map<ServerField, FieldState> duringPing, duringConnect;
@@ -212,7 +212,7 @@ TEST_F(ServerTestTest, WhileVarnoConnectsTheOtherFieldsStillWait) {
     EXPECT_EQ(duringConnect, expected);
 }
 
-TEST_F(ServerTestTest, ProfileRuleChoosesEndpoints) {
+TEST_F(ServerReachabilityTest, ProfileRuleChoosesEndpoints) {
     for (auto& host : {"192.168.192.10", "192.168.192.20", "203.0.113.10", "203.0.113.20"})
         probes.Host(host).ping = 1;
     const ServerProfile& priv = settings.m_serverProfiles[1];
@@ -230,7 +230,7 @@ TEST_F(ServerTestTest, ProfileRuleChoosesEndpoints) {
                       "Ping " + pub.download.address + " 1000"}));
 }
 
-TEST_F(ServerTestTest, ASecondTestClearsTheFirstOutcomeBeforeProbing) {
+TEST_F(ServerReachabilityTest, ASecondTestClearsTheFirstOutcomeBeforeProbing) {
     const ServerProfile& pub = settings.m_serverProfiles[0];
     probes.Host(pub.varno.address) = {1, {}, {}, {"9553"}};
     probes.Host(pub.ostrum.address) = {1, {}, {}, {"9547", "9554"}};

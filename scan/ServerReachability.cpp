@@ -1,4 +1,4 @@
-#include "scan/ServerTest.h"
+#include "scan/ServerReachability.h"
 
 #include <thread>
 
