@@ -9,6 +9,7 @@
 #include "net/NeighbourTable.h"
 #include "net/Probes.h"
 #include "net/RawSockets.h"
+#include "net/SweepWait_linux.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -48,20 +49,6 @@ constexpr int kMaxNeighbourRetries = 100;
 // How far the ARP pace may catch up after a late wake-up: 10 ms, 20
 // requests in a row at the default rate.
 constexpr auto kArpCatchUp = std::chrono::milliseconds(10);
-
-bool IsReadable(int fd) {
-    if (fd < 0) return false;
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-timespec TimeLeft(SweepTime now, SweepTime wake) {
-    if (wake <= now) return {0, 0};
-    const auto left = std::min<SweepClock::duration>(wake - now, std::chrono::seconds(1));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
-}
 
 bool IsBufferShortage(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR;

@@ -5,6 +5,7 @@
 #include "net/IcmpErrorSender.h"
 #include "net/Probes.h"
 #include "net/SweepSchedule.h"
+#include "net/SweepWait_linux.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -24,20 +25,6 @@ namespace {
 constexpr int kSocketBufferBytes = 1 << 20;
 // How long to wait before trying again when the socket's send buffer is full.
 constexpr auto kSendRetryDelay = std::chrono::milliseconds(1);
-
-bool IsReadable(int fd) {
-    if (fd < 0) return false;
-    pollfd entry{fd, POLLIN, 0};
-    return ::poll(&entry, 1, 0) > 0;
-}
-
-timespec TimeLeft(SweepTime now, SweepTime wake) {
-    if (wake <= now) return {0, 0};
-    const auto left = std::min<SweepClock::duration>(wake - now, std::chrono::seconds(1));
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(left);
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(left - seconds);
-    return {static_cast<time_t>(seconds.count()), static_cast<long>(nanoseconds.count())};
-}
 
 class LinuxEchoSweep final : public EchoSweep {
 public:
