@@ -206,7 +206,7 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     ConsoleScanObserver observer(environment.err, environment.showProgress, candidates);
     bool nothingSent = false;
     const SearchVerdict verdict = RunWithLinkCheck(environment.probes, linkAddress, environment.stop, [&] {
-        nothingSent = RunSearch(state, probes, search, observer, environment.stop);
+        nothingSent = RunSearch(state, probes, search, observer, environment.stop).nothingSent;
     });
     observer.Finish();
     // A stopped run prints nothing: the range scan builds its whole table

@@ -26,14 +26,6 @@ void ProgressLine::Keep() {
     m_shown = false;
 }
 
-std::string ConsoleScanObserver::ProgressText(const std::string& status, std::size_t number,
-                                              std::size_t total) {
-    if (total == 0) return status;
-    char counter[64];
-    std::snprintf(counter, sizeof counter, " (%zu/%zu)", number, total);
-    return status + counter;
-}
-
 void ConsoleScanObserver::SetStatusText(const std::string& text) {
     if (text.empty()) return;
     // Both searches announce every address with "Teste IP: "; the free search
@@ -51,7 +43,7 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
     }
     m_summaryShown = false;
     if (testing) ++m_number;
-    m_line.Show(ProgressText(text, m_number, m_total));
+    m_line.Show(CountedStatusText(text, m_number, m_total));
 }
 
 void ConsoleScanObserver::Finish() {

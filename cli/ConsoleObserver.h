@@ -47,10 +47,6 @@ public:
     // searches' "254 Adressen in 0,6 s: 29 erreichbar") stays on its line.
     void Finish();
 
-    // "Teste IP: 192.168.1.5 (5/254)" for the status text of the address
-    // numbered `number` (1-based) out of total.
-    static std::string ProgressText(const std::string& status, std::size_t number, std::size_t total);
-
 private:
     ProgressLine m_line;
     std::size_t m_number = 0;  // addresses begun: one "Teste IP: " text each

@@ -75,12 +75,7 @@ std::string HexEscape(const char* form, unsigned value) {
 // The vendor column: the registry's name, or why there is none.
 std::string VendorCell(const HostRecord& host, const MacVendors& vendors) {
     if (!host.Has(HOST_REACHABLE) || !host.Has(HOST_MAC_KNOWN)) return {};
-    std::string vendor = vendors.Lookup(host.mac);
-    if (vendor.empty()) {
-        const auto mac = ParseMacText(host.mac);
-        if (mac && ((*mac >> 40) & 0x02u) != 0) vendor = "lokal verwaltet";
-    }
-    return TerminalSafeText(vendor);
+    return TerminalSafeText(MacVendorText(vendors, host.mac));
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {

@@ -34,6 +34,7 @@ inline constexpr int kIdShowFreeCheck = 1033;
 inline constexpr int kIdDevicesOnlyCheck = 1034;
 inline constexpr int kIdPlainList = 1037;
 inline constexpr int kIdProtocolButton = 1059;
+inline constexpr int kIdSaveAsButton = 1063;
 
 // Help window.
 inline constexpr int kIdLegendFree = 1039;

@@ -48,6 +48,7 @@ const DialogTemplate& MainDialogTemplate() {
             {1036, K::DigitsEdit, "", 697, 11, 40, 12, true},
             {1031, K::ComboDropDown, "", 428, 8, 67, 73},
             {1037, K::ListView, "", 244, 33, 253, 226},
+            {1063, K::PushButton, "Speichern unter…", 281, 263, 79, 17},
             {1059, K::PushButton, "Protokoll erzeugen", 364, 263, 79, 17},
             {1010, K::ColouredEdit, "", 241, 14, 92, 12},
         }};

@@ -19,8 +19,10 @@ public:
     CancelEvent& operator=(const CancelEvent&) = delete;
 
     // Thread-safe (and async-signal-safe on Linux); raising twice is
-    // harmless. The flag is never reset, so it stays raised.
+    // harmless. The flag stays raised until Reset().
     void Raise() const;
+    // Lowers the flag again; only when nobody waits on it any more.
+    void Reset() const;
 
     // For NetTools, SystemProbes, LookupMacAddress and WaitForSocket; owned
     // by this object.

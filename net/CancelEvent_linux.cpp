@@ -22,4 +22,11 @@ void CancelEvent::Raise() const {
     [[maybe_unused]] const ssize_t written = ::write(m_handle, &one, sizeof one);
 }
 
+void CancelEvent::Reset() const {
+    // Reading an eventfd returns its count and sets it to 0; EAGAIN when it
+    // was 0 already.
+    std::uint64_t count = 0;
+    [[maybe_unused]] const ssize_t read = ::read(m_handle, &count, sizeof count);
+}
+
 }  // namespace qamo

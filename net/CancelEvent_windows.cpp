@@ -16,4 +16,6 @@ CancelEvent::~CancelEvent() { ::CloseHandle(m_handle); }
 
 void CancelEvent::Raise() const { ::SetEvent(m_handle); }
 
+void CancelEvent::Reset() const { ::ResetEvent(m_handle); }
+
 }  // namespace qamo

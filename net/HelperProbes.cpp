@@ -170,6 +170,10 @@ void HelperProbes::Cancel() {
     if (m_ownCancel) m_ownCancel->Raise();
 }
 
+void HelperProbes::Resume() {
+    if (m_ownCancel) m_ownCancel->Reset();
+}
+
 int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
     const std::uint32_t target = inet_addr(address.c_str());
     // What the helper refuses, the sockets would refuse too: -1.

@@ -73,6 +73,7 @@ public:
     LinkState GetLinkState(const std::string& address) override;
     EchoSweep& EchoSweeper() override { return *m_echoSweep; }
     void Cancel() override;
+    void Resume() override;
 
     // How echo requests go out: the helper's socket kind when it can send
     // them, else this process's own (a datagram socket, or none).

@@ -66,10 +66,12 @@ public:
     // searches at the same time.
     virtual EchoSweep& EchoSweeper() { return m_eachInTurn; }
     // Ends the probes under way at once and fails every later one (Ping -1,
-    // the others false), for good: the windows call it when a command is
-    // stopped, which closes them. Thread-safe. Probes without a cancel of
-    // their own ignore it; the searches still stop between addresses.
+    // the others false) until Resume(): the windows call it when a command
+    // is stopped. Thread-safe. Probes without a cancel of their own ignore
+    // it; the searches still stop between addresses.
     virtual void Cancel() {}
+    // Undoes Cancel() once nothing probes any more (the command has ended).
+    virtual void Resume() {}
 
 private:
     PingEachInTurn m_eachInTurn{*this};

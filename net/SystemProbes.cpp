@@ -41,6 +41,10 @@ void SystemProbes::Cancel() {
     if (m_ownCancel) m_ownCancel->Raise();
 }
 
+void SystemProbes::Resume() {
+    if (m_ownCancel) m_ownCancel->Reset();
+}
+
 int SystemProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
     return m_netTools.Ping(address, timeoutMs);
 }

@@ -36,6 +36,7 @@ public:
     LinkState GetLinkState(const std::string& address) override;
     EchoSweep& EchoSweeper() override { return *m_echoSweep; }
     void Cancel() override;
+    void Resume() override;
 
 private:
     std::unique_ptr<CancelEvent> m_ownCancel;  // when the caller gave none

@@ -21,6 +21,9 @@ public:
     // A request to close the window: true when it may close at once; during
     // a command the command is asked to stop and End() answers true later.
     bool RequestClose();
+    bool CloseRequested() const { return m_closeRequested; }
+    // Asks the running command to stop; the window stays.
+    void RequestStop() { m_stop.request_stop(); }
 
     std::stop_token StopToken() const { return m_stop.get_token(); }
     // Thread-safe.

@@ -5,7 +5,13 @@
 #include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/MacVendors.h"
+#include "scan/OutsideText.h"
+#include "scan/StatusTexts.h"
 #include "scan/StoppableProbes.h"
+#include "platform/OutputFile.h"
+#include "present/SavedResult.h"
+
+#include <atomic>
 
 namespace qamo {
 
@@ -13,9 +19,15 @@ using namespace ids;
 
 namespace {
 
-// The buttons that start a command; a running command disables them all.
+// The buttons that start a command; a running command disables them all
+// but the stop of a search.
 constexpr int kCommandButtons[] = {kIdTestServersButton, kIdSearchFreeButton, kIdScanRangeButton,
-                                   kIdRefillButton, kIdProtocolButton};
+                                   kIdRefillButton,      kIdProtocolButton,   kIdSaveAsButton};
+
+// The text of a search's own button while the search runs.
+constexpr char kStopButtonText[] = "Anhalten";
+// A search ended, and the filter shows no row at all.
+constexpr char kNoOutputChosenText[] = "Keine Ausgabe gewählt: Haken unter „Einstellung der Ausgaben“ setzen";
 // The buttons a refill disables while it fills the lists.
 constexpr int kSearchButtons[] = {kIdSearchFreeButton, kIdScanRangeButton, kIdRefillButton};
 
@@ -28,22 +40,6 @@ constexpr std::pair<ServerField, int> kServerFields[] = {{ServerField::Varno, kI
                                                          {ServerField::Download, kIdDownloadEdit}};
 
 int FieldId(ServerField field) { return kServerFields[static_cast<std::size_t>(field)].second; }
-
-// The status texts of a search, from its worker to the status line; each
-// call returns once the window shows the text.
-class StatusLineObserver final : public ScanObserver {
-public:
-    explicit StatusLineObserver(MainView& view) : m_view(view) {}
-    void SetStatusText(const std::string& text) override {
-        m_view.RunOnWindowThread([&] {
-            m_view.SetText(kIdStatusLine, text);
-            m_view.Repaint(kIdStatusLine);
-        });
-    }
-
-private:
-    MainView& m_view;
-};
 
 // The server test's display changes, from its worker to the three fields;
 // each call returns once the window has made it, so a field shows its new
@@ -72,18 +68,21 @@ private:
 
 }  // namespace
 
-// A command for its lifetime: the command buttons disabled and user input
-// held off; at its end both come back, and a close asked for meanwhile
-// closes the window.
+// A command for its lifetime: the command buttons disabled (but for
+// liveControl, a search's stop) and user input held off; at its end both come
+// back, probes cancelled by a stop work again, and a close asked for
+// meanwhile closes the window.
 class MainPresenter::CommandScope {
 public:
-    explicit CommandScope(MainPresenter& presenter) : m_presenter(presenter) {
+    explicit CommandScope(MainPresenter& presenter, int liveControl = 0) : m_presenter(presenter) {
         m_presenter.SetCommandButtonsEnabled(false);
-        m_presenter.m_view.HoldUserInput(true);
+        if (liveControl != 0) m_presenter.m_view.Enable(liveControl, true);
+        m_presenter.m_view.HoldUserInput(true, liveControl);
     }
     ~CommandScope() {
-        m_presenter.m_view.HoldUserInput(false);
+        m_presenter.m_view.HoldUserInput(false, 0);
         const bool close = m_presenter.m_command.End();
+        m_presenter.m_probes.Resume();
         m_presenter.SetCommandButtonsEnabled(true);
         if (close) m_presenter.m_view.CloseWindow();
     }
@@ -103,6 +102,49 @@ public:
 
 private:
     MainView& m_view;
+};
+
+// What a search reports, from its worker to the window: the status line
+// (one-at-a-time range scan: with the address's number) and the rows of the
+// records finished so far, in table order. Each call returns once the window
+// shows it.
+class MainPresenter::SearchObserver final : public ScanObserver {
+public:
+    SearchObserver(MainView& view, const ListFilter& filter, const Palette& palette)
+        : m_view(view), m_filter(filter), m_palette(palette) {}
+
+    void SetStatusText(const std::string& text) override {
+        const bool testing = text.rfind(TestingStatusText(""), 0) == 0;
+        const std::string shown = testing ? CountedStatusText(text, m_done + 1, m_total) : text;
+        m_view.RunOnWindowThread([&] {
+            m_view.SetText(kIdStatusLine, shown);
+            m_view.Repaint(kIdStatusLine);
+        });
+    }
+    void SetProgress(std::size_t done, std::size_t total) override {
+        m_done = done;
+        m_total = total;
+    }
+    void RecordsFinished(std::span<const HostRecord> records) override {
+        // The rows are made here, on the worker: the vendor table may still
+        // have to be read.
+        const std::vector<ResultRow> rows = ResultRowsFor(records, m_filter, m_palette, &MacVendorText);
+        if (rows.empty()) return;
+        m_view.RunOnWindowThread([&] {
+            try {
+                m_view.AppendRows(rows);
+            } catch (const std::exception&) {
+                // A full list: the refill at the end says so.
+            }
+        });
+    }
+
+private:
+    MainView& m_view;
+    const ListFilter m_filter;
+    const Palette& m_palette;
+    std::atomic<std::size_t> m_done{0};
+    std::atomic<std::size_t> m_total{0};
 };
 
 MainPresenter::MainPresenter(MainView& view, Probes& probes) : m_view(view), m_probes(probes) {}
@@ -179,60 +221,97 @@ ListFilter MainPresenter::ReadListFilter() const {
 }
 
 void MainPresenter::OnScanRange() {
-    if (m_command.Running() || !EchoRequestsAllowed() || !m_command.Begin()) return;
-    CommandScope command(*this);
     SearchRequest request;
     request.kind = SearchRequest::Kind::Range;
-    request.options = ReadScanOptions();
-    m_state.m_hosts.clear();
-    RefillLists();
-    m_view.Repaint(0);
-    request.first = m_view.Text(kIdRangeStart);
-    request.last = m_view.Text(kIdRangeEnd);
-    RunSearchCommand(request);
+    StartSearch(std::move(request), kIdScanRangeButton);
 }
 
 void MainPresenter::OnSearchFree() {
-    if (m_command.Running() || !EchoRequestsAllowed() || !m_command.Begin()) return;
-    CommandScope command(*this);
     SearchRequest request;
     request.kind = SearchRequest::Kind::Free;
-    request.options = ReadScanOptions();
-    request.count = m_view.Text(kIdFreeCountEdit);
-    request.base = m_view.Text(kIdAddressCombo);
-    RunSearchCommand(request);
+    StartSearch(std::move(request), kIdSearchFreeButton);
 }
 
-void MainPresenter::RunSearchCommand(const SearchRequest& request) {
+void MainPresenter::StartSearch(SearchRequest request, int button) {
+    if (m_command.Running()) {
+        // The search's own button reads "Anhalten": stop, keep the rows. The
+        // stop is asked for first, so that a probe the cancel cuts short is
+        // known to be cut short.
+        if (button == m_searchButton) {
+            m_command.RequestStop();
+            m_probes.Cancel();
+        }
+        return;
+    }
+    if (!EchoRequestsAllowed() || !m_command.Begin()) return;
+    CommandScope command(*this, button);
+    request.options = ReadScanOptions();
+    if (request.kind == SearchRequest::Kind::Range) {
+        request.first = m_view.Text(kIdRangeStart);
+        request.last = m_view.Text(kIdRangeEnd);
+    } else {
+        request.count = m_view.Text(kIdFreeCountEdit);
+        request.base = m_view.Text(kIdAddressCombo);
+    }
+    m_state.m_hosts.clear();
+    m_view.ClearRows();
+    m_view.Repaint(0);
+    RunSearchCommand(request, button);
+}
+
+void MainPresenter::RunSearchCommand(const SearchRequest& request, int button) {
     SearchVerdict verdict;
-    bool nothingSent = false;
+    SearchSummary summary;
+    m_lastSearch = request;
     {
         WaitCursorScope waitCursor(m_view);
+        const std::string label = m_view.Text(button);
+        m_view.SetText(button, kStopButtonText);
+        m_searchButton = button;
         const std::stop_token stop = m_command.StopToken();
         // The search goes out on the interface of the chosen address.
         verdict = RunWithLinkCheck(m_probes, m_view.Text(kIdAddressCombo), stop, [&] {
-            StatusLineObserver observer(m_view);
-            m_view.RunWhileLive([&] {
-                nothingSent = RunSearch(m_state, m_probes, request, observer, stop);
-                // Loads the MAC vendor table here, off the window's thread,
-                // before the refill shows the vendors (once per run).
-                (void)SystemMacVendors();
-            });
+            SearchObserver observer(m_view, ReadListFilter(), m_palette);
+            m_view.RunWhileLive([&] { summary = RunSearch(m_state, m_probes, request, observer, stop); });
         });
+        m_searchButton = 0;
+        m_view.SetText(button, label);
     }
-    // The records probed to the end are shown, also after a failure.
+    // The records probed to the end are shown, also after a failure or a
+    // stop, in the order the list is sorted by.
     RefillLists();
+    ShowSearchVerdict(verdict, summary);
+}
+
+void MainPresenter::ShowSearchVerdict(const SearchVerdict& verdict, const SearchSummary& summary) {
     if (!verdict.failure.empty())
         SetStatusText(verdict.failure);
-    else if (nothingSent)
+    else if (summary.nothingSent)
         SetStatusText(NoEchoSentText());
+    else if (summary.stopped && !m_command.CloseRequested())
+        SetStatusText(StoppedText(summary));
     else if (!verdict.linkLost.empty())
         SetStatusText(verdict.linkLost);
+    else if (ReadListFilter() == ListFilter{} && !m_state.m_hosts.empty())
+        SetStatusText(kNoOutputChosenText);
 }
 
 void MainPresenter::OnRefillLists() {
     if (!m_command.Begin()) return;
     CommandScope command(*this);
+    RefillLists();
+}
+
+void MainPresenter::OnFilterChanged() {
+    // During a command the boxes take no input; the list is refilled at its end.
+    if (m_command.Running()) return;
+    RefillLists();
+}
+
+void MainPresenter::OnSortColumn(int column) {
+    if (m_command.Running()) return;
+    m_order = NextRowOrder(m_order, column);
+    m_view.ShowSortColumn(m_order);
     RefillLists();
 }
 
@@ -242,7 +321,9 @@ void MainPresenter::RefillLists() {
         WaitCursorScope waitCursor(m_view);
         try {
             m_view.ClearRows();
-            m_view.AppendRows(ResultRowsFor(m_state.m_hosts, ReadListFilter(), m_palette, &MacVendorName));
+            std::vector<ResultRow> rows = ResultRowsFor(m_state.m_hosts, ReadListFilter(), m_palette, &MacVendorText);
+            SortRows(rows, m_order);
+            m_view.AppendRows(rows);
         } catch (const std::exception& error) {
             // A row the list could not take (memory): the rows so far stay.
             SetStatusText(std::string("Liste unvollständig: ") + error.what());
@@ -272,17 +353,44 @@ void MainPresenter::OnTestServers() {
     }
 }
 
-void MainPresenter::OnWriteProtocol() {
-    if (!m_command.Begin()) return;
-    CommandScope command(*this);
+ProtocolRequest MainPresenter::ReadProtocolRequest() const {
     ProtocolRequest request;
     request.profileSelection = m_view.Selection(kIdProfileCombo);
     request.filter = ReadListFilter();
     request.pcAddress = m_view.Text(kIdAddressCombo);
     request.time = m_clock ? m_clock() : LocalProtocolTime();
+    return request;
+}
+
+void MainPresenter::OnWriteProtocol() {
+    if (!m_command.Begin()) return;
+    CommandScope command(*this);
+    const ProtocolRequest request = ReadProtocolRequest();
     const ProtocolShown shown =
         m_view.ShowProtocol(ProtocolFileName(request.filter), ProtocolFileBytes(m_state, request));
     if (shown.kind != ProtocolShown::Shown) SetStatusText(ProtocolFailureText(shown));
+}
+
+void MainPresenter::OnSaveAs() {
+    if (!m_command.Begin()) return;
+    CommandScope command(*this);
+    const ProtocolRequest request = ReadProtocolRequest();
+    const std::optional<MainView::SaveTarget> target = m_view.AskSaveTarget(SuggestedSaveName(request.time), SaveFormats());
+    if (!target) return;
+    const std::filesystem::path path = WithFormatExtension(target->path, target->format);
+    std::string error;
+    std::string document;
+    try {
+        document = SavedDocument(SavedFormatAt(target->format), m_state, m_lastSearch, request);
+    } catch (const std::exception& failure) {
+        error = failure.what();
+    }
+    const std::u8string name = path.filename().u8string();
+    const std::string shownName = DisplayText(std::string(name.begin(), name.end()));
+    if (error.empty() && WriteOutputFile(path, document, error))
+        SetStatusText("Gespeichert: " + shownName);
+    else
+        SetStatusText("Nicht gespeichert: " + shownName + ": " + error);
 }
 
 void MainPresenter::OnHelpInfo() {

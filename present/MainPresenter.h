@@ -1,8 +1,9 @@
 // The rules of the main window, written once for the Qt and the Win32 window:
 // the start texts, the address selection, the options, both searches (echo
-// privilege, link check, failure texts, refill), the list filter and rows, the
-// server test and its stop, the protocol, the help, which buttons a command
-// disables, and closing during a command (CommandState). The window owns a
+// privilege, link check, failure texts, rows as they come, stopping with
+// "Anhalten", refill), the list filter, order and rows, the server test and
+// its stop, the protocol, "Speichern unter…", the help, which buttons a
+// command disables, and closing during a command (CommandState). The window owns a
 // MainPresenter and implements MainView; its handlers (OnScanRange, ...) are
 // one-line calls of the handlers here. The probing runs on the view's worker
 // (RunWhileLive); only that worker touches m_state meanwhile.
@@ -17,6 +18,7 @@
 #include "scan/ToolState.h"
 
 #include <functional>
+#include <optional>
 
 namespace qamo {
 
@@ -32,13 +34,22 @@ public:
     void OnShowWindow(const Palette& palette);
     void OnAddressSelected();
 
-    // One per button; each is turned away while another command runs.
+    // One per button; each is turned away while another command runs. A
+    // search's own button reads "Anhalten" while it runs: pressed then, it
+    // stops the search, which keeps the rows found so far.
     void OnTestServers();
     void OnSearchFree();
     void OnScanRange();
     void OnRefillLists();
     void OnWriteProtocol();
+    void OnSaveAs();
     void OnHelpInfo();
+
+    // A check box of the list filter (1032-1034) changed: the list follows
+    // at once.
+    void OnFilterChanged();
+    // A click on the header of a list column.
+    void OnSortColumn(int column);
 
     // "Beenden", Esc or the close box: true when the window closes now.
     // During a command the command is stopped, and the window is closed
@@ -56,8 +67,12 @@ public:
 private:
     class CommandScope;
     class WaitCursorScope;
+    class SearchObserver;
 
-    void RunSearchCommand(const SearchRequest& request);
+    void StartSearch(SearchRequest request, int button);
+    void RunSearchCommand(const SearchRequest& request, int button);
+    void ShowSearchVerdict(const SearchVerdict& verdict, const SearchSummary& summary);
+    ProtocolRequest ReadProtocolRequest() const;
     void RefillLists();
     bool EchoRequestsAllowed();
     void SetStatusText(const std::string& text);
@@ -72,6 +87,9 @@ private:
     ToolState m_state;
     Palette m_palette;
     CommandState m_command;
+    int m_searchButton = 0;  // the button of the search under way, else 0
+    RowOrder m_order;
+    std::optional<SearchRequest> m_lastSearch;
     SleepFunction m_sleep;
     std::function<ProtocolTime()> m_clock;
 };

@@ -10,7 +10,9 @@
 #include "present/ResultRow.h"
 #include "scan/Palette.h"
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,14 +39,20 @@ public:
 
     // The result list: emptied, then rows appended at its end (also while
     // a search runs). Throws when the list cannot take a row; the rows so far
-    // stay.
+    // stay. Cells wider than their column end in "…"; a cell's tooltip is
+    // shown when the mouse rests on it.
     virtual void ClearRows() = 0;
     virtual void AppendRows(const std::vector<ResultRow>& rows) = 0;
+    // The mark in the list's header: the column the rows are sorted by and
+    // the direction, or none (RowOrder::kTableOrder). A click on a header
+    // goes to MainPresenter::OnSortColumn; the view never sorts itself.
+    virtual void ShowSortColumn(const RowOrder& order) = 0;
 
-    // A command under way: the wait cursor, and user input held off (but for
-    // the ways to close, which the view sends to MainPresenter::OnClose).
+    // A command under way: the wait cursor, and user input held off but for
+    // the ways to close (which the view sends to MainPresenter::OnClose) and
+    // for liveControl (0: none), a button that keeps working as usual.
     virtual void ShowWaitCursor(bool shown) = 0;
-    virtual void HoldUserInput(bool held) = 0;
+    virtual void HoldUserInput(bool held, int liveControl) = 0;
     // Runs work on a worker thread while the window stays live (repaints,
     // shows what the worker hands over); returns when it has ended and every
     // call it handed to RunOnWindowThread has run. Rethrows its exception.
@@ -55,6 +63,20 @@ public:
     // Writes bytes as fileName into a private temporary folder, shows it in
     // the text editor while the window stays live, and removes both after.
     virtual ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) = 0;
+    // The file dialog "Speichern unter…": offers the formats (the first one
+    // chosen) with suggestedName in the last folder used. Nothing when the
+    // user cancelled; else the path as chosen and the index of the format.
+    struct SaveFormat {
+        std::string label;      // "CSV (*.csv)"
+        std::string extension;  // "csv"
+    };
+    struct SaveTarget {
+        std::filesystem::path path;
+        std::size_t format = 0;
+    };
+    virtual std::optional<SaveTarget> AskSaveTarget(const std::string& suggestedName,
+                                                    const std::vector<SaveFormat>& formats) = 0;
+
     // The help window, modal.
     virtual void ShowHelp() = 0;
     // Closes the window for good.

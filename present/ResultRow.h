@@ -1,32 +1,59 @@
-// One row of the result list as both windows show it: the five cell texts,
-// the row colour and the vendor of its MAC. Which records of m_hosts become
-// rows, their texts and colours are decided in scan/ResultRows; this puts
-// them together for the view, which only draws them.
+// One row of the result list as both windows show it: the cell texts, their
+// tooltips and the row colour. Which records of m_hosts become rows, their
+// texts and colours are decided in scan/ResultRows; this puts them together
+// for the view, which only draws them. The order of the rows (table order or
+// sorted by a column) is decided here too.
 #pragma once
 
 #include "scan/Palette.h"
 #include "scan/ResultRows.h"
 
 #include <array>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qamo {
 
+using RowCells = std::array<std::string, kResultColumnCount>;
+
 struct ResultRow {
-    // P, S, IP, MAC, Name. MAC and Name are empty unless the host answered
-    // and the text was learnt.
-    std::array<std::string, 5> cells;
+    // P, S, IP, MAC, Hersteller, Name. MAC, vendor and name are empty unless
+    // the host answered and the MAC or name was learnt.
+    RowCells cells;
+    // Per cell: the whole vendor or name (a cell may be too narrow for it),
+    // or for every cell of a free address what else was seen of it.
+    RowCells toolTips;
     Colorref background = 0;  // the last of the colour rules that apply
-    std::string vendor;       // of the shown MAC; empty when none is known
-    std::string rowToolTip;   // for every cell: what else was seen of a free address
 
     bool operator==(const ResultRow&) const = default;
 };
 
-// The rows of hosts that pass filter, in table order. vendorOf names the
-// maker of a MAC (empty when unknown); none leaves every vendor empty.
-std::vector<ResultRow> ResultRowsFor(const HostTable& hosts, const ListFilter& filter, const Palette& palette,
-                                     std::string (*vendorOf)(std::string_view mac) = nullptr);
+// Names the maker of a MAC (empty when unknown).
+using VendorLookup = std::string (*)(std::string_view mac);
+
+// The rows of records that pass filter, in their order. vendorOf: none
+// leaves the vendor cells empty.
+std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const ListFilter& filter,
+                                     const Palette& palette, VendorLookup vendorOf = nullptr);
+
+// How the list is ordered: by table order (column none), or by one column.
+struct RowOrder {
+    static constexpr int kTableOrder = -1;
+    int column = kTableOrder;
+    bool ascending = true;
+
+    bool operator==(const RowOrder&) const = default;
+};
+
+// A click on the header of column: the first sorts by it ascending, the next
+// one descending, the third goes back to table order.
+RowOrder NextRowOrder(RowOrder current, int column);
+
+// Sorts rows (which are in table order) stably by order's column: the IP by
+// its number, P and S as numbers, the other columns as text without regard
+// to case. Equal cells keep table order in both directions.
+void SortRows(std::vector<ResultRow>& rows, RowOrder order);
 
 }  // namespace qamo

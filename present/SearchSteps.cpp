@@ -10,12 +10,34 @@
 
 namespace qamo {
 
-bool RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
-               std::stop_token stop) {
+SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
+                        std::stop_token stop) {
     const SearchRun run{probes, observer, stop};
-    if (request.kind == SearchRequest::Kind::Range)
-        return ScanRange(state, request.first, request.last, request.options, run).nothingSent;
-    return RunFreeSearch(state, request.base, request.count, request.options, run).nothingSent;
+    SearchSummary summary;
+    summary.kind = request.kind;
+    if (request.kind == SearchRequest::Kind::Range) {
+        const RangeScanOutcome outcome = ScanRange(state, request.first, request.last, request.options, run);
+        summary.nothingSent = outcome.nothingSent;
+        summary.stopped = outcome.cancelled;
+        summary.total = outcome.table.records;
+    } else {
+        const FreeSearchOutcome outcome = RunFreeSearch(state, request.base, request.count, request.options, run);
+        summary.nothingSent = outcome.nothingSent;
+        summary.stopped = outcome.cancelled;
+        summary.probed = outcome.probed;
+        summary.found = outcome.found;
+        summary.wanted = outcome.wanted;
+    }
+    summary.kept = state.m_hosts.size();
+    return summary;
+}
+
+std::string StoppedText(const SearchSummary& summary) {
+    if (summary.kind == SearchRequest::Kind::Range)
+        return "Angehalten nach " + std::to_string(summary.kept) + " von " + std::to_string(summary.total) +
+               " Adressen";
+    return "Angehalten nach " + std::to_string(summary.probed) + (summary.probed == 1 ? " Adresse: " : " Adressen: ") +
+           std::to_string(summary.found) + " von " + std::to_string(summary.wanted) + " freien gefunden";
 }
 
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,

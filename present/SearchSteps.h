@@ -25,11 +25,28 @@ struct SearchRequest {
     ScanOptions options;
 };
 
-// Runs the range scan or the free search into state.m_hosts. True when not
-// one echo request could be sent: m_hosts is then empty and the observer was
-// told NoEchoSentText() (scan/EchoTally.h).
-bool RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
-               std::stop_token stop);
+// How far a search came.
+struct SearchSummary {
+    // Not one echo request could be sent: m_hosts is then empty and the
+    // observer was told NoEchoSentText() (scan/EchoTally.h).
+    bool nothingSent = false;
+    // The stop ended it early; the records probed to the end stay.
+    bool stopped = false;
+    SearchRequest::Kind kind = SearchRequest::Kind::Range;
+    std::size_t kept = 0;   // records in m_hosts afterwards
+    std::size_t total = 0;  // range: addresses in its table
+    std::size_t probed = 0; // free: candidates probed
+    int found = 0;          // free: free addresses found ...
+    int wanted = 0;         // ... of the ones wanted
+};
+
+// Runs the range scan or the free search into state.m_hosts.
+SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
+                        std::stop_token stop);
+
+// "Angehalten nach 40 von 254 Adressen" (range scan), "Angehalten nach 7
+// Adressen: 2 von 5 freien gefunden" (free search).
+std::string StoppedText(const SearchSummary& summary);
 
 // What is to be said about a search besides its records; both empty when
 // nothing is.

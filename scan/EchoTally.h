@@ -41,6 +41,7 @@ public:
     LinkState GetLinkState(const std::string& address) override { return m_probes.GetLinkState(address); }
     EchoSweep& EchoSweeper() override;
     void Cancel() override { m_probes.Cancel(); }
+    void Resume() override { m_probes.Resume(); }
 
 private:
     class CountingSweep;

@@ -40,8 +40,11 @@ public:
             ++m_outcome.found;
         } else {
             m_steps.ProbeTakenAddress(host);
+            // A stop meanwhile may have cut its steps short: not recorded.
+            if (m_run.stop.stop_requested()) return;
         }
         m_state.m_hosts.push_back(host);
+        m_run.observer.RecordsFinished(std::span(m_state.m_hosts).last(1));
     }
 
 private:

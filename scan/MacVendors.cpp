@@ -187,4 +187,15 @@ const MacVendors& SystemMacVendors() {
 
 std::string MacVendorName(std::string_view mac) { return SystemMacVendors().Lookup(mac); }
 
+std::string MacVendorText(const MacVendors& vendors, std::string_view mac) {
+    std::string vendor = vendors.Lookup(mac);
+    if (vendor.empty()) {
+        const auto value = ParseMacText(mac);
+        if (value && ((*value >> 40) & 0x02u) != 0) vendor = "lokal verwaltet";
+    }
+    return vendor;
+}
+
+std::string MacVendorText(std::string_view mac) { return MacVendorText(SystemMacVendors(), mac); }
+
 }  // namespace qamo

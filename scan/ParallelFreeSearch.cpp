@@ -152,8 +152,18 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             outcome.cancelled = true;
             return;
         }
+        // The batch's records go over to the observer as recorded, also those
+        // before a failure.
+        const std::size_t recordedBefore = state.m_hosts.size();
+        const auto handOver = [&] {
+            if (state.m_hosts.size() > recordedBefore)
+                run.observer.RecordsFinished(std::span(state.m_hosts).subspan(recordedBefore));
+        };
         for (std::size_t i = 0; i < limit; ++i) {
-            if (followUps.Failure(i)) std::rethrow_exception(followUps.Failure(i));
+            if (followUps.Failure(i)) {
+                handOver();
+                std::rethrow_exception(followUps.Failure(i));
+            }
             const int echo = walk.Echo(i)->echo;
             if (echo != 0 && echo != 1) continue;  // dropped
             if (echo == 0) {
@@ -164,6 +174,7 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             }
             state.m_hosts.push_back(records[i]);
         }
+        handOver();
         if (walk.Error()) std::rethrow_exception(walk.Error());
         position += size;
     }

@@ -1,6 +1,7 @@
 #include "net/EchoSweep.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
+#include "scan/RecordFeed.h"
 #include "scan/StatusTexts.h"
 #include "scan/SweepReporter.h"
 #include "scan/WorkerPool.h"
@@ -86,8 +87,9 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     SweepReporter reporter(run);
     reporter.Start(total, 0, total);
     // Each record is written by one thread at a time: the sweep's until its
-    // echo outcome, then the worker that runs its follow-up steps.
-    std::vector<std::uint8_t> finished(total, 0);
+    // echo outcome, then the worker that runs its follow-up steps; once
+    // finished, by nobody.
+    RecordFeed feed(hosts, reporter, run);
     std::vector<std::uint8_t> known(total, 0);  // sweep's thread only
     std::size_t knownBelow = 0;                 // sweep's thread only
     std::stop_source endSweep;                  // the caller's stop, or a failure decided in table order
@@ -95,16 +97,20 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     FirstFailure failure(endSweep);
 
     // Removes what was not fully probed: left in the table with state 0, such
-    // records would show as free addresses.
+    // records would show as free addresses. What stays has gone over to the
+    // observer.
     const auto dropUnfinished = [&] {
-        const auto first = std::find(finished.begin(), finished.end(), 0);
-        hosts.erase(hosts.begin() + (first - finished.begin()), hosts.end());
+        feed.Flush();
+        hosts.erase(hosts.begin() + static_cast<std::ptrdiff_t>(feed.FinishedPrefix()), hosts.end());
     };
 
     bool completed = false;
     {
         WorkerPool pool(run.followUpWorkers);
         const auto onResult = [&](std::size_t i, const SweepEcho& outcome) {
+            // After a stop an outcome may come from a cancelled probe: such a
+            // record stays unfinished and is dropped.
+            if (run.stop.stop_requested()) return;
             HostRecord& record = hosts[i];
             if (outcome.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(record.ip);
             record.arpOnly = !outcome.error && outcome.echo == 0 && outcome.arpAnswered;
@@ -112,7 +118,7 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
             if (!outcome.error && outcome.echo == 1) record.mac = outcome.mac;
             if (outcome.error || outcome.echo != 1) {
                 if (outcome.error) reporter.SetStatusText(PingErrorStatusText(record.ip));
-                finished[i] = 1;
+                feed.Finished(i);
                 reporter.Done();
             } else {
                 record.state = HOST_REACHABLE;
@@ -121,7 +127,8 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
                     if (run.stop.stop_requested() || failure.Beyond(i)) return;
                     try {
                         steps.ProbeAnsweringHost(hosts[i], reporter);
-                        finished[i] = 1;
+                        if (run.stop.stop_requested()) return;  // steps possibly cut short
+                        feed.Finished(i);
                         reporter.Done();
                     } catch (...) {
                         failure.Failed(i, std::current_exception());
@@ -151,7 +158,12 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
         dropUnfinished();
         std::rethrow_exception(error);
     }
-    if (!completed || run.stop.stop_requested()) return false;
+    if (!completed || run.stop.stop_requested()) {
+        // Stopped: the records probed to the end in table order stay.
+        dropUnfinished();
+        return false;
+    }
+    feed.Flush();
 
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));

@@ -91,16 +91,26 @@ std::string RangeTooLargeText(std::uint64_t usableCount) {
 bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun& run) {
     const HostSteps steps(run.probes, options, state.m_settings);
     const std::size_t total = state.m_hosts.size();
+    run.observer.SetProgress(0, total);
+    // Stopped: the records probed so far stay; the rest would show as free
+    // addresses. The record under way when the stop came goes too: its
+    // probes may have been cut short (Probes::Cancel).
+    const auto keepBefore = [&](std::size_t i) {
+        state.m_hosts.erase(state.m_hosts.begin() + static_cast<std::ptrdiff_t>(i), state.m_hosts.end());
+        return false;
+    };
     for (std::size_t i = 0; i < state.m_hosts.size(); ++i) {
-        if (run.stop.stop_requested()) return false;
+        if (run.stop.stop_requested()) return keepBefore(i);
         try {
             ProbeRangeRecord(state.m_hosts[i], steps, run);
+            if (run.stop.stop_requested()) return keepBefore(i);
         } catch (...) {
             // The records from here on were not (fully) probed; left in the
             // table, their state 0 would show them as free addresses.
             state.m_hosts.erase(state.m_hosts.begin() + static_cast<std::ptrdiff_t>(i), state.m_hosts.end());
             throw;
         }
+        run.observer.RecordsFinished(std::span(state.m_hosts).subspan(i, 1));
         run.observer.SetProgress(i + 1, total);
     }
     return true;

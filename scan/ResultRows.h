@@ -7,6 +7,7 @@
 #include "scan/Palette.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -52,16 +53,27 @@ std::vector<RowColour> RowColourSteps(std::int32_t state);
 
 Colorref ColourFor(RowColour colour, const Palette& palette);
 
-// The five columns of both result lists, all left-aligned.
+// The columns of both result lists, all left-aligned. The vendor of the MAC
+// comes right after it; the protocol keeps its five columns (RowTexts).
 struct ResultColumn {
     const char* header;
     int width;  // pixels
 };
-inline constexpr std::array<ResultColumn, 5> kResultColumns = {{
+enum ResultColumnIndex : std::size_t {
+    kColumnP,
+    kColumnS,
+    kColumnIp,
+    kColumnMac,
+    kColumnVendor,
+    kColumnName,
+    kResultColumnCount
+};
+inline constexpr std::array<ResultColumn, kResultColumnCount> kResultColumns = {{
     {"P", 25},
     {"S", 25},
-    {"IP", 150},
-    {"MAC", 150},
+    {"IP", 110},
+    {"MAC", 125},
+    {"Hersteller", 130},
     {"Name", 150},
 }};
 

@@ -4,6 +4,11 @@
 
 namespace qamo {
 
+std::string CountedStatusText(const std::string& status, std::size_t number, std::size_t total) {
+    if (total == 0) return status;
+    return status + " (" + std::to_string(number) + "/" + std::to_string(total) + ")";
+}
+
 namespace {
 
 std::string Addresses(std::size_t count) {

@@ -11,6 +11,9 @@ namespace qamo {
 inline std::string TestingStatusText(const std::string& ip) { return "Teste IP: " + ip; }
 inline std::string PingErrorStatusText(const std::string& ip) { return "Ping Error IP: " + ip; }
 inline std::string MacErrorStatusText(const std::string& ip) { return "MAC Error IP: " + ip; }
+// "Teste IP: <ip> (12/254)": status with the address's number; status alone
+// while total is 0 (unknown).
+std::string CountedStatusText(const std::string& status, std::size_t number, std::size_t total);
 
 // The tooltip of a free row whose address answered the sweep's ARP request.
 inline constexpr char kArpOnlyToolTip[] = "antwortet auf ARP, nicht auf Ping";

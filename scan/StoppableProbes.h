@@ -37,6 +37,7 @@ public:
     // descriptor), so it is handed through as it is.
     EchoSweep& EchoSweeper() override { return m_probes.EchoSweeper(); }
     void Cancel() override { m_probes.Cancel(); }
+    void Resume() override { m_probes.Resume(); }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

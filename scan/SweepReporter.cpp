@@ -9,6 +9,11 @@ void SweepReporter::SetStatusText(const std::string& text) {
     m_run.observer.SetStatusText(text);
 }
 
+void SweepReporter::RecordsFinished(std::span<const HostRecord> records) {
+    std::lock_guard lock(m_mutex);
+    m_run.observer.RecordsFinished(records);
+}
+
 void SweepReporter::Start(std::size_t total, std::size_t offset, std::size_t overall) {
     std::lock_guard lock(m_mutex);
     m_total = total;

@@ -23,6 +23,7 @@ public:
     explicit SweepReporter(const SearchRun& run) : m_run(run) {}
 
     void SetStatusText(const std::string& text) override;
+    void RecordsFinished(std::span<const HostRecord> records) override;
 
     // A new batch of total addresses, of which offset addresses of the whole
     // search (overall addresses at most) came before; shows its progress at

@@ -25,6 +25,12 @@ public:
     int focus = 0;
     int waitCursorDepth = 0;
     bool inputHeld = false;
+    int liveControl = 0;  // the control HoldUserInput let through
+    RowOrder sortMark;
+    // What AskSaveTarget was offered, and what it answers.
+    std::string suggestedSaveName;
+    std::vector<SaveFormat> offeredFormats;
+    std::optional<SaveTarget> saveAnswer;
     bool closed = false;
     int helpShown = 0;
     // What ShowProtocol was given, and what it answers.
@@ -57,7 +63,17 @@ public:
         rows.insert(rows.end(), more.begin(), more.end());
     }
     void ShowWaitCursor(bool shown) override { waitCursorDepth += shown ? 1 : -1; }
-    void HoldUserInput(bool held) override { inputHeld = held; }
+    void HoldUserInput(bool held, int live) override {
+        inputHeld = held;
+        liveControl = live;
+    }
+    void ShowSortColumn(const RowOrder& order) override { sortMark = order; }
+    std::optional<SaveTarget> AskSaveTarget(const std::string& suggestedName,
+                                            const std::vector<SaveFormat>& formats) override {
+        suggestedSaveName = suggestedName;
+        offeredFormats = formats;
+        return saveAnswer;
+    }
     void RunWhileLive(const std::function<void()>& work) override {
         if (duringWork) duringWork();
         work();
