@@ -20,18 +20,11 @@ constexpr int kOutputSeparator = 1035;
 ControlRect ResizedControlRect(int id, ControlRect original, int extraWidth, int extraHeight) {
     const int dx = std::max(extraWidth, 0);
     const int dy = std::max(extraHeight, 0);
-    // The plain list (left) takes the first half of the extra width, the
-    // coloured list (right) the rest and moves by the first half.
-    const int leftShare = dx / 2;
     ControlRect rect = original;
     switch (id) {
     case kIdPlainList:
-        rect.width += leftShare;
-        rect.height += dy;
-        break;
     case kIdColourList:
-        rect.x += leftShare;
-        rect.width += dx - leftShare;
+        rect.width += dx;
         rect.height += dy;
         break;
     case kListsSeparator:
@@ -40,12 +33,17 @@ ControlRect ResizedControlRect(int id, ControlRect original, int extraWidth, int
         break;
     case kBottomSeparator:
         rect.y += dy;
-        rect.width += leftShare;
+        rect.width += dx;
         break;
     case kIdStatusLine:
+        rect.y += dy;
+        rect.width += dx;
+        break;
     case kIdSaveAsButton:
     case kIdProtocolButton:
     case kIdCloseButton:
+        // The buttons keep to the bottom right corner.
+        rect.x += dx;
         rect.y += dy;
         break;
     default:

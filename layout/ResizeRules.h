@@ -1,9 +1,10 @@
 // Where the controls of the main window go when it is made larger than its
-// template: the two result lists share the extra width and take the extra
-// height, the separators beside them grow with them, and the bottom row
-// (status line, "Speichern unter…", "Protokoll erzeugen", "Beenden") moves
-// down. Everything else keeps its place. Both windows apply this to the
-// template's rectangles in whatever unit they lay out in (pixels).
+// arranged size (both windows show the coloured list in the place of the
+// plain one and give up the other's width): the list takes the extra width
+// and height, the separators beside and below it grow with it, the status
+// line moves down and grows, and the buttons of the bottom row ("Speichern
+// unter…", "Protokoll erzeugen", "Beenden") keep to the bottom right corner. Everything else keeps its place. Both windows apply
+// this to the arranged rectangles in pixels.
 #pragma once
 
 namespace qamo {
