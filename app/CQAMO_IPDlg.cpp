@@ -3,12 +3,15 @@
 #include "app/AppIcon.h"
 #include "app/DialogBuilder.h"
 #include "layout/ControlIds.h"
+#include "layout/ResizeRules.h"
 #include "platform/UserInputGate.h"
 #include "platform/WaitCursor.h"
 #include "widgets/CListCtrlEx.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -25,7 +28,7 @@ CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes, QWidget* parent)
       m_presenter(*this, *m_netTools),
       m_hIcon(qamo::MakeAppIcon()) {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     qamo::BuildDialog(qamo::MainDialogTemplate(), this);
     setWindowIcon(m_hIcon);
 
@@ -55,6 +58,15 @@ void CQAMO_IPDlg::ConnectMessageMap() {
     connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
     connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this,
             &CQAMO_IPDlg::OnWriteProtocol);
+    connect(FindControl<QPushButton>(this, kIdSaveAsButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSaveAs);
+    // The list follows the filter boxes at once.
+    for (int id : {kIdShowReachableCheck, kIdShowFreeCheck, kIdDevicesOnlyCheck})
+        connect(FindControl<QCheckBox>(this, id), &QCheckBox::toggled, this, &CQAMO_IPDlg::OnFilterChanged);
+    // A header click asks the presenter to sort; the lists never sort themselves.
+    for (qamo::ReportListView* list : {m_plainList, static_cast<qamo::ReportListView*>(m_colourList)}) {
+        list->horizontalHeader()->setSectionsClickable(true);
+        connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CQAMO_IPDlg::OnSortColumn);
+    }
 }
 
 void CQAMO_IPDlg::showEvent(QShowEvent* event) {
@@ -121,6 +133,7 @@ void CQAMO_IPDlg::CreateFonts() {
 }
 
 void CQAMO_IPDlg::ArrangeResultList() {
+    if (!m_arrangedPlaces.empty()) return;  // shown again: arranged already
     // The template places both lists side by side; the window shows one, in
     // the place of the plain list, and gives up the width of the other.
     const QRect plainRect = m_plainList->geometry();
@@ -129,5 +142,28 @@ void CQAMO_IPDlg::ArrangeResultList() {
     m_colourList->hide();
     m_colourList->setGeometry(plainRect);
     m_colourList->show();
-    setFixedSize(width() - narrower, height());
+    // That size is the smallest; a larger window gives the list the room.
+    m_arrangedSize = QSize(width() - narrower, height());
+    m_arrangedPlaces.clear();
+    for (const qamo::ControlTemplate& control : qamo::MainDialogTemplate().controls)
+        m_arrangedPlaces[control.id] = FindControl(this, control.id)->geometry();
+    setMinimumSize(m_arrangedSize);
+    resize(m_arrangedSize);
+    PlaceControls();
+}
+
+void CQAMO_IPDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    PlaceControls();
+}
+
+void CQAMO_IPDlg::PlaceControls() {
+    if (m_arrangedPlaces.empty()) return;  // not arranged yet
+    const int extraWidth = width() - m_arrangedSize.width();
+    const int extraHeight = height() - m_arrangedSize.height();
+    for (const auto& [id, place] : m_arrangedPlaces) {
+        const qamo::ControlRect rect = qamo::ResizedControlRect(
+            id, {place.x(), place.y(), place.width(), place.height()}, extraWidth, extraHeight);
+        FindControl(this, id)->setGeometry(rect.x, rect.y, rect.width, rect.height);
+    }
 }

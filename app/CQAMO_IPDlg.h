@@ -18,10 +18,15 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QRect>
+#include <QSize>
+#include <QString>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 namespace qamo {
 class CListCtrlEx;
@@ -46,7 +51,10 @@ public:
     void OnScanRange() { m_presenter.OnScanRange(); }
     void OnRefillLists() { m_presenter.OnRefillLists(); }
     void OnWriteProtocol() { m_presenter.OnWriteProtocol(); }
+    void OnSaveAs() { m_presenter.OnSaveAs(); }
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
+    void OnFilterChanged() { m_presenter.OnFilterChanged(); }
+    void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
 
     // While a command runs, closing stops it and closes the window after it.
     void done(int result) override;
@@ -60,11 +68,16 @@ public:
         m_presenter.SetSleepFunction(std::move(sleep));
     }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
+    // Test hook: answers "Speichern unter…" instead of the file dialog.
+    using SaveDialog = std::function<std::optional<qamo::MainView::SaveTarget>(
+        const std::string& suggestedName, const std::vector<qamo::MainView::SaveFormat>& formats)>;
+    void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ConnectMessageMap();
@@ -72,6 +85,7 @@ private:
     void OnAddressSelected() { m_presenter.OnAddressSelected(); }
     void CreateFonts();
     void ArrangeResultList();
+    void PlaceControls();
 
     // The view primitives (present/MainView.h), in MainViewPrimitives.cpp and
     // ProtocolView.cpp.
@@ -86,11 +100,14 @@ private:
     void Repaint(int id) override;
     void ClearRows() override;
     void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
+    void ShowSortColumn(const qamo::RowOrder& order) override;
     void ShowWaitCursor(bool shown) override;
-    void HoldUserInput(bool held) override;
+    void HoldUserInput(bool held, int liveControl) override;
     void RunWhileLive(const std::function<void()>& work) override;
     void RunOnWindowThread(const std::function<void()>& call) override;
     qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;
+    std::optional<SaveTarget> AskSaveTarget(const std::string& suggestedName,
+                                            const std::vector<SaveFormat>& formats) override;
     void ShowHelp() override;
     void CloseWindow() override;
 
@@ -103,4 +120,10 @@ private:
     QFont m_fontNormal, m_fontBold, m_fontSmall;
     std::unique_ptr<qamo::UserInputGate> m_inputGate;  // while a command runs
     std::unique_ptr<qamo::WaitCursor> m_waitCursor;    // while the presenter shows it
+    // The controls' places at the window's arranged (smallest) size, from
+    // which a larger window is laid out.
+    std::map<int, QRect> m_arrangedPlaces;
+    QSize m_arrangedSize;
+    SaveDialog m_saveDialog;
+    QString m_saveFolder;  // where "Speichern unter…" saved last
 };

@@ -15,9 +15,16 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
+#include <filesystem>
 
 using qamo::FindControl;
 using namespace qamo::ids;
@@ -91,14 +98,43 @@ void CQAMO_IPDlg::ShowWaitCursor(bool shown) {
         m_waitCursor.reset();
 }
 
-void CQAMO_IPDlg::HoldUserInput(bool held) {
-    // Only "Beenden" keeps its mouse input, and Esc reaches the window: both
-    // close it (done()), which stops the command.
-    if (held)
-        m_inputGate = std::make_unique<qamo::UserInputGate>(
-            this, std::vector<QWidget*>{FindControl<QPushButton>(this, kIdCloseButton)});
-    else
+void CQAMO_IPDlg::ShowSortColumn(const qamo::RowOrder& order) {
+    for (qamo::ReportListView* list : {m_plainList, static_cast<qamo::ReportListView*>(m_colourList)}) {
+        QHeaderView* header = list->horizontalHeader();
+        header->setSortIndicatorShown(order.column != qamo::RowOrder::kTableOrder);
+        header->setSortIndicator(order.column, order.ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+void CQAMO_IPDlg::HoldUserInput(bool held, int liveControl) {
+    // "Beenden" keeps its mouse input, and Esc reaches the window: both close
+    // it (done()), which stops the command. liveControl (a search's
+    // "Anhalten") works as usual.
+    if (held) {
+        std::vector<QWidget*> live{FindControl<QPushButton>(this, kIdCloseButton)};
+        if (liveControl != 0) live.push_back(FindControl(this, liveControl));
+        m_inputGate = std::make_unique<qamo::UserInputGate>(this, live);
+    } else {
         m_inputGate.reset();
+    }
+}
+
+std::optional<qamo::MainView::SaveTarget> CQAMO_IPDlg::AskSaveTarget(const std::string& suggestedName,
+                                                                     const std::vector<SaveFormat>& formats) {
+    if (m_saveDialog) return m_saveDialog(suggestedName, formats);
+    QStringList filters;
+    for (const SaveFormat& format : formats) filters << QString::fromStdString(format.label);
+    if (m_saveFolder.isEmpty()) m_saveFolder = QDir::homePath();
+    QString chosenFilter = filters.value(0);
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Speichern unter"), QDir(m_saveFolder).filePath(QString::fromStdString(suggestedName)),
+        filters.join(QStringLiteral(";;")), &chosenFilter);
+    if (path.isEmpty()) return std::nullopt;
+    m_saveFolder = QFileInfo(path).absolutePath();
+    SaveTarget target;
+    target.path = std::filesystem::path(path.toStdU16String());
+    target.format = static_cast<std::size_t>(std::max<qsizetype>(filters.indexOf(chosenFilter), 0));
+    return target;
 }
 
 void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {

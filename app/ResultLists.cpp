@@ -71,28 +71,17 @@ void AddResultRow(ReportListView& plainList, CListCtrlEx& colourList, const Resu
         plainList.SetItemText(row, column, text);
         colourList.SetItemText(row, column, text);
     };
-    setCell(1, ShortText(source.cells[1]));
-    setCell(2, QString::fromStdString(source.cells[2]));
-    if (!source.cells[3].empty()) {
-        setCell(3, QString::fromStdString(source.cells[3]));
-        // The vendor of the MAC is the cell's tooltip; the columns stay.
-        const QString vendor = QString::fromStdString(source.vendor);
-        plainList.SetItemToolTip(row, 3, vendor);
-        colourList.SetItemToolTip(row, 3, vendor);
+    for (int column = 1; column < int(kResultColumnCount); ++column) {
+        const std::string& cell = source.cells[std::size_t(column)];
+        if (!cell.empty()) setCell(column, ShortText(cell));
     }
-    if (!source.cells[4].empty()) {
-        // A long name is cut short in its cell; the tooltip holds all of it.
-        const QString name = QString::fromStdString(source.cells[4]);
-        setCell(4, name);
-        plainList.SetItemToolTip(row, 4, name);
-        colourList.SetItemToolTip(row, 4, name);
-    }
-    if (!source.rowToolTip.empty()) {
-        const QString toolTip = QString::fromStdString(source.rowToolTip);
-        for (int column = 0; column <= 4; ++column) {
-            plainList.SetItemToolTip(row, column, toolTip);
-            colourList.SetItemToolTip(row, column, toolTip);
-        }
+    // A cell too narrow for its text ends in "…"; the tooltip holds all of it.
+    for (int column = 0; column < int(kResultColumnCount); ++column) {
+        const std::string& tip = source.toolTips[std::size_t(column)];
+        if (tip.empty()) continue;
+        const QString toolTip = QString::fromStdString(tip);
+        plainList.SetItemToolTip(row, column, toolTip);
+        colourList.SetItemToolTip(row, column, toolTip);
     }
     // The row is not shown yet, so this costs no repaint.
     SetColourRowBackground(colourList, row, source.background);

@@ -33,6 +33,11 @@ public:
 
         ++m_outcome.probed;
         const int echo = m_run.probes.Ping(ip, kSearchEchoTimeoutMs);
+        if (m_run.stop.stop_requested()) {
+            // The echo request may have been cut short by the stop.
+            --m_outcome.probed;
+            return;
+        }
         if (echo != 0 && echo != 1) return;  // neither answer nor time-out: dropped
         host.state = echo;
 

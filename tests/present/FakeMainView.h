@@ -38,6 +38,8 @@ public:
     ProtocolShown protocolOutcome;
     // Runs inside RunWhileLive, before the work (the window "during" the command).
     std::function<void()> duringWork;
+    // The rows as they stood when the work had ended (before the refill).
+    std::vector<ResultRow> rowsAfterWork;
 
     void SetText(int id, const std::string& text) override { texts[id] = text; }
     std::string Text(int id) const override {
@@ -75,8 +77,10 @@ public:
         return saveAnswer;
     }
     void RunWhileLive(const std::function<void()>& work) override {
-        if (duringWork) duringWork();
+        // A copy: the hook may clear duringWork while it runs.
+        if (const auto hook = duringWork) hook();
         work();
+        rowsAfterWork = rows;
     }
     void RunOnWindowThread(const std::function<void()>& call) override { call(); }
     ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override {

@@ -1,7 +1,7 @@
 // The rules of the main window, once for both windows: the presenter over a
 // fake view (FakeMainView.h) and the scripted probes. Each window's own tests
 // check only that its primitives reach its controls.
-#include "FakeMainView.h"
+#include "PresenterWindow.h"
 #include "layout/ControlIds.h"
 #include "present/MainPresenter.h"
 #include "scan/ServerAddresses.h"
@@ -15,31 +15,6 @@ namespace qamo::test {
 namespace {
 
 using namespace ids;
-
-constexpr int kCommandButtons[] = {kIdTestServersButton, kIdSearchFreeButton, kIdScanRangeButton,
-                                   kIdRefillButton, kIdProtocolButton};
-
-struct Window {
-    FakeProbes probes;
-    FakeMainView view;
-    MainPresenter presenter{view, probes};
-
-    Window() {
-        probes.SetLocalAddresses("192.168.1.20|10.0.0.7");
-        probes.Host("192.168.1.20").mac = "02:10:00:00:00:20";
-        probes.Host("10.0.0.7").mac = "02:10:00:00:00:07";
-        probes.Answering("192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid");
-        probes.Answering("192.168.1.3", "02:3A:7D:00:00:03").openPorts = {"60117"};
-        presenter.SetSleepFunction([](std::chrono::milliseconds) {});
-        presenter.OnShowWindow(Palette{});
-    }
-    void ScanRange(const std::string& first, const std::string& last) {
-        view.texts[kIdRangeStart] = first;
-        view.texts[kIdRangeEnd] = last;
-        presenter.OnScanRange();
-    }
-    std::string Status() const { return view.Text(kIdStatusLine); }
-};
 
 LinkState Up() {
     LinkState up;
@@ -101,7 +76,7 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
          [](FakeProbes& p) {
              p.linkStates = {Up(), Up()};
          },
-         "Teste IP: 192.168.1.3", 3},
+         "Teste IP: 192.168.1.3 (3/3)", 3},
         {"link lost",
          [&](FakeProbes& p) {
              p.linkStates = {Up(), bounced};
@@ -156,30 +131,48 @@ TEST(MainPresenter, WithoutEchoRequestsNothingIsSentAndTheStatusLineSaysWhy) {
 }
 
 // While any command runs, every command button is disabled and input is held
-// off; another command is turned away.
+// off; another command is turned away. A search keeps only its own button,
+// which reads "Anhalten" and is the one control that still takes input.
 TEST(MainPresenter, ACommandDisablesEveryCommandButtonAndTurnsOthersAway) {
-    const std::function<void(MainPresenter&)> commands[] = {
-        [](MainPresenter& p) { p.OnScanRange(); },
-        [](MainPresenter& p) { p.OnSearchFree(); },
-        [](MainPresenter& p) { p.OnTestServers(); },
+    struct Case {
+        std::function<void(MainPresenter&)> command;
+        int liveButton;  // 0: none
+        std::string liveText;
     };
-    for (const auto& command : commands) {
+    const Case cases[] = {
+        {[](MainPresenter& p) { p.OnScanRange(); }, kIdScanRangeButton, "IP Bereich durchsuchen"},
+        {[](MainPresenter& p) { p.OnSearchFree(); }, kIdSearchFreeButton, "Suchen nach freien IPs"},
+        {[](MainPresenter& p) { p.OnTestServers(); }, 0, ""},
+    };
+    for (const Case& c : cases) {
         Window w;
         w.ScanRange("192.168.1.1", "192.168.1.1");
+        if (c.liveButton != 0) w.view.texts[c.liveButton] = c.liveText;
         std::vector<bool> enabledDuring;
+        std::string liveTextDuring;
         w.view.duringWork = [&] {
             for (int id : kCommandButtons) enabledDuring.push_back(w.view.Enabled(id));
             EXPECT_TRUE(w.view.inputHeld);
+            EXPECT_EQ(w.view.liveControl, c.liveButton);
+            if (c.liveButton != 0) liveTextDuring = w.view.Text(c.liveButton);
             EXPECT_TRUE(w.presenter.CommandRunning());
             // Nothing else starts meanwhile.
             w.view.duringWork = nullptr;
             w.presenter.OnWriteProtocol();
             w.presenter.OnHelpInfo();
             w.presenter.OnRefillLists();
+            w.presenter.OnSaveAs();
         };
-        command(w.presenter);
-        EXPECT_EQ(enabledDuring, std::vector<bool>(5, false));
+        c.command(w.presenter);
+        std::vector<bool> expected;
+        for (int id : kCommandButtons) expected.push_back(id == c.liveButton);
+        EXPECT_EQ(enabledDuring, expected);
+        if (c.liveButton != 0) {
+            EXPECT_EQ(liveTextDuring, "Anhalten");
+            EXPECT_EQ(w.view.Text(c.liveButton), c.liveText) << "the label comes back";
+        }
         EXPECT_TRUE(w.view.protocolName.empty());
+        EXPECT_TRUE(w.view.offeredFormats.empty());
         EXPECT_EQ(w.view.helpShown, 0);
         for (int id : kCommandButtons) EXPECT_TRUE(w.view.Enabled(id)) << id;
         EXPECT_FALSE(w.view.inputHeld);
@@ -241,10 +234,14 @@ TEST(MainPresenter, RefillShowsTheRowsTheFilterLetsThrough) {
     w.ScanRange("192.168.1.1", "192.168.1.4");
     const Palette p;
     const std::vector<ResultRow> all = {
-        {{"0", "0", "192.168.1.1", "", ""}, p.ColourFree, "", ""},
-        {{"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid"}, p.ColourOccupied, "", ""},
-        {{"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", ""}, p.ColourDeviceService, "", ""},
-        {{"0", "0", "192.168.1.4", "", ""}, p.ColourFree, "", ""},
+        {{"0", "0", "192.168.1.1", "", "", ""}, {}, p.ColourFree},
+        {{"1", "0", "192.168.1.2", "02:10:00:00:00:02", "lokal verwaltet", "buero-pc.lab.invalid"},
+         {"", "", "", "", "lokal verwaltet", "buero-pc.lab.invalid"},
+         p.ColourOccupied},
+        {{"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "lokal verwaltet", ""},
+         {"", "", "", "", "lokal verwaltet", ""},
+         p.ColourDeviceService},
+        {{"0", "0", "192.168.1.4", "", "", ""}, {}, p.ColourFree},
     };
     EXPECT_EQ(w.view.rows, all);
     EXPECT_EQ(w.view.focus, kIdShowReachableCheck);

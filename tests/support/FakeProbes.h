@@ -15,6 +15,7 @@
 #include "net/Probes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -169,8 +170,18 @@ public:
     // (kEchoNotSent: a network without a route).
     std::optional<int> everyPing;
 
+    // As the real probes: after Cancel() every probe fails until Resume().
+    void Cancel() override {
+        cancelled = true;
+        ++cancels;
+    }
+    void Resume() override { cancelled = false; }
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> cancels{0};
+
     int Ping(const std::string& address, std::uint32_t timeoutMs) override {
         const ScriptedHost host = Record("Ping " + address + " " + std::to_string(timeoutMs), address);
+        if (cancelled) return -1;
         if (host.throwOnPing) throw std::runtime_error("scripted echo failure");
         if (host.throwOtherOnPing) throw ScriptedOddFailure{};
         return everyPing.value_or(host.ping);
@@ -179,20 +190,20 @@ public:
     bool ResolveHostName(const std::string& address, std::string& name) override {
         const ScriptedHost host = Record("ResolveHostName " + address, address);
         name.clear();
-        if (!host.name) return false;
+        if (cancelled || !host.name) return false;
         name = *host.name;
         return true;
     }
 
     bool TestTcpPort(const std::string& address, const std::string& port) override {
         const ScriptedHost host = Record("TestTcpPort " + address + " " + port, address);
-        return host.openPorts.count(port) != 0;
+        return !cancelled && host.openPorts.count(port) != 0;
     }
 
     bool LookupMacAddress(const std::string& address, std::string& mac) override {
         const ScriptedHost host = Record("LookupMacAddress " + address, address);
         if (host.throwOnMac) throw std::runtime_error("scripted ARP failure");
-        if (!host.mac) return false;
+        if (cancelled || !host.mac) return false;
         mac = *host.mac;
         return true;
     }
