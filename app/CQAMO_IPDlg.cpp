@@ -148,6 +148,7 @@ void CQAMO_IPDlg::ArrangeResultList() {
     for (const qamo::ControlTemplate& control : qamo::MainDialogTemplate().controls)
         m_arrangedPlaces[control.id] = FindControl(this, control.id)->geometry();
     setMinimumSize(m_arrangedSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(m_arrangedSize);
     PlaceControls();
 }

@@ -125,5 +125,6 @@ private:
     std::map<int, QRect> m_arrangedPlaces;
     QSize m_arrangedSize;
     SaveDialog m_saveDialog;
+    qamo::RowOrder m_sortOrder;  // the header's mark
     QString m_saveFolder;  // where "Speichern unter…" saved last
 };

@@ -85,6 +85,8 @@ void CQAMO_IPDlg::Repaint(int id) {
 void CQAMO_IPDlg::ClearRows() {
     qamo::InitPlainList(*m_plainList);
     qamo::InitColourList(*m_colourList);
+    // Building the columns anew forgets the header's mark.
+    ShowSortColumn(m_sortOrder);
 }
 
 void CQAMO_IPDlg::AppendRows(const std::vector<qamo::ResultRow>& rows) {
@@ -99,6 +101,7 @@ void CQAMO_IPDlg::ShowWaitCursor(bool shown) {
 }
 
 void CQAMO_IPDlg::ShowSortColumn(const qamo::RowOrder& order) {
+    m_sortOrder = order;
     for (qamo::ReportListView* list : {m_plainList, static_cast<qamo::ReportListView*>(m_colourList)}) {
         QHeaderView* header = list->horizontalHeader();
         header->setSortIndicatorShown(order.column != qamo::RowOrder::kTableOrder);

@@ -6,6 +6,7 @@
 #include "WindowFixture.h"
 #include "platform/RunWhileWaiting.h"
 #include "widgets/CIPAddressCtrl.h"
+#include "widgets/CListCtrlEx.h"
 
 #include <QCheckBox>
 #include <QInputDevice>
@@ -124,6 +125,34 @@ TEST(InputDuringSearch, StopInputsEndTheSearchAndCloseTheWindow) {
         EXPECT_FALSE(open.window->isVisible());
         ForgetExitRequest();
     }
+}
+
+// The scan's own button reads "Anhalten" while it runs: a real click on it
+// stops the scan, keeps what was probed to the end, and the window stays.
+TEST(InputDuringSearch, AnhaltenStopsTheSearchAndKeepsItsRows) {
+    MakeInputDevices();
+    const OpenWindow open = ShowMainWindow(ScriptSilentLan);
+    for (int id : {1032, 1033}) open.Control<QCheckBox>(id)->setChecked(true);
+    QWindow* window = open.window->windowHandle();
+    const QPointF scanButton = CentreOf(open, 1025);
+    std::atomic<bool> stopSeen{false};
+    open.probes->onCall = [&](const std::string& call) {
+        if (call != "Ping 192.168.1.3 500") return;
+        QueueClick(window, scanButton);
+        stopSeen = WaitForStopRequest(*open.window);
+    };
+    StartRangeScan(open);
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_TRUE(open.window->isVisible());
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Angehalten nach 2 von 40 Adressen");
+    EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetItemCount(), 2);
+    EXPECT_EQ(open.Control<QPushButton>(1025)->text(), "IP Bereich durchsuchen");
+    EXPECT_TRUE(open.Control(1025)->isEnabled());
+
+    // The next scan runs to its end.
+    open.probes->onCall = nullptr;
+    StartRangeScan(open);
+    EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetItemCount(), 40);
 }
 
 TEST(InputDuringSearch, OtherClicksAndKeysAreDroppedNotReplayed) {

@@ -43,7 +43,7 @@ void ScanRange(const OpenWindow& open, const char* first, const char* last) {
 }
 
 struct Row {
-    QString p, s, ip, mac, name;
+    QString p, s, ip, mac, vendor, name;
     Colorref colour;
     bool operator==(const Row&) const = default;
 };
@@ -54,13 +54,15 @@ std::vector<Row> Rows(const OpenWindow& open) {
     rows.reserve(static_cast<std::size_t>(list->GetItemCount()));
     for (int r = 0; r < list->GetItemCount(); ++r)
         rows.push_back({list->GetItemText(r, 0), list->GetItemText(r, 1), list->GetItemText(r, 2),
-                        list->GetItemText(r, 3), list->GetItemText(r, 4), list->RowBackground(r)});
+                        list->GetItemText(r, 3), list->GetItemText(r, 4), list->GetItemText(r, 5),
+                        list->RowBackground(r)});
     return rows;
 }
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
     return out << qPrintable(row.p) << ' ' << qPrintable(row.s) << ' ' << qPrintable(row.ip) << ' '
-               << qPrintable(row.mac) << ' ' << qPrintable(row.name) << " #" << std::hex << row.colour;
+               << qPrintable(row.mac) << ' ' << qPrintable(row.vendor) << ' ' << qPrintable(row.name) << " #"
+               << std::hex << row.colour;
 }
 
 TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
@@ -70,21 +72,22 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
 
     const Palette p;
     const std::vector<Row> expected = {
-        {"0", "0", "192.168.1.1", "", "", p.ColourFree},
-        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid", p.ColourOccupied},
-        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "", p.ColourDeviceService},
-        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "", p.ColourDevice},
-        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "", p.ColourDeviceService},
-        {"0", "0", "192.168.1.6", "", "", p.ColourFree},
+        {"0", "0", "192.168.1.1", "", "", "", p.ColourFree},
+        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "lokal verwaltet", "buero-pc.lab.invalid", p.ColourOccupied},
+        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "lokal verwaltet", "", p.ColourDeviceService},
+        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "lokal verwaltet", "", p.ColourDevice},
+        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "lokal verwaltet", "", p.ColourDeviceService},
+        {"0", "0", "192.168.1.6", "", "", "", p.ColourFree},
     };
     EXPECT_EQ(Rows(open), expected);
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6 (6/6)");
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     auto* plain = open.Control<ReportListView>(1037);
     ASSERT_EQ(plain->GetItemCount(), 6);
-    EXPECT_EQ(plain->GetItemText(1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(plain->GetItemText(1, 5), "buero-pc.lab.invalid");
     EXPECT_EQ(plain->model()->headerData(3, Qt::Horizontal).toString(), "MAC");
+    EXPECT_EQ(plain->model()->headerData(4, Qt::Horizontal).toString(), "Hersteller");
     EXPECT_EQ(open.window->focusWidget(), open.Control(1032));
 }
 
@@ -119,9 +122,9 @@ TEST(SearchWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
 }
 
-// The vendor of a MAC is the tooltip of its cell, as the view asks for it;
-// the registry fixture is set in main().
-TEST(SearchWindow, VendorIsTheTooltipOfTheMacCell) {
+// The vendor of a MAC has a column of its own after the MAC, with the whole
+// name as its tooltip; the registry fixture is set in main().
+TEST(SearchWindow, VendorColumnWithTheWholeNameAsTooltip) {
     const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
         ScriptLan(probes);
         probes.Answering("192.168.1.7", "00:1a:2b:00:00:07", "alpha.lab.invalid");
@@ -134,17 +137,19 @@ TEST(SearchWindow, VendorIsTheTooltipOfTheMacCell) {
     const QAbstractItemModel* model = list->model();
     const auto tip = [&](int row, int column) { return model->index(row, column).data(Qt::ToolTipRole); };
     ASSERT_EQ(list->GetItemText(4, 2), "192.168.1.7");
-    EXPECT_EQ(tip(4, 3).toString(), "Alpha Netz, GmbH");
-    EXPECT_EQ(tip(5, 3).toString(), "Mittel Block AG");
+    EXPECT_EQ(list->GetItemText(4, 4), "Alpha Netz, GmbH");
+    EXPECT_EQ(tip(4, 4).toString(), "Alpha Netz, GmbH");
+    EXPECT_EQ(tip(5, 4).toString(), "Mittel Block AG");
     EXPECT_FALSE(tip(4, 2).isValid());
-    EXPECT_EQ(tip(4, 4).toString(), "alpha.lab.invalid") << "the whole name, for a name cut short";
+    EXPECT_FALSE(tip(4, 3).isValid());
+    EXPECT_EQ(tip(4, 5).toString(), "alpha.lab.invalid") << "the whole name, for a name cut short";
     // The maker's devices and the lab hosts have locally administered MACs.
-    EXPECT_FALSE(tip(0, 3).isValid());
-    EXPECT_FALSE(tip(1, 3).isValid());
-    EXPECT_EQ(open.Control<ReportListView>(1037)->GetItemToolTip(4, 3), "Alpha Netz, GmbH");
+    EXPECT_EQ(list->GetItemText(0, 4), "lokal verwaltet");
+    EXPECT_EQ(list->GetItemText(1, 4), "lokal verwaltet");
+    EXPECT_EQ(open.Control<ReportListView>(1037)->GetItemToolTip(4, 4), "Alpha Netz, GmbH");
 
     // Resting the mouse on the cell shows it.
-    const QPoint centre = list->visualRect(model->index(4, 3)).center();
+    const QPoint centre = list->visualRect(model->index(4, 4)).center();
     QHelpEvent help(QEvent::ToolTip, centre, list->viewport()->mapToGlobal(centre));
     QApplication::sendEvent(list->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), "Alpha Netz, GmbH");
@@ -174,7 +179,7 @@ TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {
         std::vector<QString> ips;
         for (const Row& row : Rows(open)) ips.push_back(row.ip);
         EXPECT_EQ(ips, c.ips);
-        EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetHeaderItemCount(), 5);
+        EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetHeaderItemCount(), 6);
     }
 }
 
@@ -188,15 +193,17 @@ TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
         ++pings;
         // The window answers while the worker probes: ask it what it shows.
         RunOnUiAndWait(open.window.get(), [&] {
-            enabledDuringProbe.push_back(open.Control(1022)->isEnabled() || open.Control(1025)->isEnabled() ||
-                                         open.Control(1030)->isEnabled());
+            // The scan's own button stays: it reads "Anhalten".
+            enabledDuringProbe.push_back(open.Control(1022)->isEnabled() || open.Control(1030)->isEnabled() ||
+                                         !open.Control(1025)->isEnabled() ||
+                                         open.Control<QPushButton>(1025)->text() != "Anhalten");
             statusDuringProbe.push_back(open.Control<QLabel>(1026)->text());
         });
     };
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     EXPECT_EQ(pings.load(), 3);
     EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
-    EXPECT_EQ(statusDuringProbe.back(), "Teste IP: 192.168.1.3");
+    EXPECT_EQ(statusDuringProbe.back(), "Teste IP: 192.168.1.3 (3/3)");
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
@@ -218,7 +225,8 @@ TEST(SearchWindow, NoOtherCommandGetsInWhileASearchRuns) {
     };
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     EXPECT_TRUE(pressed);
-    EXPECT_EQ(commandButtonsEnabled, std::vector<bool>(5, false));
+    EXPECT_EQ(commandButtonsEnabled, (std::vector<bool>{false, false, true, false, false}))
+        << "only the scan's own button, to stop it";
     EXPECT_TRUE(open.Control(2)->isEnabled()) << "Beenden stays usable";
     EXPECT_TRUE(open.window->isVisible());
     EXPECT_TRUE(open.probes->CallsStartingWith("TestTcpPort").empty()) << "no server test started";
@@ -242,8 +250,9 @@ TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
 
     open.probes->linkStates = {up, up};
+    Check(open, 1032, true);
     ScanRange(open, "192.168.1.1", "192.168.1.3");
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3");
+    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3 (3/3)");
 }
 
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {

@@ -3,13 +3,17 @@
 // there is a display, else the built-in viewer.
 #include "WindowFixture.h"
 #include "platform/TextEditor.h"
+#include "platform/TextViewer.h"
 
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ranges>
 
 namespace qamo::test {
@@ -80,17 +84,35 @@ TEST(TextEditorChoice, TheViewerShowsTheFileAndReturnsWhenClosed) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("qamo-viewer-test-" + std::to_string(::getpid()) + ".TXT");
     { std::ofstream(file, std::ios::binary) << "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n"; }
+    const std::filesystem::path copy = std::filesystem::path(file).replace_extension(".kept.txt");
     QString shown;
     QString title;
+    QStringList buttons;
+    bool saved = false;
+    QString savedStatus;
     OnNextModal([&](QWidget* viewer) {
         title = viewer->windowTitle();
         if (auto* text = viewer->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
+        for (const char* name : {"save", "close"})
+            if (auto* button = viewer->findChild<QPushButton*>(QString::fromLatin1(name))) buttons << button->text();
+        // What "Speichern unter…" does once the file dialog has a name.
+        if (auto* textViewer = qobject_cast<TextViewer*>(viewer)) {
+            saved = textViewer->SaveTo(QString::fromStdString(copy.string()));
+            savedStatus = viewer->findChild<QLabel*>(QStringLiteral("status"))->text();
+        }
     });
     const EditorOutcome outcome = OpenInTextEditor(QString::fromStdString(file.string()), nullptr);
     std::filesystem::remove(file);
     EXPECT_EQ(outcome.kind, EditorOutcome::Shown);
     EXPECT_EQ(title, QString::fromStdString(file.filename().string()));
     EXPECT_EQ(shown, QString::fromUtf8("PC IP: \t\t\t192.168.1.20\nGerät\n"));
+    EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("Speichern unter…"), QString::fromUtf8("Schließen")}));
+    // The copy keeps the protocol's bytes after the viewer's file is gone.
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(savedStatus, QStringLiteral("Gespeichert: ") + QString::fromStdString(copy.filename().string()));
+    std::ifstream kept(copy, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n");
+    std::filesystem::remove(copy);
 }
 
 }  // namespace

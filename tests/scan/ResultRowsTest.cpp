@@ -81,8 +81,8 @@ TEST(RowColour, PaletteColours) {
 }
 
 TEST(ResultColumns, HeadersAndWidths) {
-    const char* headers[] = {"P", "S", "IP", "MAC", "Name"};
-    const int widths[] = {25, 25, 150, 150, 150};
+    const char* headers[] = {"P", "S", "IP", "MAC", "Hersteller", "Name"};
+    const int widths[] = {25, 25, 110, 125, 130, 150};
     for (std::size_t i = 0; i < kResultColumns.size(); ++i) {
         EXPECT_STREQ(kResultColumns[i].header, headers[i]);
         EXPECT_EQ(kResultColumns[i].width, widths[i]);

@@ -32,11 +32,11 @@ class ListDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         m_list.resize(420, 220);
-        test::SetUpResultColumns(m_list, {25, 25, 110, 110, 90});
-        AppendRow(m_list, {"0", "0", "192.168.1.1", "", ""});
-        AppendRow(m_list, {"1", "0", "192.168.1.2", "02:3A:7D:00:00:02", "plain"});
-        AppendRow(m_list, {"1", "0", "192.168.1.3", "00:11:22:33:44:55", "taken"});
-        AppendRow(m_list, {"0", "0", "192.168.1.4", "", ""});
+        test::SetUpResultColumns(m_list, {25, 25, 110, 110, 45, 45});
+        AppendRow(m_list, {"0", "0", "192.168.1.1", "", "", ""});
+        AppendRow(m_list, {"1", "0", "192.168.1.2", "02:3A:7D:00:00:02", "", "plain"});
+        AppendRow(m_list, {"1", "0", "192.168.1.3", "00:11:22:33:44:55", "", "taken"});
+        AppendRow(m_list, {"0", "0", "192.168.1.4", "", "", ""});
         ColourRow(m_list, 0, kFree);
         ColourRow(m_list, 2, kOccupied);
         ColourRow(m_list, 3, kFree);
@@ -64,7 +64,7 @@ protected:
 
 TEST_F(ListDrawing, ColouredRowIsFilledAcrossItsColumnsOnly) {
     const QImage image = Grab();
-    for (int column = 0; column < 5; ++column)
+    for (int column = 0; column < 6; ++column)
         EXPECT_EQ(image.pixelColor(InCell(0, column)), ToQColor(kFree)) << "column " << column;
     EXPECT_EQ(image.pixelColor(RightOfColumns(0)), Base()) << "strip right of the last column";
     EXPECT_EQ(image.pixelColor(InCell(2, 3)), ToQColor(kOccupied));
@@ -400,17 +400,18 @@ TEST(CellText, NameCellTooltipHoldsTheWholeName) {
     InitColourList(colourList);
     const std::string longName = "a-very-long-host-name-that-never-fits.ägypten.example.lan";
     ResultRow named;
-    named.cells = {"1", "0", "192.168.1.2", "00:11:22:33:44:55", longName};
+    named.cells = {"1", "0", "192.168.1.2", "00:11:22:33:44:55", "", longName};
+    named.toolTips[kColumnName] = longName;
     ResultRow unnamed;
-    unnamed.cells = {"1", "0", "192.168.1.3", "", ""};
+    unnamed.cells = {"1", "0", "192.168.1.3", "", "", ""};
     AppendResultRows(plainList, colourList, {named, unnamed});
 
     const QString whole = QString::fromStdString(longName);
-    EXPECT_EQ(colourList.GetItemText(0, 4), whole);
-    const QModelIndex colourName = colourList.model()->index(0, 4);
+    EXPECT_EQ(colourList.GetItemText(0, kColumnName), whole);
+    const QModelIndex colourName = colourList.model()->index(0, kColumnName);
     EXPECT_EQ(colourName.data(Qt::ToolTipRole).toString(), whole);
-    EXPECT_EQ(plainList.model()->index(0, 4).data(Qt::ToolTipRole).toString(), whole);
-    EXPECT_FALSE(colourList.model()->index(1, 4).data(Qt::ToolTipRole).isValid()) << "no name, no tooltip";
+    EXPECT_EQ(plainList.model()->index(0, kColumnName).data(Qt::ToolTipRole).toString(), whole);
+    EXPECT_FALSE(colourList.model()->index(1, kColumnName).data(Qt::ToolTipRole).isValid()) << "no name, no tooltip";
 }
 
 }  // namespace
