@@ -197,9 +197,9 @@ TEST(ListRebuild, FreesEveryRecordWhileTheDeleteEventIsSetThenResetsIt) {
     EXPECT_TRUE(rowsStillThere);
     EXPECT_FALSE(list.m_deleteEvent->IsSet());
     EXPECT_EQ(list.GetItemCount(), 0);
-    EXPECT_EQ(list.GetHeaderItemCount(), 5);
-    EXPECT_EQ(list.m_columnItems.size(), 6u);
-    EXPECT_EQ(list.GetColumnWidth(2), 150);
+    EXPECT_EQ(list.GetHeaderItemCount(), int(kResultColumnCount));
+    EXPECT_EQ(list.m_columnItems.size(), kResultColumnCount + 1);
+    EXPECT_EQ(list.GetColumnWidth(2), kResultColumns[2].width);
     EXPECT_EQ(list.GetExtendedStyle() & (LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT),
               LVS_EX_GRIDLINES | LVS_EX_FULLROWSELECT);
     ASSERT_TRUE(list.m_font.has_value());
