@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "cli/RunCli.h"
 #include "net/HelperProbes.h"
+#include "net/ProbeHelperLink.h"
 #include "net/ProcessPrivileges.h"
 
 #include <QApplication>
@@ -14,19 +15,27 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 int main(int argc, char* argv[]) {
     // No socket may take the place of a closed standard output.
     if (qamo::ReserveStandardDescriptors()) std::cout.setstate(std::ios::badbit);
     std::string error;
 
-    // Helpers that need this process's privilege (root) start now, before it
-    // goes; without one they start when first needed, with the helper's own.
-    qamo::ProbeHelperSource helpers = qamo::PrepareProbeHelpers();
-
     // Decided from the shape of the arguments alone, before any QApplication
     // exists (Qt would refuse to start without a display).
-    if (qamo::IsCommandLineInvocation(argc, argv)) {
+    const bool commandLine = qamo::IsCommandLineInvocation(argc, argv);
+
+    // Helpers that need this process's privilege (root) start now, before it
+    // goes; without one they start when first needed, with the helper's own.
+    // --help, --version and "addresses" send nothing and start none.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandSendsProbes(args)
+                                          ? qamo::PrepareProbeHelpers()
+                                          : qamo::ProbeHelperSource(qamo::FindProbeHelper());
+
+    if (commandLine) {
         if (!qamo::DropAllCapabilities(error)) {
             std::cerr << "qamo-ip: Fehler: Berechtigungen nicht abgebbar: " << error << "\n";
             return 1;

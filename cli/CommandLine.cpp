@@ -391,6 +391,12 @@ bool AreWindowOptions(int argc, char** argv, int index) {
 
 }  // namespace
 
+bool CommandSendsProbes(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return parsed.command && parsed.command->action == CliAction::Run &&
+           parsed.command->command != CliCommand::Addresses;
+}
+
 bool IsCommandLineInvocation(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
     // Everything that is not an option of the window goes to the command

@@ -77,6 +77,11 @@ ParseResult ParseCommandLine(const std::vector<std::string>& args);
 // --show says otherwise.
 void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal);
 
+// True when args name a command that sends probes (scan, free, servers):
+// only then does the command line need the probe helper. --help, --version,
+// "addresses" and usage errors send nothing.
+bool CommandSendsProbes(const std::vector<std::string>& args);
+
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the
 // window (-platform, -style, ... with their values). A command word, --help

@@ -87,10 +87,7 @@ int RunWithSystemProbes(const std::vector<std::string>& args, std::ostream& out,
     };
 #ifndef _WIN32
     // A command that probes gets its helper ready while it starts up.
-    if (const ParseResult parsed = ParseCommandLine(args); parsed.command &&
-                                                           parsed.command->action == CliAction::Run &&
-                                                           parsed.command->command != CliCommand::Addresses)
-        probes.Prefetch();
+    if (CommandSendsProbes(args)) probes.Prefetch();
 #endif
     const int status = RunCommandLine(args, environment);
 #ifndef _WIN32

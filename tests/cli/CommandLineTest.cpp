@@ -231,6 +231,29 @@ TEST(CommandLineTest, WindowOrCommandLine) {
     }
 }
 
+// Only a command that probes needs the probe helper; root starts it before
+// giving up its privilege, so the others must not start one at all.
+TEST(CommandLineTest, OnlyProbingCommandsNeedTheHelper) {
+    struct Case {
+        std::vector<std::string> args;
+        bool probes;
+    };
+    const std::vector<Case> cases = {
+        {{"scan", "192.168.1.0/24"}, true},
+        {{"scan"}, true},
+        {{"free", "3"}, true},
+        {{"servers"}, true},
+        {{"addresses"}, false},
+        {{"--help"}, false},
+        {{"scan", "--help"}, false},
+        {{"--version"}, false},
+        {{"scan", "1.2.3"}, false},  // a usage error
+        {{}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandSendsProbes(c.args), c.probes) << (c.args.empty() ? "(none)" : c.args[0]);
+}
+
 // Every bad input: exit status 2, a message naming the problem, nothing on
 // standard output, and not one call to the probes (not even the local address
 // table). The echo privilege is granted, so only the input can stop the run.
