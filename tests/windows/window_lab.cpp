@@ -6,7 +6,8 @@
 //
 //   row P S IP MAC NAME #RRGGBB   (one line per row of list 1015 after the
 //                                  first scan, tab-separated, the colour as
-//                                  the row is custom-drawn)
+//                                  the row is custom-drawn; the vendor column
+//                                  is left out, as in the protocol)
 //   field ID TEXT                 (the three server fields)
 //   parallel-row P S IP MAC NAME #RRGGBB   (the rows after the parallel scan)
 //   status TEXT                   (the status line at the end)
@@ -67,7 +68,7 @@ void PrintRows(CQAMO_IPDlg& window, HWND dialog, const char* tag) {
         const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, ListCellText(list, row, 0).c_str(),
                     ListCellText(list, row, 1).c_str(), ListCellText(list, row, 2).c_str(),
-                    ListCellText(list, row, 3).c_str(), ListCellText(list, row, 4).c_str(),
+                    ListCellText(list, row, 3).c_str(), ListCellText(list, row, 5).c_str(),
                     GetRValue(colours.background), GetGValue(colours.background),
                     GetBValue(colours.background));
     }
