@@ -12,7 +12,8 @@
 //   parallel-row P S IP MAC NAME #RRGGBB   (the rows after the parallel scan)
 //   status TEXT                   (the status line at the end)
 //
-// With a folder as third argument it then keeps the main window, and after
+// With a folder as third argument it then widens the main window until the
+// list shows all its columns (the frame can be dragged), keeps it, and after
 // that the help window, on screen for a picture: it writes
 // FOLDER/main.ready (and help.ready) with the window's place "W H X Y" and
 // waits, serving the window, until FOLDER/main.taken (help.taken) exists.
@@ -21,6 +22,7 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "net/SystemProbes.h"
 #include "net/WideText.h"
+#include "scan/ResultRows.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -112,6 +114,17 @@ int main(int argc, char** argv) {
     const HWND list = ::GetDlgItem(dialog, 1015);
     if (argc > 3) {
         const std::string folder = argv[3];
+        // Wide enough for every column, as a user would drag it.
+        int columns = 0;
+        for (int column = 0; column < static_cast<int>(qamo::kResultColumnCount); ++column)
+            columns += ListView_GetColumnWidth(list, column);
+        RECT listClient{}, frame{};
+        ::GetClientRect(list, &listClient);
+        ::GetWindowRect(dialog, &frame);
+        const int missing = columns + ::GetSystemMetrics(SM_CXVSCROLL) + 4 - listClient.right;
+        if (missing > 0)
+            ::SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + missing, frame.bottom - frame.top,
+                           SWP_NOMOVE | SWP_NOZORDER);
         // The list scrolled to its top, no row marked: the picture shows the first rows.
         ListView_EnsureVisible(list, 0, FALSE);
         HoldForPicture(&window, dialog, folder, "main");
