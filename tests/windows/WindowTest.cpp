@@ -19,6 +19,7 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -953,6 +954,69 @@ TEST(WindowsSaveDialog, FilterListNamesEachFormatAndItsPattern) {
     const std::vector<qamo::MainView::SaveFormat> formats = {{"CSV (*.csv)", "csv"},
                                                              {"JSON (*.json)", "json"}};
     EXPECT_EQ(SaveFilterText(formats), std::wstring(L"CSV (*.csv)\0*.csv\0JSON (*.json)\0*.json\0\0", 40));
+}
+
+// The system's file dialog itself, answered as a user would: it opens with
+// the suggested name; the second format chosen in its type list and a path
+// typed into its name field come back as the target.
+struct FileDialogAnswer {
+    HWND owner = nullptr;
+    std::wstring path;
+    int formatIndex = 0;
+    std::string shownName;  // what the name field showed at first
+    bool answered = false;
+};
+// The owner carries the answer for the timer procedure.
+constexpr wchar_t kAnswerProperty[] = L"qamo-test-file-dialog-answer";
+
+BOOL CALLBACK AnswerFileDialog(HWND window, LPARAM answerAddress) {
+    FileDialogAnswer& answer = *reinterpret_cast<FileDialogAnswer*>(answerAddress);
+    if (answer.answered || ::GetWindow(window, GW_OWNER) != answer.owner || !::IsWindowVisible(window))
+        return TRUE;
+    HWND name = ::GetDlgItem(window, cmb13);
+    if (!name) name = ::GetDlgItem(window, edt1);
+    const HWND types = ::GetDlgItem(window, cmb1);
+    if (!name || !types) return TRUE;
+    answer.shownName = Text(name);
+    ::SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(answer.formatIndex), 0);
+    // What a choice in the drop-down list sends.
+    for (WORD notification : {WORD{CBN_SELCHANGE}, WORD{CBN_SELENDOK}})
+        ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(cmb1, notification), reinterpret_cast<LPARAM>(types));
+    ::SetWindowTextW(name, answer.path.c_str());
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
+    answer.answered = true;
+    return FALSE;
+}
+
+void CALLBACK LookForFileDialog(HWND owner, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &AnswerFileDialog,
+                        reinterpret_cast<LPARAM>(::GetPropW(owner, kAnswerProperty)));
+}
+
+TEST(WindowsSaveDialog, TheFileDialogOffersTheNameAndReturnsThePathAndFormatChosen) {
+    const OpenWindow open = ShowMainWindow();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qamo-dialog-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    FileDialogAnswer answer;
+    answer.owner = open.hwnd;
+    answer.path = (folder / "ergebnis").wstring();
+    answer.formatIndex = 1;
+    ::SetPropW(open.hwnd, kAnswerProperty, &answer);
+    // Looks for the dialog while its own loop runs, until it has answered.
+    const UINT_PTR timer = ::SetTimer(open.hwnd, 1, 50, &LookForFileDialog);
+    const std::vector<MainView::SaveFormat> formats = {{"CSV (*.csv)", "csv"}, {"JSON (*.json)", "json"}};
+    const std::optional<MainView::SaveTarget> target =
+        AskSaveTargetWithDialog(open.hwnd, "qamo-ip-2026-12-16-1905", formats);
+    ::KillTimer(open.hwnd, timer);
+    ::RemovePropW(open.hwnd, kAnswerProperty);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.shownName, "qamo-ip-2026-12-16-1905");
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->path.filename().wstring().rfind(L"ergebnis", 0), 0u) << target->path.wstring();
+    EXPECT_EQ(target->format, 1u);
+    std::filesystem::remove_all(folder);
 }
 
 // F1 opens the help window; Enter and Esc close it again.

@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
         ::GetWindowRect(dialog, &frame);
         const int missing = columns + ::GetSystemMetrics(SM_CXVSCROLL) + 4 - listClient.right;
         if (missing > 0)
-            ::SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + missing, frame.bottom - frame.top,
-                           SWP_NOMOVE | SWP_NOZORDER);
+            ::SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + missing,
+                           frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
         // The list scrolled to its top, no row marked: the picture shows the first rows.
         ListView_EnsureVisible(list, 0, FALSE);
         HoldForPicture(&window, dialog, folder, "main");
