@@ -1,9 +1,38 @@
 #include "app/windows/CListCtrlEx.h"
 
+#include "app/windows/ElidedText.h"
 #include "app/windows/ListViewText.h"
 #include "net/WideText.h"
 
 namespace qamo {
+
+namespace {
+
+// Room left and right of a cell's text, as the list view leaves it.
+constexpr int kCellPadding = 6;
+
+// A DC of the list with the list's font, for measuring outside of painting.
+class ListFontDc {
+public:
+    explicit ListFontDc(HWND list) : m_list(list), m_dc(::GetDC(list)) {
+        const auto font = reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0));
+        if (m_dc && font) m_previous = ::SelectObject(m_dc, font);
+    }
+    ~ListFontDc() {
+        if (m_previous) ::SelectObject(m_dc, m_previous);
+        if (m_dc) ::ReleaseDC(m_list, m_dc);
+    }
+    ListFontDc(const ListFontDc&) = delete;
+    ListFontDc& operator=(const ListFontDc&) = delete;
+    HDC Get() const { return m_dc; }
+
+private:
+    HWND m_list;
+    HDC m_dc;
+    HGDIOBJ m_previous = nullptr;
+};
+
+}  // namespace
 
 CListCtrlEx::CListCtrlEx() : m_deleteEvent(WideFromUtf8(kListDeleteEventName).c_str()) {}
 
@@ -101,11 +130,48 @@ LRESULT CListCtrlEx::OnCustomDraw(NMLVCUSTOMDRAW& draw) {
         draw.clrTextBk = colours.background;
         // The list would paint its own selection over our colours.
         draw.nmcd.uItemState &= ~static_cast<UINT>(CDIS_SELECTED | CDIS_FOCUS);
-        return CDRF_NEWFONT;
+        return CDRF_NEWFONT | CDRF_NOTIFYSUBITEMDRAW;
     }
+    case CDDS_ITEMPREPAINT | CDDS_SUBITEM:
+        DrawCell(draw);
+        return CDRF_SKIPDEFAULT;
     default:
         return CDRF_DODEFAULT;
     }
+}
+
+std::wstring CListCtrlEx::FittedCellText(HDC dc, int row, int column) const {
+    const std::wstring text = WideFromUtf8(GetItemText(row, column));
+    const int room = ListView_GetColumnWidth(m_hWnd, column) - 2 * kCellPadding;
+    return ElidedToWidth(text, room, [dc](std::wstring_view part) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, part.data(), static_cast<int>(part.size()), &size);
+        return static_cast<int>(size.cx);
+    });
+}
+
+std::wstring CListCtrlEx::ShownCellText(int row, int column) const {
+    const ListFontDc dc(m_hWnd);
+    return FittedCellText(dc.Get(), row, column);
+}
+
+void CListCtrlEx::DrawCell(const NMLVCUSTOMDRAW& draw) const {
+    const int row = static_cast<int>(draw.nmcd.dwItemSpec);
+    const int column = draw.iSubItem;
+    RECT cell{};
+    if (!ListView_GetSubItemRect(m_hWnd, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell)) return;
+    const RowDrawColours colours = DrawColours(row);
+    const HDC dc = draw.nmcd.hdc;
+    ::SetBkColor(dc, colours.background);
+    ::ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &cell, nullptr, 0, nullptr);
+    ::SetTextColor(dc, colours.text);
+    ::SetBkMode(dc, TRANSPARENT);
+    const std::wstring text = FittedCellText(dc, row, column);
+    RECT room = cell;
+    room.left += kCellPadding;
+    room.right -= kCellPadding;
+    ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room,
+                DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }
 
 }  // namespace qamo

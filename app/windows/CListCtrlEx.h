@@ -1,8 +1,9 @@
 // The colour result list of the main window (control 1015): a report-style
 // list view whose every row carries an iLS_item record (format bits and
 // background colour) and which draws its rows itself through NM_CUSTOMDRAW,
-// from those records. The dialog forwards the list's NM_CUSTOMDRAW to
-// OnCustomDraw. While rows are being deleted, the named event
+// from those records; it draws each cell's text itself, ended in "…" when the
+// column is too narrow for it (ElidedText.h). The dialog forwards the list's
+// NM_CUSTOMDRAW to OnCustomDraw. While rows are being deleted, the named event
 // kListDeleteEventName (scan/ListRecordFormat.h) is set and the list draws nothing of its own.
 #pragma once
 
@@ -50,9 +51,13 @@ public:
     // selection colours.
     RowDrawColours DrawColours(int row) const;
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    // The text cell (row, column) is drawn with at the column's width now.
+    std::wstring ShownCellText(int row, int column) const;
 
 private:
     iLS_item* Record(int row) const;
+    std::wstring FittedCellText(HDC dc, int row, int column) const;
+    void DrawCell(const NMLVCUSTOMDRAW& draw) const;
 
     HWND m_hWnd = nullptr;
     std::vector<std::unique_ptr<iLS_item>> m_records;  // one per row, in row order

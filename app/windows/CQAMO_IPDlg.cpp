@@ -12,11 +12,26 @@
 
 using namespace qamo::ids;
 
+namespace {
+
+// This window shows the coloured list in the plain list's place and only
+// the template's part left of the second list (ArrangeResultList): what the
+// rules give the plain list's half of the extra width, this one list gets
+// all of it. So the rules are asked for twice the extra width, and the
+// coloured list follows the plain list's rule.
+qamo::ControlRect OneListResizeRule(int id, qamo::ControlRect captured, int extraWidth, int extraHeight) {
+    return qamo::ResizedControlRect(id == kIdColourList ? kIdPlainList : id, captured, 2 * extraWidth,
+                                    extraHeight);
+}
+
+}  // namespace
+
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes)
     : m_netTools(std::move(probes)),
       m_presenter(*this, *m_netTools),
       m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
-                                              0, LR_DEFAULTSIZE | LR_SHARED))) {}
+                                              0, LR_DEFAULTSIZE | LR_SHARED))),
+      m_layout(&OneListResizeRule) {}
 
 CQAMO_IPDlg::~CQAMO_IPDlg() {
     if (m_hWnd) {
@@ -26,9 +41,12 @@ CQAMO_IPDlg::~CQAMO_IPDlg() {
 }
 
 HWND CQAMO_IPDlg::Create() {
+    // The frame that can be dragged comes once the window has given up the
+    // second list's width (OnShowWindow): made with it, the template's full
+    // width would be cut to the screen first.
     const qamo::DialogTemplateMemory dialog(qamo::MainDialogTemplate(), DS_MODALFRAME | DS_CENTER | WS_POPUP |
                                                                             WS_CAPTION | WS_SYSMENU |
-                                                                            WS_MINIMIZEBOX);
+                                                                            WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
     const HWND window =
         ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog.Get(), nullptr,
                                      &CQAMO_IPDlg::DialogProc, reinterpret_cast<LPARAM>(this));
@@ -70,7 +88,11 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_editDownload.Attach(::GetDlgItem(m_hWnd, kIdDownloadEdit));
         m_plainList = ::GetDlgItem(m_hWnd, kIdPlainList);
         m_colourList.Attach(::GetDlgItem(m_hWnd, kIdColourList));
+        m_colourListTips.Attach(m_colourList.GetSafeHwnd());
         OnShowWindow();
+        // The places as arranged are those of the smallest window.
+        qamo::AddSizingFrame(m_hWnd);
+        m_layout.Capture(m_hWnd);
         return FALSE;  // OnShowWindow has set the focus
     case WM_COMMAND:
         OnCommand(LOWORD(wParam), HIWORD(wParam));
@@ -84,15 +106,14 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-    case WM_NOTIFY: {
-        auto* header = reinterpret_cast<NMHDR*>(lParam);
-        if (header->hwndFrom == m_colourList.GetSafeHwnd() && header->code == NM_CUSTOMDRAW) {
-            const LRESULT result = m_colourList.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
-            ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
-            return TRUE;
-        }
+    case WM_NOTIFY:
+        return OnNotify(*reinterpret_cast<NMHDR*>(lParam), lParam);
+    case WM_SIZE:
+        m_layout.Apply();
         return FALSE;
-    }
+    case WM_GETMINMAXINFO:
+        m_layout.LimitTrackSize(*reinterpret_cast<MINMAXINFO*>(lParam));
+        return TRUE;
     case qamo::kRunOnWindowThreadMessage:
         qamo::HandleRunOnWindowThread(lParam);
         return TRUE;
@@ -100,6 +121,20 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         m_hWnd = nullptr;
         if (m_destroyedHook) m_destroyedHook();
         return FALSE;
+    }
+    return FALSE;
+}
+
+INT_PTR CQAMO_IPDlg::OnNotify(const NMHDR& header, LPARAM lParam) {
+    const bool resultList = header.hwndFrom == m_colourList.GetSafeHwnd() || header.hwndFrom == m_plainList;
+    if (header.hwndFrom == m_colourList.GetSafeHwnd() && header.code == NM_CUSTOMDRAW) {
+        const LRESULT result = m_colourList.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+        ::SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
+    if (resultList && header.code == LVN_COLUMNCLICK) {
+        OnSortColumn(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+        return TRUE;
     }
     return FALSE;
 }
@@ -127,6 +162,14 @@ void CQAMO_IPDlg::OnCommand(int id, int notification) {
         break;
     case kIdProtocolButton:
         OnWriteProtocol();
+        break;
+    case kIdSaveAsButton:
+        OnSaveAs();
+        break;
+    case kIdShowReachableCheck:
+    case kIdShowFreeCheck:
+    case kIdDevicesOnlyCheck:
+        if (notification == BN_CLICKED) OnFilterChanged();
         break;
     default:
         break;  // IDOK (Enter) does nothing in this window

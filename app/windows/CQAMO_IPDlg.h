@@ -5,14 +5,18 @@
 // over Win32 controls, and its command handlers are one-line calls of the
 // presenter. The searches and the server test probe on a worker thread while
 // the window stays live (app/windows/LiveWait.h): it repaints, shows each
-// status text, drops other input, and Esc / the close box / "Beenden" stop
-// the command and close the window.
+// status text and the rows as they come, drops other input but for the
+// search's own button ("Anhalten"), and Esc / the close box / "Beenden" stop
+// the command and close the window. The frame can be made larger: the list
+// grows (ResizableLayout).
 #pragma once
 
 #include "app/windows/CDLGHelp.h"
 #include "app/windows/CListCtrlEx.h"
 #include "app/windows/CYellowEdit.h"
+#include "app/windows/CellToolTips.h"
 #include "app/windows/DialogFonts.h"
+#include "app/windows/ResizableLayout.h"
 #include "app/windows/WaitCursor.h"
 #include "net/Probes.h"
 #include "present/MainPresenter.h"
@@ -23,14 +27,19 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 class CQAMO_IPDlg : private qamo::MainView {
 public:
     // Starts the program that shows the protocol file and returns a handle
     // that is signalled when it has ended (or nullptr when none could start).
     using EditorLauncher = std::function<HANDLE(const std::wstring& path)>;
+    // Asks where to save (the file dialog "Speichern unter…").
+    using SaveDialog = std::function<std::optional<SaveTarget>(const std::string& suggestedName,
+                                                               const std::vector<SaveFormat>& formats)>;
 
     explicit CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes);
     ~CQAMO_IPDlg() override;
@@ -51,6 +60,7 @@ public:
     const qamo::Palette& GetPalette() const { return m_presenter.GetPalette(); }
     qamo::CListCtrlEx& ColourList() { return m_colourList; }
     CDLGHelp& HelpDialog() { return m_helpDialog; }
+    qamo::CellToolTips& ColourListTips() { return m_colourListTips; }
 
     // Command handlers, one per button.
     void OnTestServers() { m_presenter.OnTestServers(); }
@@ -58,24 +68,30 @@ public:
     void OnScanRange() { m_presenter.OnScanRange(); }
     void OnRefillLists() { m_presenter.OnRefillLists(); }
     void OnWriteProtocol() { m_presenter.OnWriteProtocol(); }
+    void OnSaveAs() { m_presenter.OnSaveAs(); }
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
+    void OnFilterChanged() { m_presenter.OnFilterChanged(); }
+    void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
 
     // True once the running command has been asked to stop. Thread-safe.
     bool StopRequested() const { return m_presenter.StopRequested(); }
 
     // Test hooks: the pause of the server test, the clock of the protocol,
-    // the program that shows the protocol (default: notepad.exe).
+    // the program that shows the protocol (default: notepad.exe), the
+    // question where to save (default: the system's file dialog).
     void SetSleepFunction(std::function<void(std::chrono::milliseconds)> sleep) {
         m_presenter.SetSleepFunction(std::move(sleep));
     }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
     void SetEditorLauncher(EditorLauncher launcher) { m_editorLauncher = std::move(launcher); }
+    void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     INT_PTR HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void OnCommand(int id, int notification);
     INT_PTR OnCtlColor(HDC dc, HWND control);
+    INT_PTR OnNotify(const NMHDR& header, LPARAM lParam);
     void OnShowWindow();
     void RequestClose();
     void Close();
@@ -101,11 +117,14 @@ private:
     void Repaint(int id) override;
     void ClearRows() override;
     void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
+    void ShowSortColumn(const qamo::RowOrder& order) override;
     void ShowWaitCursor(bool shown) override;
-    void HoldUserInput(bool held) override;
+    void HoldUserInput(bool held, int liveControl) override;
     void RunWhileLive(const std::function<void()>& work) override;
     void RunOnWindowThread(const std::function<void()>& call) override;
     qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;
+    std::optional<SaveTarget> AskSaveTarget(const std::string& suggestedName,
+                                            const std::vector<SaveFormat>& formats) override;
     void ShowHelp() override;
     void CloseWindow() override;
 
@@ -115,10 +134,14 @@ private:
     HICON m_hIcon = nullptr;
     CDLGHelp m_helpDialog;
     qamo::CListCtrlEx m_colourList;
+    qamo::CellToolTips m_colourListTips;
     HWND m_plainList = nullptr;
+    qamo::ResizableLayout m_layout;
+    int m_liveControl = 0;  // the control that takes input during a command
     qamo::CYellowEdit m_editVarno, m_editOstrum, m_editDownload;
     qamo::DialogFonts m_fonts;
     std::unique_ptr<qamo::WaitCursor> m_waitCursor;  // while the presenter shows it
     std::function<void()> m_destroyedHook;
     EditorLauncher m_editorLauncher;  // empty: notepad.exe
+    SaveDialog m_saveDialog;          // empty: GetSaveFileNameW
 };

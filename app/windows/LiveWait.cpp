@@ -40,7 +40,8 @@ private:
 
 }  // namespace
 
-void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>& onCloseRequest) {
+void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>& onCloseRequest,
+                        HWND liveControl) {
     bool quit = false;
     int quitCode = 0;
     for (;;) {
@@ -52,8 +53,11 @@ void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>&
                 continue;
             }
             if (IsKeyMessage(msg.message) || IsMouseMessage(msg.message)) {
-                if (AsksToClose(msg, window) && onCloseRequest) onCloseRequest();
-                continue;
+                if (AsksToClose(msg, window)) {
+                    if (onCloseRequest) onCloseRequest();
+                    continue;
+                }
+                if (!liveControl || msg.hwnd != liveControl) continue;
             }
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
@@ -67,7 +71,7 @@ void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>&
 }
 
 void RunWhileWaiting(HWND window, std::stop_source& stop, const std::function<void(std::stop_token)>& work,
-                     const std::function<void()>& onCloseRequest) {
+                     const std::function<void()>& onCloseRequest, HWND liveControl) {
     EventHandle done;
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -78,7 +82,7 @@ void RunWhileWaiting(HWND window, std::stop_source& stop, const std::function<vo
         }
         ::SetEvent(done.Get());
     });
-    WaitWithLiveWindow(window, done.Get(), onCloseRequest);
+    WaitWithLiveWindow(window, done.Get(), onCloseRequest, liveControl);
     worker.join();
     if (failure) std::rethrow_exception(failure);
 }

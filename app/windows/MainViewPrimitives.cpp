@@ -3,6 +3,7 @@
 // rules that use them are in present/MainPresenter.
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/LiveWait.h"
+#include "app/windows/SaveFileDialog.h"
 #include "layout/ControlIds.h"
 #include "net/WideText.h"
 
@@ -81,19 +82,27 @@ void CQAMO_IPDlg::ShowWaitCursor(bool shown) {
         m_waitCursor.reset();
 }
 
-void CQAMO_IPDlg::HoldUserInput(bool held) {
-    // Nothing to do: the window takes input only from its message loop, and
-    // while a command waits (LiveWait) that loop drops all but the ways to
-    // close the window.
-    (void)held;
+void CQAMO_IPDlg::HoldUserInput(bool held, int liveControl) {
+    // The window takes input only from its message loop, and while a command
+    // waits (LiveWait) that loop drops all but the ways to close the window
+    // and the input to the live control, remembered here.
+    m_liveControl = held ? liveControl : 0;
 }
 
 void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {
     // The presenter's own stop ends the work; a close request reaches it
-    // through RequestClose.
+    // through RequestClose, a press of the live control ("Anhalten") through
+    // the control's usual command.
     std::stop_source unused;
+    const HWND liveControl = m_liveControl != 0 ? ::GetDlgItem(m_hWnd, m_liveControl) : nullptr;
     qamo::RunWhileWaiting(
-        m_hWnd, unused, [&](std::stop_token) { work(); }, [this] { RequestClose(); });
+        m_hWnd, unused, [&](std::stop_token) { work(); }, [this] { RequestClose(); }, liveControl);
+}
+
+std::optional<qamo::MainView::SaveTarget> CQAMO_IPDlg::AskSaveTarget(const std::string& suggestedName,
+                                                                     const std::vector<SaveFormat>& formats) {
+    if (m_saveDialog) return m_saveDialog(suggestedName, formats);
+    return qamo::AskSaveTargetWithDialog(m_hWnd, suggestedName, formats);
 }
 
 void CQAMO_IPDlg::RunOnWindowThread(const std::function<void()>& call) {

@@ -1,9 +1,10 @@
 // The result lists of the Win32 main window, as view primitives: the
 // coloured list 1015 and the hidden plain list 1037 are emptied and get rows
-// appended. Which records become rows, their texts and colours are decided in
-// present/ResultRow; this file only puts them into the two list controls.
+// appended (with the cells' tooltips), and their headers show the sort mark. Which records become rows, their
+// texts and colours are decided in present/ResultRow; this file only puts them into the two list controls.
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/ListViewText.h"
+#include "app/windows/SortArrow.h"
 #include "layout/ControlIds.h"
 #include "net/WideText.h"
 #include "scan/ResultRows.h"
@@ -15,8 +16,15 @@
 using namespace qamo::ids;
 
 void CQAMO_IPDlg::ClearRows() {
-    InitPlainList();
-    InitColourList();
+    // The columns stay, with the widths the user gave them and the sort mark.
+    ListView_DeleteAllItems(m_plainList);
+    m_colourList.DeleteAllItems();
+    m_colourListTips.Clear();
+}
+
+void CQAMO_IPDlg::ShowSortColumn(const qamo::RowOrder& order) {
+    for (const HWND list : {m_plainList, m_colourList.GetSafeHwnd()})
+        qamo::ShowSortArrow(list, order.column, order.ascending);
 }
 
 void CQAMO_IPDlg::AppendRows(const std::vector<qamo::ResultRow>& rows) {
@@ -38,6 +46,7 @@ void CQAMO_IPDlg::AddResultRow(const qamo::ResultRow& row, int index) {
     }
     m_colourList.SetItemFormat(index, m_colourList.GetItemFormat(index) | qamo::ILSF_BKCOLOR);
     m_colourList.SetItemBkColor(index, row.background);
+    m_colourListTips.AppendRow(row.toolTips);
 }
 
 void CQAMO_IPDlg::InitPlainList() {

@@ -1,11 +1,15 @@
 // The Windows window under Wine, driven as a user would: controls found by
-// their ids, buttons pressed with BM_CLICK, keys posted to the focused
+// their ids, buttons pressed with BM_CLICK (or mouse messages where the
+// window's own loop must let them through), keys posted to the focused
 // control, texts read back with WM_GETTEXT / LVM_GETITEMTEXT and colours with
 // the messages the window answers when it paints (NM_CUSTOMDRAW for the
-// rows, WM_CTLCOLORSTATIC for the coloured fields). The probes are scripted.
+// rows, WM_CTLCOLORSTATIC for the coloured fields, TTN_GETDISPINFO for a
+// cell's tooltip). The probes are scripted.
 #include "WindowReading.h"
 #include "app/windows/CQAMO_IPDlg.h"
 #include "app/windows/DialogTemplateMemory.h"
+#include "app/windows/ElidedText.h"
+#include "app/windows/SaveFileDialog.h"
 #include "layout/DialogTemplate.h"
 #include "net/WideText.h"
 #include "scan/ServerAddresses.h"
@@ -15,11 +19,17 @@
 
 #include <windows.h>
 #include <commctrl.h>
+#include <dlgs.h>
 #include <shellapi.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -93,14 +103,14 @@ OpenWindow ShowMainWindow(const std::function<void(FakeProbes&)>& script = Scrip
 }
 
 struct Row {
-    std::string p, s, ip, mac, name;
+    std::string p, s, ip, mac, vendor, name;
     COLORREF colour;
     bool operator==(const Row&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const Row& row) {
-    return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << ' ' << row.name << " #"
-               << std::hex << row.colour;
+    return out << row.p << ' ' << row.s << ' ' << row.ip << ' ' << row.mac << " [" << row.vendor << "] "
+               << row.name << " #" << std::hex << row.colour;
 }
 
 // What the window answers when the list asks how to paint row `row`.
@@ -122,7 +132,7 @@ std::vector<Row> Rows(const OpenWindow& open) {
     rows.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r)
         rows.push_back({ListCellText(list, r, 0), ListCellText(list, r, 1), ListCellText(list, r, 2),
-                        ListCellText(list, r, 3), ListCellText(list, r, 4),
+                        ListCellText(list, r, 3), ListCellText(list, r, 4), ListCellText(list, r, 5),
                         CustomDrawColours(open, r).background});
     return rows;
 }
@@ -261,21 +271,22 @@ TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     open.Click(1025);
 
     const Palette p;
+    const std::string local = "lokal verwaltet";
     const std::vector<Row> expected = {
-        {"0", "0", "192.168.1.1", "", "", p.ColourFree},
-        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "buero-pc.lab.invalid", p.ColourOccupied},
-        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "", p.ColourDeviceService},
-        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "", p.ColourDevice},
-        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "", p.ColourDeviceService},
-        {"0", "0", "192.168.1.6", "", "", p.ColourFree},
+        {"0", "0", "192.168.1.1", "", "", "", p.ColourFree},
+        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", local, "buero-pc.lab.invalid", p.ColourOccupied},
+        {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", local, "", p.ColourDeviceService},
+        {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", local, "", p.ColourDevice},
+        {"1", "1", "192.168.1.5", "02:10:00:00:00:05", local, "", p.ColourDeviceService},
+        {"0", "0", "192.168.1.6", "", "", "", p.ColourFree},
     };
     EXPECT_EQ(Rows(open), expected);
     EXPECT_EQ(CustomDrawColours(open, 1).text, static_cast<COLORREF>(RGB(0, 0, 0)));
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.6");
+    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.6 (6/6)");
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     ASSERT_EQ(ListView_GetItemCount(open.Control(1037)), 6);
-    EXPECT_EQ(ListCellText(open.Control(1037), 1, 4), "buero-pc.lab.invalid");
+    EXPECT_EQ(ListCellText(open.Control(1037), 1, 5), "buero-pc.lab.invalid");
     EXPECT_EQ(::GetFocus(), open.Control(1032));
 }
 
@@ -347,15 +358,18 @@ TEST(WindowsMainWindow, FilterBoxesAndRefillChangeTheRows) {
     }
 }
 
-// One text per address one at a time; the sweep's progress in parallel (the
-// scripted sweep sends all three before it reports an outcome).
+// One text per address one at a time, with its number; the sweep's progress
+// in parallel (the scripted sweep sends all three before it reports an
+// outcome). Every other command button is off; the search's own reads
+// "Anhalten" and stays on.
 TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
     struct Case {
         bool parallel;
         std::vector<std::string> statusDuringProbe;
     };
     const Case cases[] = {
-        {false, {"Teste IP: 192.168.1.1", "Teste IP: 192.168.1.2", "Teste IP: 192.168.1.3"}},
+        {false,
+         {"Teste IP: 192.168.1.1 (1/3)", "Teste IP: 192.168.1.2 (2/3)", "Teste IP: 192.168.1.3 (3/3)"}},
         {true, std::vector<std::string>(3, "Teste 3 Adressen: 0 fertig, 0 erreichbar")},
     };
     for (const Case& c : cases) {
@@ -363,22 +377,97 @@ TEST(WindowsMainWindow, ButtonsAreDisabledWhileProbingAndTheStatusLineFollows) {
         const OpenWindow open = ShowMainWindow();
         std::vector<bool> enabledDuringProbe;
         std::vector<std::string> statusDuringProbe;
+        std::vector<std::string> searchButtonDuringProbe;
         open.probes->onCall = [&](const std::string& call) {
             if (call.rfind("Ping ", 0) != 0) return;
             // Asked from the worker: the window answers while the probe "blocks".
-            // Every command button: also "Test Varno / Ostrum" and "Protokoll erzeugen".
+            // Every command button: also "Test Varno / Ostrum", "Protokoll
+            // erzeugen" and "Speichern unter…".
             bool anyEnabled = false;
-            for (int id : {1007, 1022, 1025, 1030, 1059})
+            for (int id : {1007, 1022, 1030, 1059, 1063})
                 anyEnabled |= ::IsWindowEnabled(open.Control(id)) != FALSE;
             enabledDuringProbe.push_back(anyEnabled);
             statusDuringProbe.push_back(Text(open.Control(1026)));
+            searchButtonDuringProbe.push_back(::IsWindowEnabled(open.Control(1025)) ? Text(open.Control(1025))
+                                                                                    : "(disabled)");
         };
         open.Check(1038, c.parallel);
         open.SetRange(1, 3);
         open.Click(1025);
         EXPECT_EQ(enabledDuringProbe, (std::vector<bool>{false, false, false}));
         EXPECT_EQ(statusDuringProbe, c.statusDuringProbe);
-        for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+        EXPECT_EQ(searchButtonDuringProbe, std::vector<std::string>(3, "Anhalten"));
+        EXPECT_EQ(open.TextOf(1025), "IP Bereich durchsuchen");
+        for (int id : {1007, 1022, 1025, 1030, 1059, 1063})
+            EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    }
+}
+
+// A click as the mouse makes it: button down and up at the control's centre,
+// posted to its queue (so that the window's own loop must let them through).
+void PostMouseClick(HWND control, POINT at) {
+    ::PostMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(at.x, at.y));
+    ::PostMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(at.x, at.y));
+}
+
+POINT CentreOf(HWND control) {
+    RECT client{};
+    ::GetClientRect(control, &client);
+    return {(client.left + client.right) / 2, (client.top + client.bottom) / 2};
+}
+
+// The search's own button, pressed with the mouse while the search runs,
+// stops it: the rows probed so far stay, the status line says how far it
+// got, and the window stays open. The first rows are in the list already
+// while the search runs.
+TEST(WindowsMainWindow, TheSearchsOwnButtonStopsItAndKeepsTheRows) {
+    struct Case {
+        int button;
+        bool parallel;
+        const char* label;
+        const char* status;  // a regular expression
+    };
+    const Case cases[] = {
+        {1025, false, "IP Bereich durchsuchen", "Angehalten nach (\\d+) von 200 Adressen"},
+        {1022, false, "Suchen nach freien IPs", "Angehalten nach (\\d+) Adressen: .*"},
+        {1025, true, "IP Bereich durchsuchen", "Angehalten nach (\\d+) von 200 Adressen"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + (c.parallel ? ", parallel" : ""));
+        const OpenWindow open = ShowMainWindow();
+        for (int id : {1032, 1033}) open.Check(id, true);
+        open.Check(1038, c.parallel);
+        ::SetWindowTextW(open.Control(1017), L"200");
+        open.SetRange(1, 200);
+        int pings = 0;
+        int rowsWhileRunning = -1;
+        bool stopped = false;
+        open.probes->onCall = [&](const std::string& call) {
+            if (call.rfind("Ping ", 0) != 0 || ++pings != 3) return;
+            rowsWhileRunning = ListView_GetItemCount(open.Control(1015));
+            PostMouseClick(open.Control(c.button), CentreOf(open.Control(c.button)));
+            // Round trips through the window's queue until it has taken the
+            // click (each one lets its loop take the next message).
+            for (int trip = 0; trip < 50 && !open.window->StopRequested(); ++trip)
+                ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
+            stopped = open.window->StopRequested();
+        };
+        open.Click(c.button);
+        Pump(open.window.get());
+        ASSERT_TRUE(open.IsOpen());
+        EXPECT_TRUE(stopped);
+        if (!c.parallel) {
+            EXPECT_EQ(rowsWhileRunning, 2) << "the first two addresses are in the list";
+        }
+        std::smatch kept;
+        const std::string status = open.TextOf(1026);
+        ASSERT_TRUE(std::regex_match(status, kept, std::regex(c.status))) << status;
+        EXPECT_LT(pings, 200);
+        EXPECT_EQ(std::stoul(kept[1]), open.window->State().m_hosts.size()) << status;
+        EXPECT_EQ(Rows(open).size(), open.window->State().m_hosts.size()) << "every kept row is shown";
+        EXPECT_EQ(open.TextOf(c.button), c.label);
+        for (int id : {1007, 1022, 1025, 1030, 1059, 1063})
+            EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
     }
 }
 
@@ -449,8 +538,9 @@ TEST(WindowsMainWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
 
     open.probes->linkStates = {up, up};
+    open.Check(1032, true);
     open.Click(1025);
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.3");
+    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.3 (3/3)");
 }
 
 TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
@@ -499,10 +589,10 @@ TEST(WindowsMainWindow, BeendenCloseBoxOrEscDuringASearchStopItAndClose) {
                 break;
             case How::EscKey:
                 ::PostMessageW(open.Control(1015), WM_KEYDOWN, VK_ESCAPE, 1);
-                // Two round trips through the window's queue: the posted key
-                // has been taken when the second returns.
-                ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
-                ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
+                // Round trips through the window's queue until its loop has
+                // taken the posted key (each one lets it take the next message).
+                for (int trip = 0; trip < 50 && !open.window->StopRequested(); ++trip)
+                    ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
                 break;
             }
         };
@@ -623,6 +713,310 @@ TEST(WindowsMainWindow, AnEditorThatFailsLeavesNoFileAndTheStatusLineSaysWhy) {
                   INVALID_FILE_ATTRIBUTES);
         for (int id : {1007, 1022, 1025, 1030, 1059}) EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
     }
+}
+
+// What the list shows as a cell's tooltip: the mouse moved onto the cell
+// (the list scrolled sideways to it first), then the question the tooltip
+// control asks when it is about to show.
+std::string ToolTipOfCell(const OpenWindow& open, int row, int column) {
+    const HWND list = open.Control(1015);
+    RECT client{}, cell{};
+    ::GetClientRect(list, &client);
+    ListView_GetSubItemRect(list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    if (cell.left < client.left || cell.right > client.right) {
+        ListView_Scroll(list, cell.left - client.left, 0);
+        ListView_GetSubItemRect(list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &cell);
+    }
+    ::SendMessageW(list, WM_MOUSEMOVE, 0,
+                   MAKELPARAM((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2));
+    NMTTDISPINFOW info{};
+    info.hdr.hwndFrom = open.window->ColourListTips().ToolTipWindow();
+    info.hdr.idFrom = 1;
+    info.hdr.code = TTN_GETDISPINFOW;
+    ::SendMessageW(list, WM_NOTIFY, 1, reinterpret_cast<LPARAM>(&info));
+    if (info.lpszText && info.lpszText != LPSTR_TEXTCALLBACKW) return Utf8FromWide(info.lpszText);
+    return Utf8FromWide(info.szText);
+}
+
+// A name wider than its column ends in "…" where the list draws it, and the
+// whole name is the cell's tooltip; the vendor cell tells its vendor, and a
+// cell with nothing more to say has no tooltip.
+TEST(WindowsMainWindow, NarrowCellsEndInAnEllipsisAndTellTheWholeTextAsTooltip) {
+    const std::string longName = "ein-sehr-langer-rechnername-im-ersten-stock.lab.invalid";
+    const OpenWindow open = ShowMainWindow([&](FakeProbes& probes) {
+        ScriptLan(probes);
+        probes.Host("192.168.1.2").name = longName;
+    });
+    for (int id : {1024, 1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 3);
+    open.Click(1025);
+    ASSERT_EQ(Rows(open).size(), 3u);
+    EXPECT_EQ(ListCellText(open.Control(1015), 1, 5), longName) << "the cell keeps the whole name";
+    const std::wstring shown = open.window->ColourList().ShownCellText(1, 5);
+    EXPECT_TRUE(shown.ends_with(L"\u2026")) << Utf8FromWide(shown.c_str());
+    EXPECT_EQ(WideFromUtf8(longName).rfind(shown.substr(0, shown.size() - 1), 0), 0u)
+        << "a start of the name";
+    EXPECT_EQ(open.window->ColourList().ShownCellText(1, 2), L"192.168.1.2") << "what fits stays whole";
+
+    EXPECT_EQ(ToolTipOfCell(open, 1, 5), longName);
+    EXPECT_EQ(ToolTipOfCell(open, 1, 4), "lokal verwaltet");
+    EXPECT_EQ(ToolTipOfCell(open, 1, 2), "");
+    EXPECT_EQ(ToolTipOfCell(open, 0, 5), "") << "a free address with nothing else seen";
+}
+
+// Cut between characters only: never inside a surrogate pair or before a
+// combining mark; every character is 10 pixels wide, a mark 0.
+TEST(WindowsElidedText, CutsBetweenCharactersAndEndsInAnEllipsis) {
+    const TextWidth measure = [](std::wstring_view text) {
+        int width = 0;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const wchar_t c = text[i];
+            if ((c >= 0xDC00 && c <= 0xDFFF) || (c >= 0x0300 && c <= 0x036F)) continue;
+            width += 10;
+        }
+        return width;
+    };
+    const std::tuple<std::wstring, int, std::wstring> cases[] = {
+        {L"abcdef", 60, L"abcdef"},
+        {L"abcdef", 59, L"abcd\u2026"},
+        {L"abcdef", 20, L"a\u2026"},
+        {L"abcdef", 5, L"\u2026"},
+        {L"", 0, L""},
+        {L"ab cdef", 40, L"ab\u2026"},         // no space before the ellipsis
+        {L"ab\U0001F600cd", 30, L"ab\u2026"},  // the pair is not split
+        {L"ab\U0001F600cd", 40, L"ab\U0001F600\u2026"},
+        {L"abe\u0301fgh", 40, L"abe\u0301\u2026"},  // the mark stays with its letter
+    };
+    for (const auto& [text, width, expected] : cases)
+        EXPECT_EQ(ElidedToWidth(text, width, measure), expected)
+            << Utf8FromWide(text.c_str()) << " " << width;
+}
+
+// A filter box applies when it is clicked, without "Liste neu anzeigen".
+TEST(WindowsMainWindow, AFilterBoxAppliesAtOnce) {
+    const OpenWindow open = ShowMainWindow();
+    open.SetRange(1, 6);
+    open.Click(1025);
+    EXPECT_TRUE(Rows(open).empty());
+    EXPECT_EQ(open.TextOf(1026), "Keine Ausgabe gewählt: Haken unter „Einstellung der Ausgaben“ setzen");
+    const std::pair<int, std::size_t> clicks[] = {{1032, 4}, {1033, 6}, {1034, 2}, {1034, 6}, {1032, 2}};
+    for (const auto& [id, rows] : clicks) {
+        open.Click(id);
+        EXPECT_EQ(Rows(open).size(), rows) << "after a click on " << id;
+    }
+}
+
+// The sort arrows of the header: HDF_SORTUP or HDF_SORTDOWN per column.
+std::vector<int> SortArrows(HWND list) {
+    const HWND header = ListView_GetHeader(list);
+    std::vector<int> arrows;
+    for (int index = 0; index < Header_GetItemCount(header); ++index) {
+        HDITEMW item{};
+        item.mask = HDI_FORMAT;
+        Header_GetItem(header, index, &item);
+        arrows.push_back(item.fmt & (HDF_SORTUP | HDF_SORTDOWN));
+    }
+    return arrows;
+}
+
+// A click on a column's header sorts by it, the next one the other way
+// round, the third goes back to table order; the header shows the arrow. A
+// refill keeps the order and the columns.
+TEST(WindowsMainWindow, AClickOnAColumnHeaderSortsByItAndShowsTheArrow) {
+    const OpenWindow open = ShowMainWindow();
+    for (int id : {1024, 1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 6);
+    open.Click(1025);
+    const HWND list = open.Control(1015);
+    const HWND header = ListView_GetHeader(list);
+    ASSERT_NE(header, nullptr);
+    const auto clickHeader = [&](int column) {
+        RECT item{};
+        Header_GetItemRect(header, column, &item);
+        PostMouseClick(header, {(item.left + item.right) / 2, (item.top + item.bottom) / 2});
+        Pump(open.window.get());
+    };
+    const auto ips = [&] {
+        std::vector<std::string> shown;
+        for (const Row& row : Rows(open)) shown.push_back(row.ip);
+        return shown;
+    };
+    const std::vector<std::string> tableOrder = ips();
+    std::vector<std::string> reversed(tableOrder.rbegin(), tableOrder.rend());
+    const std::vector<int> none(6, 0);
+
+    clickHeader(0);  // P ascending: the free ones first, in table order
+    EXPECT_EQ(ips(), (std::vector<std::string>{"192.168.1.1", "192.168.1.6", "192.168.1.2", "192.168.1.3",
+                                               "192.168.1.4", "192.168.1.5"}));
+    std::vector<int> arrows = none;
+    arrows[0] = HDF_SORTUP;
+    EXPECT_EQ(SortArrows(list), arrows);
+
+    clickHeader(2);
+    EXPECT_EQ(ips(), tableOrder);
+    clickHeader(2);
+    EXPECT_EQ(ips(), reversed);
+    arrows = none;
+    arrows[2] = HDF_SORTDOWN;
+    EXPECT_EQ(SortArrows(list), arrows);
+    open.Click(1030);
+    EXPECT_EQ(ips(), reversed) << "a refill keeps the order";
+    EXPECT_EQ(SortArrows(list), arrows);
+    EXPECT_EQ(ListView_GetColumnWidth(list, 5), 150);
+
+    clickHeader(2);
+    EXPECT_EQ(ips(), tableOrder);
+    EXPECT_EQ(SortArrows(list), none);
+}
+
+// The frame can be made larger: the list takes the extra width and height,
+// the bottom row moves down; the smallest size is the one it opened with.
+TEST(WindowsMainWindow, TheListGrowsWithTheWindow) {
+    const OpenWindow open = ShowMainWindow();
+    EXPECT_NE(::GetWindowLongW(open.hwnd, GWL_STYLE) & WS_THICKFRAME, 0) << "a frame that can be dragged";
+    RECT frame{};
+    ::GetWindowRect(open.hwnd, &frame);
+    const int width = frame.right - frame.left, height = frame.bottom - frame.top;
+    const int ids[] = {1015, 2, 1026, 1059, 1063, 1018, 1025, 1032};
+    std::map<int, RECT> before;
+    for (int id : ids) before[id] = ClientRectOf(open.hwnd, open.Control(id));
+
+    ::SetWindowPos(open.hwnd, nullptr, 0, 0, width + 200, height + 100, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(open.window.get());
+    const auto moved = [&](int id, int dx, int dy, int grownX, int grownY) {
+        const RECT was = before[id];
+        const RECT now = ClientRectOf(open.hwnd, open.Control(id));
+        const RECT want{was.left + dx, was.top + dy, was.right + dx + grownX, was.bottom + dy + grownY};
+        EXPECT_TRUE(SameRect(now, want)) << id << ": " << Describe(now) << " instead of " << Describe(want);
+    };
+    moved(1015, 0, 0, 200, 100);
+    for (int id : {2, 1026, 1059, 1063}) moved(id, 0, 100, 0, 0);
+    moved(1018, 0, 100, 200, 0);
+    for (int id : {1025, 1032}) moved(id, 0, 0, 0, 0);
+
+    ::SetWindowPos(open.hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(open.window.get());
+    for (int id : ids) moved(id, 0, 0, 0, 0);
+    MINMAXINFO limits{};
+    ::SendMessageW(open.hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(limits.ptMinTrackSize.x, width);
+    EXPECT_EQ(limits.ptMinTrackSize.y, height);
+}
+
+// "Speichern unter…": the file dialog is asked with a suggested name and the
+// formats; the file chosen is written with the rows the list shows, and the
+// status line names it. Cancelled, nothing is written.
+TEST(WindowsMainWindow, SaveAsWritesTheChosenFileAndSaysSo) {
+    const OpenWindow open = ShowMainWindow();
+    EXPECT_EQ(open.TextOf(1063), "Speichern unter…");
+    open.Check(1032, true);
+    open.SetRange(1, 6);
+    open.Click(1025);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qamo-save-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    std::string suggested;
+    std::vector<std::string> labels;
+    std::optional<qamo::MainView::SaveTarget> answer;
+    open.window->SetSaveDialog(
+        [&](const std::string& name, const std::vector<qamo::MainView::SaveFormat>& formats) {
+            suggested = name;
+            labels.clear();
+            for (const auto& format : formats) labels.push_back(format.label);
+            return answer;
+        });
+
+    open.Click(1063);  // cancelled
+    EXPECT_EQ(suggested.rfind("qamo-ip-", 0), 0u) << suggested;
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels[0].rfind("CSV", 0), 0u) << labels[0];
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    answer = qamo::MainView::SaveTarget{folder / "liste", 0};
+    open.Click(1063);
+    const std::filesystem::path written = folder / "liste.csv";
+    ASSERT_TRUE(std::filesystem::exists(written)) << open.TextOf(1026);
+    std::ifstream file(written, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    const std::string csv = bytes.str();
+    EXPECT_NE(csv.find("192.168.1.2"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("192.168.1.1,"), std::string::npos) << "free addresses are not shown, so not saved";
+    EXPECT_EQ(open.TextOf(1026), "Gespeichert: liste.csv");
+    for (int id : {1007, 1022, 1025, 1030, 1059, 1063})
+        EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
+    file.close();
+    std::filesystem::remove_all(folder);
+}
+
+// The file dialog's filter list, one pair per format.
+TEST(WindowsSaveDialog, FilterListNamesEachFormatAndItsPattern) {
+    const std::vector<qamo::MainView::SaveFormat> formats = {{"CSV (*.csv)", "csv"},
+                                                             {"JSON (*.json)", "json"}};
+    EXPECT_EQ(SaveFilterText(formats), std::wstring(L"CSV (*.csv)\0*.csv\0JSON (*.json)\0*.json\0\0", 40));
+}
+
+// The system's file dialog itself, answered as a user would: it opens with
+// the suggested name; the second format chosen in its type list and a path
+// typed into its name field come back as the target.
+struct FileDialogAnswer {
+    HWND owner = nullptr;
+    std::wstring path;
+    int formatIndex = 0;
+    std::string shownName;  // what the name field showed at first
+    bool answered = false;
+};
+// The owner carries the answer for the timer procedure.
+constexpr wchar_t kAnswerProperty[] = L"qamo-test-file-dialog-answer";
+
+BOOL CALLBACK AnswerFileDialog(HWND window, LPARAM answerAddress) {
+    FileDialogAnswer& answer = *reinterpret_cast<FileDialogAnswer*>(answerAddress);
+    if (answer.answered || ::GetWindow(window, GW_OWNER) != answer.owner || !::IsWindowVisible(window))
+        return TRUE;
+    HWND name = ::GetDlgItem(window, cmb13);
+    if (!name) name = ::GetDlgItem(window, edt1);
+    const HWND types = ::GetDlgItem(window, cmb1);
+    if (!name || !types) return TRUE;
+    answer.shownName = Text(name);
+    ::SendMessageW(types, CB_SETCURSEL, static_cast<WPARAM>(answer.formatIndex), 0);
+    // What a choice in the drop-down list sends.
+    for (WORD notification : {WORD{CBN_SELCHANGE}, WORD{CBN_SELENDOK}})
+        ::SendMessageW(window, WM_COMMAND, MAKEWPARAM(cmb1, notification), reinterpret_cast<LPARAM>(types));
+    ::SetWindowTextW(name, answer.path.c_str());
+    ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(window, IDOK)));
+    answer.answered = true;
+    return FALSE;
+}
+
+void CALLBACK LookForFileDialog(HWND owner, UINT, UINT_PTR, DWORD) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &AnswerFileDialog,
+                        reinterpret_cast<LPARAM>(::GetPropW(owner, kAnswerProperty)));
+}
+
+TEST(WindowsSaveDialog, TheFileDialogOffersTheNameAndReturnsThePathAndFormatChosen) {
+    const OpenWindow open = ShowMainWindow();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qamo-dialog-" + std::to_string(::GetCurrentProcessId()));
+    std::filesystem::create_directories(folder);
+    FileDialogAnswer answer;
+    answer.owner = open.hwnd;
+    answer.path = (folder / "ergebnis").wstring();
+    answer.formatIndex = 1;
+    ::SetPropW(open.hwnd, kAnswerProperty, &answer);
+    // Looks for the dialog while its own loop runs, until it has answered.
+    const UINT_PTR timer = ::SetTimer(open.hwnd, 1, 50, &LookForFileDialog);
+    const std::vector<MainView::SaveFormat> formats = {{"CSV (*.csv)", "csv"}, {"JSON (*.json)", "json"}};
+    const std::optional<MainView::SaveTarget> target =
+        AskSaveTargetWithDialog(open.hwnd, "qamo-ip-2026-12-16-1905", formats);
+    ::KillTimer(open.hwnd, timer);
+    ::RemovePropW(open.hwnd, kAnswerProperty);
+    EXPECT_TRUE(answer.answered);
+    EXPECT_EQ(answer.shownName, "qamo-ip-2026-12-16-1905");
+    ASSERT_TRUE(target.has_value());
+    EXPECT_EQ(target->path.filename().wstring().rfind(L"ergebnis", 0), 0u) << target->path.wstring();
+    EXPECT_EQ(target->format, 1u);
+    std::filesystem::remove_all(folder);
 }
 
 // F1 opens the help window; Enter and Esc close it again.

@@ -6,12 +6,14 @@
 //
 //   row P S IP MAC NAME #RRGGBB   (one line per row of list 1015 after the
 //                                  first scan, tab-separated, the colour as
-//                                  the row is custom-drawn)
+//                                  the row is custom-drawn; the vendor column
+//                                  is left out, as in the protocol)
 //   field ID TEXT                 (the three server fields)
 //   parallel-row P S IP MAC NAME #RRGGBB   (the rows after the parallel scan)
 //   status TEXT                   (the status line at the end)
 //
-// With a folder as third argument it then keeps the main window, and after
+// With a folder as third argument it then widens the main window until the
+// list shows all its columns (the frame can be dragged), keeps it, and after
 // that the help window, on screen for a picture: it writes
 // FOLDER/main.ready (and help.ready) with the window's place "W H X Y" and
 // waits, serving the window, until FOLDER/main.taken (help.taken) exists.
@@ -20,6 +22,7 @@
 #include "app/windows/CQAMO_IPDlg.h"
 #include "net/SystemProbes.h"
 #include "net/WideText.h"
+#include "scan/ResultRows.h"
 
 #include <windows.h>
 #include <commctrl.h>
@@ -67,7 +70,7 @@ void PrintRows(CQAMO_IPDlg& window, HWND dialog, const char* tag) {
         const qamo::RowDrawColours colours = window.ColourList().DrawColours(row);
         std::printf("%s\t%s\t%s\t%s\t%s\t%s\t#%02X%02X%02X\n", tag, ListCellText(list, row, 0).c_str(),
                     ListCellText(list, row, 1).c_str(), ListCellText(list, row, 2).c_str(),
-                    ListCellText(list, row, 3).c_str(), ListCellText(list, row, 4).c_str(),
+                    ListCellText(list, row, 3).c_str(), ListCellText(list, row, 5).c_str(),
                     GetRValue(colours.background), GetGValue(colours.background),
                     GetBValue(colours.background));
     }
@@ -111,6 +114,17 @@ int main(int argc, char** argv) {
     const HWND list = ::GetDlgItem(dialog, 1015);
     if (argc > 3) {
         const std::string folder = argv[3];
+        // Wide enough for every column, as a user would drag it.
+        int columns = 0;
+        for (int column = 0; column < static_cast<int>(qamo::kResultColumnCount); ++column)
+            columns += ListView_GetColumnWidth(list, column);
+        RECT listClient{}, frame{};
+        ::GetClientRect(list, &listClient);
+        ::GetWindowRect(dialog, &frame);
+        const int missing = columns + ::GetSystemMetrics(SM_CXVSCROLL) + 4 - listClient.right;
+        if (missing > 0)
+            ::SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left + missing,
+                           frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER);
         // The list scrolled to its top, no row marked: the picture shows the first rows.
         ListView_EnsureVisible(list, 0, FALSE);
         HoldForPicture(&window, dialog, folder, "main");
