@@ -12,26 +12,12 @@
 
 using namespace qamo::ids;
 
-namespace {
-
-// This window shows the coloured list in the plain list's place and only
-// the template's part left of the second list (ArrangeResultList): what the
-// rules give the plain list's half of the extra width, this one list gets
-// all of it. So the rules are asked for twice the extra width, and the
-// coloured list follows the plain list's rule.
-qamo::ControlRect OneListResizeRule(int id, qamo::ControlRect captured, int extraWidth, int extraHeight) {
-    return qamo::ResizedControlRect(id == kIdColourList ? kIdPlainList : id, captured, 2 * extraWidth,
-                                    extraHeight);
-}
-
-}  // namespace
-
 CQAMO_IPDlg::CQAMO_IPDlg(std::unique_ptr<qamo::Probes> probes)
     : m_netTools(std::move(probes)),
       m_presenter(*this, *m_netTools),
       m_hIcon(static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1), IMAGE_ICON, 0,
                                               0, LR_DEFAULTSIZE | LR_SHARED))),
-      m_layout(&OneListResizeRule) {}
+      m_layout(&qamo::ResizedControlRect) {}
 
 CQAMO_IPDlg::~CQAMO_IPDlg() {
     if (m_hWnd) {

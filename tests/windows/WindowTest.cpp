@@ -870,7 +870,8 @@ TEST(WindowsMainWindow, AClickOnAColumnHeaderSortsByItAndShowsTheArrow) {
 }
 
 // The frame can be made larger: the list takes the extra width and height,
-// the bottom row moves down; the smallest size is the one it opened with.
+// the status line moves down and grows, the bottom buttons keep to the
+// corner; the smallest size is the one it opened with.
 TEST(WindowsMainWindow, TheListGrowsWithTheWindow) {
     const OpenWindow open = ShowMainWindow();
     EXPECT_NE(::GetWindowLongW(open.hwnd, GWL_STYLE) & WS_THICKFRAME, 0) << "a frame that can be dragged";
@@ -890,7 +891,8 @@ TEST(WindowsMainWindow, TheListGrowsWithTheWindow) {
         EXPECT_TRUE(SameRect(now, want)) << id << ": " << Describe(now) << " instead of " << Describe(want);
     };
     moved(1015, 0, 0, 200, 100);
-    for (int id : {2, 1026, 1059, 1063}) moved(id, 0, 100, 0, 0);
+    for (int id : {2, 1059, 1063}) moved(id, 200, 100, 0, 0);
+    moved(1026, 0, 100, 200, 0);
     moved(1018, 0, 100, 200, 0);
     for (int id : {1025, 1032}) moved(id, 0, 0, 0, 0);
 
