@@ -3,6 +3,7 @@
 // with the window, and "Speichern unter…" writes what the dialog named. The
 // rules behind them are tested once over a fake view (tests/present/).
 #include "WindowFixture.h"
+#include "support/TemporaryDirectory.h"
 #include "widgets/CIPAddressCtrl.h"
 #include "widgets/CListCtrlEx.h"
 
@@ -17,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 namespace qamo::test {
 namespace {
@@ -100,8 +100,8 @@ TEST(WorkflowWindow, TheListGrowsWithTheWindowAndTheButtonsKeepToTheCorner) {
 }
 
 TEST(WorkflowWindow, SpeichernUnterWritesTheFileTheDialogNamed) {
-    char pattern[] = "/tmp/qamo-window-save-XXXXXX";
-    const std::filesystem::path folder = ::mkdtemp(pattern);
+    const TemporaryDirectory temporary;
+    const std::filesystem::path& folder = temporary.Path();
     const OpenWindow open = ShowMainWindow(ScriptLan);
     open.Control<QCheckBox>(1032)->setChecked(true);
     ScanRange(open, "192.168.1.1", "192.168.1.4");
@@ -118,7 +118,6 @@ TEST(WorkflowWindow, SpeichernUnterWritesTheFileTheDialogNamed) {
     std::ifstream file(folder / "lan.csv", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(file), {});
     EXPECT_NE(text.find("\r\n192.168.1.2,1,"), std::string::npos) << text;
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

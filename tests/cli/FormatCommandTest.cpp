@@ -4,7 +4,7 @@
 // changed host after the result, or refuses a bad earlier file before any
 // probe.
 #include "CliFixture.h"
-#include "TemporaryDirectory.h"
+#include "support/TemporaryDirectory.h"
 #include "scan/CsvText.h"
 #include "scan/RangeScan.h"
 #include "scan/ReportFormats.h"

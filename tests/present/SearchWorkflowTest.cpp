@@ -3,6 +3,7 @@
 // filter boxes, sorting by a column, and "Speichern unter…".
 #include "PresenterWindow.h"
 #include "scan/HostRecord.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <set>
-#include <unistd.h>
 
 namespace qamo::test {
 namespace {
@@ -195,27 +195,13 @@ TEST(Sorting, AHeaderClickSortsThenReversesThenGoesBackToTableOrder) {
               (std::vector<std::string>{"192.168.1.11", "192.168.1.10", "192.168.1.9", "192.168.1.8"}));
 }
 
-// A folder of the test's own, removed with it.
-class TemporaryFolder {
-public:
-    TemporaryFolder() {
-        char pattern[] = "/tmp/qamo-save-XXXXXX";
-        m_path = ::mkdtemp(pattern);
-    }
-    ~TemporaryFolder() { std::filesystem::remove_all(m_path); }
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
 std::string FileText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
 TEST(SaveAs, WritesTheShownRowsInTheChosenFormat) {
-    TemporaryFolder folder;
+    TemporaryDirectory folder;
     struct Case {
         std::string name;
         std::size_t format;
@@ -246,7 +232,7 @@ TEST(SaveAs, WritesTheShownRowsInTheChosenFormat) {
 }
 
 TEST(SaveAs, ACancelledDialogWritesNothingAndAFailureSaysWhy) {
-    TemporaryFolder folder;
+    TemporaryDirectory folder;
     Window w;
     w.view.saveAnswer.reset();
     w.presenter.OnSaveAs();

@@ -16,7 +16,7 @@ public:
         std::random_device random;
         for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
             const std::filesystem::path candidate =
-                std::filesystem::temp_directory_path() / ("qamo-cli-" + std::to_string(random()));
+                std::filesystem::temp_directory_path() / ("qamo-test-" + std::to_string(random()));
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) m_path = candidate;
         }
