@@ -3,7 +3,7 @@
 #include "net/DeadlineWait.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket_linux.h"
-#include "net/IcmpErrorSender.h"
+#include "net/IcmpErrorSender_linux.h"
 #include "net/PortText.h"
 #include "net/Probes.h"
 #include "net/RawSockets.h"
