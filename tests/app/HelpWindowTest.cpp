@@ -4,6 +4,7 @@
 #include "app/DialogBuilder.h"
 #include "layout/ControlIds.h"
 #include "layout/DialogTemplate.h"
+#include "scan/ResultRows.h"
 #include "widgets/CColorStatic.h"
 
 #include <QComboBox>
@@ -87,8 +88,10 @@ QString MainWindowText(int id) {
     return {};
 }
 
-// The notes name the main window's controls by the texts that window shows,
-// so a renamed control shows up here.
+QString ColumnHeader(ResultColumnIndex column) { return QString::fromUtf8(kResultColumns[column].header); }
+
+// The notes name the main window's controls and columns by the texts that
+// window shows, so a renamed control or column shows up here.
 TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelAndStopping) {
     using namespace ids;
     struct Mention {
@@ -96,10 +99,10 @@ TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelAndStopping) {
         QString text;
     };
     const Mention mentions[] = {
-        {kIdHelpNoteColumns, QStringLiteral("P = 1")},
-        {kIdHelpNoteColumns, QStringLiteral("S = 1")},
+        {kIdHelpNoteColumns, ColumnHeader(kColumnP) + QStringLiteral(" = 1")},
+        {kIdHelpNoteColumns, ColumnHeader(kColumnS) + QStringLiteral(" = 1")},
         {kIdHelpNoteColumns, MainWindowText(kIdTestServiceCheck).trimmed()},
-        {kIdHelpNoteVendorAndSorting, QStringLiteral("Hersteller")},
+        {kIdHelpNoteVendorAndSorting, ColumnHeader(kColumnVendor)},
         {kIdHelpNoteVendorAndSorting, QString::fromUtf8("„lokal verwaltet“")},
         {kIdHelpNoteVendorAndSorting, QStringLiteral("Spaltenkopf")},
         {kIdHelpNoteFilters, MainWindowText(1029)},  // "Einstellung der Ausgaben"
