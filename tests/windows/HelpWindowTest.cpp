@@ -36,8 +36,10 @@ SIZE TextExtent(HWND control) {
     RECT client{};
     ::GetClientRect(control, &client);
     const HDC dc = ::GetDC(control);
-    const HGDIOBJ previous =
-        ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+    // WM_GETFONT answers with the font's handle as an integer.
+    const auto font = reinterpret_cast<HFONT>(  // NOLINT(performance-no-int-to-ptr)
+        ::SendMessageW(control, WM_GETFONT, 0, 0));
+    const HGDIOBJ previous = ::SelectObject(dc, font);
     const std::wstring text = WideText(control);
     RECT needed{0, 0, client.right, 0};
     ::DrawTextW(dc, text.c_str(), -1, &needed, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
