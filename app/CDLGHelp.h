@@ -1,7 +1,9 @@
-// The help window: a colour legend for the result list and the server
-// properties of each profile. The CDLGHelp object lives as long as the main
-// window and holds the colour palette the main window copies; DoModal builds
-// the window anew from its template each time help is asked for.
+// The help window: a colour legend for the result list, the server
+// properties of each profile, and short notes on the list and the search
+// (static texts of the help template). The CDLGHelp object lives as long as
+// the main window and holds the colour palette the main window copies;
+// DoModal builds the window anew from its template each time help is asked
+// for.
 #pragma once
 
 #include "present/HelpRules.h"

@@ -43,6 +43,14 @@ QWidget* CreateControl(const ControlTemplate& control, QWidget* dialog) {
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return label;
     }
+    case ControlKind::WrappedLabel: {
+        // A Windows static control breaks its lines at its width by itself.
+        auto* label = new QLabel(text, dialog);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        return label;
+    }
     case ControlKind::Edit:
         return new QLineEdit(text, dialog);
     case ControlKind::ReadOnlyEdit: {

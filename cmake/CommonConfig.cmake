@@ -62,6 +62,24 @@ function(qamo_publish_headers target folder)
   endif()
 endfunction()
 
+# A header with one version per platform, <folder>/<stem>_linux.h and
+# <folder>/<stem>_windows.h: this platform's version is published as
+# <folder>/<stem>.h, so shared headers include one name and hold no
+# #ifdef _WIN32. The links live in a root of their own (include/<target>.platform),
+# as a library may publish its whole folder as one link.
+#   qamo_publish_platform_header(<target> <folder> <stem>)
+function(qamo_publish_platform_header target folder stem)
+  if(WIN32)
+    set(platform windows)
+  else()
+    set(platform linux)
+  endif()
+  set(root ${PROJECT_BINARY_DIR}/include/${target}.platform)
+  file(MAKE_DIRECTORY ${root}/${folder})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${stem}_${platform}.h ${root}/${folder}/${stem}.h SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # libFuzzer targets (tests/fuzz) in a build tree of their own, built with
 # clang: CC=clang CXX=clang++ cmake -B build-fuzz -DQAMO_FUZZ=ON. Every
 # library gets the fuzzer's coverage hooks and AddressSanitizer; only the

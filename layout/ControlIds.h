@@ -48,5 +48,13 @@ inline constexpr int kIdOstrumPortText = 1057;
 inline constexpr int kIdHelpProfileCombo = 1058;
 inline constexpr int kIdVarnoNameText = 1060;
 inline constexpr int kIdOstrumNameText = 1062;
+// The notes below the legend (texts in the template): the P and S columns,
+// vendor and sorting, the filter boxes, the parallel search, stopping.
+inline constexpr int kIdHelpNotesHeading = 1071;
+inline constexpr int kIdHelpNoteColumns = 1072;
+inline constexpr int kIdHelpNoteVendorAndSorting = 1073;
+inline constexpr int kIdHelpNoteFilters = 1074;
+inline constexpr int kIdHelpNoteParallel = 1075;
+inline constexpr int kIdHelpNoteStopping = 1076;
 
 }  // namespace qamo::ids

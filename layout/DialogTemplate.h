@@ -10,8 +10,9 @@ namespace qamo {
 
 enum class ControlKind {
     PushButton,
-    Label,  // static text, left-aligned
-    Edit,   // single-line edit
+    Label,         // static text, left-aligned
+    WrappedLabel,  // static text, left-aligned, broken into lines at its width
+    Edit,          // single-line edit
     ReadOnlyEdit,
     DigitsEdit,      // accepts digits only
     ColouredEdit,    // CYellowEdit, read-only

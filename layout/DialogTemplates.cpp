@@ -57,35 +57,65 @@ const DialogTemplate& MainDialogTemplate() {
 
 const DialogTemplate& HelpDialogTemplate() {
     using K = ControlKind;
-    static const DialogTemplate dialog{9,
-                                       "HILFE",
-                                       266,
-                                       127,
-                                       "MS Shell Dlg",
-                                       8,
-                                       {
-                                           {1040, K::Label, "Farblegende IP Darstellung", 7, 7, 89, 8},
-                                           {1039, K::ColourStatic, "", 7, 19, 86, 20},
-                                           {1041, K::ColourStatic, "", 7, 44, 86, 20},
-                                           {1042, K::ColourStatic, "", 7, 70, 86, 20},
-                                           {1043, K::ColourStatic, "", 7, 94, 86, 20},
-                                           {1045, K::EtchedLine, "", 103, 7, 1, 111},
-                                           {1044, K::Label, "Servereigenschaften zum Test", 113, 7, 106, 8},
-                                           {1058, K::ComboDropDown, "", 113, 18, 89, 73},
-                                           {1059, K::Label, "Varno Server Name:", 113, 32, 71, 11},
-                                           {1060, K::Label, "", 190, 32, 71, 11},
-                                           {1050, K::Label, "Varno Server IP:", 113, 43, 71, 11},
-                                           {1054, K::Label, "", 190, 43, 71, 11},
-                                           {1051, K::Label, "Varno Server Port:", 113, 54, 72, 11},
-                                           {1055, K::Label, "", 190, 54, 72, 11},
-                                           {1061, K::Label, "Ostrum Server Name:", 113, 67, 72, 11},
-                                           {1062, K::Label, "", 190, 67, 72, 11},
-                                           {1052, K::Label, "Ostrum Server IP:", 113, 78, 72, 11},
-                                           {1056, K::Label, "", 189, 78, 72, 11},
-                                           {1053, K::Label, "Ostrum Server Port:", 113, 89, 72, 11},
-                                           {1057, K::Label, "", 190, 89, 72, 11},
-                                           {2, K::PushButton, "Schließen", 214, 104, 50, 14},
-                                       }};
+    // Above the line: the colour legend and the server table. Below it: how
+    // to read the list and run a search, in short notes. Their lines are
+    // broken by hand and kept well inside the width, so that both windows'
+    // fonts show the same lines; 9 units a line, as a Qt line is a little
+    // taller than a Windows one.
+    static const DialogTemplate dialog{
+        9,
+        "HILFE",
+        266,
+        283,
+        "MS Shell Dlg",
+        8,
+        {
+            {1040, K::Label, "Farblegende IP Darstellung", 7, 7, 89, 8},
+            {1039, K::ColourStatic, "", 7, 19, 86, 20},
+            {1041, K::ColourStatic, "", 7, 44, 86, 20},
+            {1042, K::ColourStatic, "", 7, 70, 86, 20},
+            {1043, K::ColourStatic, "", 7, 94, 86, 20},
+            {1045, K::EtchedLine, "", 103, 7, 1, 111},
+            {1044, K::Label, "Servereigenschaften zum Test", 113, 7, 106, 8},
+            {1058, K::ComboDropDown, "", 113, 18, 89, 73},
+            {1059, K::Label, "Varno Server Name:", 113, 32, 71, 11},
+            {1060, K::Label, "", 190, 32, 71, 11},
+            {1050, K::Label, "Varno Server IP:", 113, 43, 71, 11},
+            {1054, K::Label, "", 190, 43, 71, 11},
+            {1051, K::Label, "Varno Server Port:", 113, 54, 72, 11},
+            {1055, K::Label, "", 190, 54, 72, 11},
+            {1061, K::Label, "Ostrum Server Name:", 113, 67, 72, 11},
+            {1062, K::Label, "", 190, 67, 72, 11},
+            {1052, K::Label, "Ostrum Server IP:", 113, 78, 72, 11},
+            {1056, K::Label, "", 189, 78, 72, 11},
+            {1053, K::Label, "Ostrum Server Port:", 113, 89, 72, 11},
+            {1057, K::Label, "", 190, 89, 72, 11},
+            {1070, K::EtchedLine, "", 7, 123, 252, 1},
+            {1071, K::Label, "Spalten, Filter und Suche", 7, 127, 150, 8},
+            {1072, K::WrappedLabel,
+             "P = 1: die Adresse antwortet auf Ping.\n"
+             "S = 1: der Steuerport (60117) des Geräts ist offen;\n"
+             "geprüft nur, wenn „Test Zelto Service“ angehakt ist.",
+             7, 138, 252, 27},
+            {1073, K::WrappedLabel,
+             "Hersteller: aus dem MAC-Präfix; „lokal verwaltet“ bei lokal\n"
+             "verwalteter MAC. Ein Klick auf einen Spaltenkopf sortiert danach.",
+             7, 168, 252, 18},
+            {1074, K::WrappedLabel,
+             "„Einstellung der Ausgaben“: die drei Haken wählen, welche Zeilen die\n"
+             "Liste zeigt, und wirken sofort. Ohne Haken bleibt die Liste leer.",
+             7, 189, 252, 18},
+            {1075, K::WrappedLabel,
+             "„Parallel suchen (schnell)“: alle Ping-Anfragen auf einmal;\n"
+             "gleiches Ergebnis, nur schneller.",
+             7, 210, 252, 18},
+            {1076, K::WrappedLabel,
+             "Während einer Suche heißt ihr Knopf „Anhalten“: er hält die Suche an\n"
+             "und behält die bisher gefundenen Zeilen. Esc, „Beenden“ und das\n"
+             "Schließfeld beenden das Programm.",
+             7, 231, 252, 27},
+            {2, K::PushButton, "Schließen", 209, 262, 50, 14},
+        }};
     return dialog;
 }
 

@@ -2,7 +2,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket_linux.h"
-#include "net/IcmpErrorSender.h"
+#include "net/IcmpErrorSender_linux.h"
 #include "net/Probes.h"
 #include "net/SweepSchedule.h"
 #include "net/SweepWait_linux.h"

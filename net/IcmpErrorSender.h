@@ -8,10 +8,6 @@
 
 #include <cstdint>
 #include <vector>
-#ifndef _WIN32
-#include <optional>
-#include <unordered_map>
-#endif
 
 namespace qamo {
 
@@ -23,23 +19,5 @@ struct IcmpErrorSenders {
 
 // True when an ICMP error from sender (network order) may end the request.
 bool IcmpErrorSenderAllowed(std::uint32_t sender, const IcmpErrorSenders& allowed);
-
-#ifndef _WIN32
-// The check for the requests of one Ping or one sweep: this PC's addresses
-// (getifaddrs) and each target's gateway (the kernel's route, netlink) are
-// read only when an error from another sender arrives, and kept.
-class IcmpErrorSenderFilter {
-public:
-    bool Allowed(std::uint32_t sender, std::uint32_t target);
-
-private:
-    std::optional<std::vector<std::uint32_t>> m_ownAddresses;
-    std::unordered_map<std::uint32_t, std::uint32_t> m_gateways;  // by target
-};
-
-// The gateway of the kernel's route to target (network order), 0 when the
-// route has none (on-link or local) or there is no route.
-std::uint32_t LookupRouteGateway(std::uint32_t target);
-#endif
 
 }  // namespace qamo

@@ -1,4 +1,4 @@
-#include "net/IcmpErrorSender.h"
+#include "net/IcmpErrorSender_linux.h"
 
 #include "net/Ipv4Interfaces.h"
 #include "net/Netlink.h"

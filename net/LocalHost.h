@@ -8,7 +8,6 @@
 #include "net/Probes.h"
 #include "net/SweepActivity.h"
 
-#include <cstdint>
 #include <string>
 
 namespace qamo {
@@ -37,19 +36,6 @@ std::string GetLocalIPv4Addresses();
 // Linux reads its table beside a sweep.
 bool LookupMacAddress(const std::string& address, std::string& mac, CancelHandle cancel = kNoCancel,
                       SweepActivity* sweeps = nullptr);
-
-#ifndef _WIN32
-// The two halves of LookupMacAddress on Linux for an address in network
-// order. Without a request (no privilege needed): the hardware address of the
-// interface that owns it, else the kernel's neighbour entry. With one: an ARP
-// request from the address and hardware address of the interface whose
-// subnet holds target (never for one of its own addresses or the subnet's
-// broadcast address), waiting up to waitMs; needs an ARP packet socket, so
-// the unprivileged window and command line leave it to the probe helper.
-bool FindMacWithoutRequest(std::uint32_t target, unsigned char mac[kMacAddressLength]);
-bool RequestMacOnLink(std::uint32_t target, int waitMs, unsigned char mac[kMacAddressLength],
-                      CancelHandle cancel = kNoCancel);
-#endif
 
 // The carrier of the interface that owns the dotted address, else of the
 // interface whose subnet holds it; not known when there is none. Linux reads

@@ -2,6 +2,7 @@
 
 #include "net/ArpRequest.h"
 #include "net/Ipv4Interfaces.h"
+#include "net/LocalHost_linux.h"
 #include "net/NeighbourTable.h"
 #include "net/Netlink.h"
 

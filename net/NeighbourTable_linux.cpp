@@ -1,5 +1,6 @@
 #include "net/NeighbourTable.h"
 
+#include "net/NeighbourTable_linux.h"
 #include "net/Netlink.h"
 
 #include <linux/neighbour.h>

@@ -9,10 +9,7 @@
 #pragma once
 
 #include "net/CancelHandle.h"
-
-#ifdef _WIN32
-#include "net/WinsockSession.h"
-#endif
+#include "net/NetToolsState.h"
 
 #include <cstdint>
 #include <string>
@@ -50,14 +47,8 @@ public:
 private:
     CancelHandle m_cancel;
     int m_tcpConnectTimeoutMs;
-#ifdef _WIN32
-    // Winsock is started for as long as this object lives (the process
-    // starts it too; the calls count).
-    WinsockSession m_winsock;
-#else
-    std::uint16_t m_echoId;
-    std::uint16_t m_echoSequence;
-#endif
+    // This platform's own part (net/NetToolsState_linux.h, _windows.h).
+    NetToolsState m_state;
 };
 
 }  // namespace qamo

@@ -3,7 +3,7 @@
 #include "net/DeadlineWait.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket_linux.h"
-#include "net/IcmpErrorSender.h"
+#include "net/IcmpErrorSender_linux.h"
 #include "net/PortText.h"
 #include "net/Probes.h"
 #include "net/RawSockets.h"
@@ -60,8 +60,8 @@ NetTools::NetTools(CancelHandle cancel, int tcpConnectTimeoutMs)
     // Raw sockets see every echo reply of the host: start from a random
     // identity so that two tools (or two NetTools) do not take each other's.
     std::random_device random;
-    m_echoId = static_cast<std::uint16_t>(random());
-    m_echoSequence = static_cast<std::uint16_t>(random());
+    m_state.echoId = static_cast<std::uint16_t>(random());
+    m_state.echoSequence = static_cast<std::uint16_t>(random());
 }
 
 int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
@@ -80,7 +80,7 @@ int NetTools::Ping(const std::string& address, std::uint32_t timeoutMs) {
     if (!datagram) {
         DiscardQueuedPackets(echo.fd.Get());
     }
-    const EchoIdentity identity{m_echoId, ++m_echoSequence};
+    const EchoIdentity identity{m_state.echoId, ++m_state.echoSequence};
     const auto request = BuildEchoRequest(identity);
     // ENETUNREACH (no route) and EACCES (broadcast) end up here: nothing left.
     if (::sendto(echo.fd.Get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),

@@ -1,6 +1,8 @@
 // What the help window shows: the colour legend of the result rows and the
-// server settings of the chosen profile. Both help windows call these when
-// they are shown and when another profile is chosen.
+// server settings of the chosen profile (its notes on the list and the search
+// are fixed texts of the help template, layout/DialogTemplates.cpp). Both
+// help windows call these when they are shown and when another profile is
+// chosen.
 #pragma once
 
 #include "present/HelpView.h"

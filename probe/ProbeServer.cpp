@@ -2,6 +2,7 @@
 
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
+#include "net/LocalHost_linux.h"
 #include "net/ProbeChannel.h"
 #include "net/RawSockets.h"
 

@@ -1,6 +1,7 @@
 // The help window (F1), built from help template 9: the colour legend of the
-// result rows and the server settings of the chosen profile. Modal; closed by
-// "Schließen", Enter or Esc.
+// result rows, the server settings of the chosen profile, and the template's
+// notes on the list and the search. Modal; closed by "Schließen", Enter or
+// Esc.
 #pragma once
 
 #include "app/windows/CColorStatic.h"

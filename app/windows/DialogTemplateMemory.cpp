@@ -12,6 +12,9 @@ Win32ControlClass ControlClassFor(const ControlTemplate& control) {
         return {L"Button", BS_PUSHBUTTON | WS_TABSTOP};
     case ControlKind::Label:
         return {L"Static", SS_LEFT};
+    case ControlKind::WrappedLabel:
+        // SS_LEFT breaks the lines at the control's width.
+        return {L"Static", SS_LEFT | SS_NOPREFIX};
     case ControlKind::Edit:
         return {L"Edit", ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
     case ControlKind::ReadOnlyEdit:

@@ -1,6 +1,10 @@
-// The help window: legend, server table per profile, closing keys.
+// The help window: legend, server table per profile, the notes on the list
+// and the search, its layout, closing keys.
 #include "app/CDLGHelp.h"
 #include "app/DialogBuilder.h"
+#include "layout/ControlIds.h"
+#include "layout/DialogTemplate.h"
+#include "scan/ResultRows.h"
 #include "widgets/CColorStatic.h"
 
 #include <QComboBox>
@@ -74,6 +78,73 @@ TEST_F(HelpFixture, LegendFieldsCarryTheRowColoursAndTexts) {
     EXPECT_TRUE(FindControl<CColorStatic>(&window, 1042)
                     ->text()
                     .startsWith(QString::fromUtf8("Erreichbares Qamo Gerät")));
+}
+
+// The main window's text of a control, without its mnemonic marker.
+QString MainWindowText(int id) {
+    for (const ControlTemplate& control : MainDialogTemplate().controls)
+        if (control.id == id) return QString::fromUtf8(control.text).remove(QLatin1Char('&'));
+    ADD_FAILURE() << "no control " << id << " in the main window's template";
+    return {};
+}
+
+QString ColumnHeader(ResultColumnIndex column) { return QString::fromUtf8(kResultColumns[column].header); }
+
+// The notes name the main window's controls and columns by the texts that
+// window shows, so a renamed control or column shows up here.
+TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelAndStopping) {
+    using namespace ids;
+    struct Mention {
+        int note;
+        QString text;
+    };
+    const Mention mentions[] = {
+        {kIdHelpNoteColumns, ColumnHeader(kColumnP) + QStringLiteral(" = 1")},
+        {kIdHelpNoteColumns, ColumnHeader(kColumnS) + QStringLiteral(" = 1")},
+        {kIdHelpNoteColumns, MainWindowText(kIdTestServiceCheck).trimmed()},
+        {kIdHelpNoteVendorAndSorting, ColumnHeader(kColumnVendor)},
+        {kIdHelpNoteVendorAndSorting, QString::fromUtf8("„lokal verwaltet“")},
+        {kIdHelpNoteVendorAndSorting, QStringLiteral("Spaltenkopf")},
+        {kIdHelpNoteFilters, MainWindowText(1029)},  // "Einstellung der Ausgaben"
+        {kIdHelpNoteFilters, QStringLiteral("sofort")},
+        {kIdHelpNoteFilters, QStringLiteral("Ohne Haken bleibt die Liste leer")},
+        {kIdHelpNoteParallel, MainWindowText(kIdParallelCheck)},
+        {kIdHelpNoteStopping, QString::fromUtf8("„Anhalten“")},
+        {kIdHelpNoteStopping, QStringLiteral("behält")},
+        {kIdHelpNoteStopping, MainWindowText(kIdCloseButton)},  // "Beenden"
+        {kIdHelpNoteStopping, QStringLiteral("Esc")},
+    };
+    for (const Mention& m : mentions)
+        EXPECT_TRUE(Label(m.note).contains(m.text)) << m.note << ": " << m.text.toStdString();
+}
+
+// Every control of the template lies inside the window, none covers
+// another, and every label's text fits its control (wrapped notes: all their
+// lines), with the value fields filled.
+TEST_F(HelpFixture, NothingOverlapsAndNoTextIsCutOff) {
+    Profiles()->setCurrentIndex(3);  // Prot178: the longest names
+    std::vector<QWidget*> controls;
+    for (const ControlTemplate& control : HelpDialogTemplate().controls)
+        controls.push_back(FindControl<QWidget>(&window, control.id));
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const QRect place = controls[i]->geometry();
+        const QString name = controls[i]->objectName();
+        EXPECT_TRUE(window.rect().contains(place)) << name.toStdString();
+        // Places and sizes are converted one by one: neighbours that touch in
+        // dialog units may share a pixel row.
+        for (std::size_t j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(place.adjusted(0, 0, 0, -1).intersects(controls[j]->geometry()))
+                << name.toStdString() << " and " << controls[j]->objectName().toStdString();
+        const auto* label = qobject_cast<QLabel*>(controls[i]);
+        if (!label || label->text().isEmpty()) continue;
+        // One line is as high as the font: the dialog units' own measure.
+        const QFontMetrics metrics = label->fontMetrics();
+        const QSize needed = label->wordWrap()
+                                 ? QSize(label->width(), label->heightForWidth(label->width()))
+                                 : QSize(metrics.horizontalAdvance(label->text()), metrics.height());
+        EXPECT_LE(needed.width(), label->width()) << name.toStdString();
+        EXPECT_LE(needed.height(), label->height()) << name.toStdString();
+    }
 }
 
 TEST_F(HelpFixture, EscAndEnterAndTheButtonCloseIt) {
