@@ -5,7 +5,7 @@
 #include "app/CQAMO_IPApp.h"
 #include "app/WindowStart.h"
 #include "cli/CommandLine.h"
-#include "cli/RunCli.h"
+#include "cli/RunCliWithHelper.h"
 #include "net/HelperProbes.h"
 #include "net/ProbeHelperLink.h"
 #include "net/ProcessPrivileges.h"
