@@ -128,11 +128,21 @@ std::optional<qamo::MainView::SaveTarget> CQAMO_IPDlg::AskSaveTarget(const std::
     QStringList filters;
     for (const SaveFormat& format : formats) filters << QString::fromStdString(format.label);
     if (m_saveFolder.isEmpty()) m_saveFolder = QDir::homePath();
-    QString chosenFilter = filters.value(0);
-    const QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Speichern unter"), QDir(m_saveFolder).filePath(QString::fromStdString(suggestedName)),
-        filters.join(QStringLiteral(";;")), &chosenFilter);
-    if (path.isEmpty()) return std::nullopt;
+    QFileDialog dialog(this, QStringLiteral("Speichern unter"), m_saveFolder, filters.join(QStringLiteral(";;")));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QString::fromStdString(suggestedName));
+    // A name typed without extension gets the chosen type's before the
+    // dialog asks whether to replace an existing file.
+    const auto extensionOf = [&](const QString& filter) {
+        const qsizetype index = filters.indexOf(filter);
+        return index < 0 ? QString() : QString::fromStdString(formats[std::size_t(index)].extension);
+    };
+    if (!filters.isEmpty()) dialog.setDefaultSuffix(extensionOf(filters.front()));
+    connect(&dialog, &QFileDialog::filterSelected, &dialog,
+            [&](const QString& filter) { dialog.setDefaultSuffix(extensionOf(filter)); });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    const QString path = dialog.selectedFiles().front();
+    const QString chosenFilter = dialog.selectedNameFilter();
     m_saveFolder = QFileInfo(path).absolutePath();
     SaveTarget target;
     target.path = std::filesystem::path(path.toStdU16String());

@@ -268,6 +268,8 @@ void MainPresenter::RunSearchCommand(const SearchRequest& request, int button) {
         const std::string label = m_view.Text(button);
         m_view.SetText(button, kStopButtonText);
         m_searchButton = button;
+        // The rows come in table order meanwhile; the sort comes back at the end.
+        m_view.ShowSortColumn(RowOrder{});
         const std::stop_token stop = m_command.StopToken();
         // The search goes out on the interface of the chosen address.
         verdict = RunWithLinkCheck(m_probes, m_view.Text(kIdAddressCombo), stop, [&] {
@@ -277,8 +279,14 @@ void MainPresenter::RunSearchCommand(const SearchRequest& request, int button) {
         m_searchButton = 0;
         m_view.SetText(button, label);
     }
+    // A range scan cut short holds the start of its range only; a saved
+    // report says so, or a later comparison would call the rest new.
+    if (request.kind == SearchRequest::Kind::Range && (summary.stopped || !verdict.failure.empty()) &&
+        !m_state.m_hosts.empty())
+        m_lastSearch->last = m_state.m_hosts.back().ip;
     // The records probed to the end are shown, also after a failure or a
     // stop, in the order the list is sorted by.
+    m_view.ShowSortColumn(m_order);
     RefillLists();
     ShowSearchVerdict(verdict, summary);
 }
@@ -379,11 +387,18 @@ void MainPresenter::OnSaveAs() {
     if (!target) return;
     const std::filesystem::path path = WithFormatExtension(target->path, target->format);
     std::string error;
+    // The dialog asked before replacing the name it was given, not the one
+    // with the extension added here.
+    std::error_code ignored;
+    if (path != target->path && std::filesystem::exists(path, ignored))
+        error = "gibt es schon (mit Endung gewählt, wird sie ersetzt)";
     std::string document;
-    try {
-        document = SavedDocument(SavedFormatAt(target->format), m_state, m_lastSearch, request);
-    } catch (const std::exception& failure) {
-        error = failure.what();
+    if (error.empty()) {
+        try {
+            document = SavedDocument(SavedFormatAt(target->format), m_state, m_lastSearch, request);
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
     }
     const std::u8string name = path.filename().u8string();
     const std::string shownName = DisplayText(std::string(name.begin(), name.end()));

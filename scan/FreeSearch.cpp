@@ -99,6 +99,8 @@ FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, cons
         }
         walk.Probe(k);
     }
+    // A stop during the last candidate left it out.
+    if (run.stop.stop_requested() && !walk.Done()) outcome.cancelled = true;
     return outcome;
 }
 

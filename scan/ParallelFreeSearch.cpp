@@ -67,13 +67,15 @@ private:
 // have not begun; the first failure in walk order is the one that counts.
 class FollowUps {
 public:
-    FollowUps(std::size_t size, const SearchRun& run) : m_failures(size), m_run(run) {}
+    FollowUps(std::size_t size, const SearchRun& run) : m_failures(size), m_finished(size, 0), m_run(run) {}
 
     void Run(WorkerPool& pool, HostRecord& record, std::size_t i, const HostSteps& steps) {
         pool.Post([this, &record, i, &steps] {
             if (m_run.stop.stop_requested() || i > m_firstFailure.load()) return;
             try {
                 steps.ProbeTakenAddress(record);
+                // A stop meanwhile may have cut the steps short.
+                if (!m_run.stop.stop_requested()) m_finished[i] = 1;
             } catch (...) {
                 m_failures[i] = std::current_exception();
                 std::size_t first = m_firstFailure.load();
@@ -82,9 +84,12 @@ public:
         });
     }
     const std::exception_ptr& Failure(std::size_t i) const { return m_failures[i]; }
+    // After the pool has ended: the steps of candidate i ran to their end.
+    bool Finished(std::size_t i) const { return m_finished[i] != 0; }
 
 private:
     std::vector<std::exception_ptr> m_failures;
+    std::vector<std::uint8_t> m_finished;
     std::atomic<std::size_t> m_firstFailure{std::numeric_limits<std::size_t>::max()};
     const SearchRun& m_run;
 };
@@ -124,11 +129,12 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
                 if (walk.Take(i, echo)) endSweep.request_stop();
             },
             endSweep.get_token());
-        outcome.probed += walk.Probed();
         if (run.stop.stop_requested() || (!completed && !walk.Error())) {
+            // Nothing of this batch is recorded.
             outcome.cancelled = true;
             return;
         }
+        outcome.probed += walk.Probed();
 
         const std::size_t limit = walk.Limit();
         std::vector<HostRecord> records(limit);
@@ -148,12 +154,9 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             }
             pool.Wait();
         }
-        if (run.stop.stop_requested()) {
-            outcome.cancelled = true;
-            return;
-        }
         // The batch's records go over to the observer as recorded, also those
-        // before a failure.
+        // before a failure or a stop.
+        const bool stopped = run.stop.stop_requested();
         const std::size_t recordedBefore = state.m_hosts.size();
         const auto handOver = [&] {
             if (state.m_hosts.size() > recordedBefore)
@@ -166,6 +169,13 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             }
             const int echo = walk.Echo(i)->echo;
             if (echo != 0 && echo != 1) continue;  // dropped
+            // Stopped: the candidates in walk order up to the first taken one
+            // whose steps did not run to their end stay.
+            if (stopped && echo == 1 && !followUps.Finished(i)) {
+                // Counted as far as the walk got.
+                outcome.probed -= walk.Probed() - i;
+                break;
+            }
             if (echo == 0) {
                 ++outcome.found;
                 if (records[i].arpOnly) arpOnly.push_back(records[i].ip);
@@ -175,6 +185,10 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             state.m_hosts.push_back(records[i]);
         }
         handOver();
+        if (stopped) {
+            outcome.cancelled = true;
+            return;
+        }
         if (walk.Error()) std::rethrow_exception(walk.Error());
         position += size;
     }

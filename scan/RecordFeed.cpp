@@ -35,8 +35,10 @@ void RecordFeed::HandOver() {
     if (m_prefix == m_handed) return;
     // Under the lock, so that the hand-overs keep table order; the records
     // handed over are written by nobody any more.
-    m_observer.RecordsFinished(std::span(m_hosts).subspan(m_handed, m_prefix - m_handed));
+    const std::size_t from = m_handed;
+    // Moved on first: records that could not be shown are not offered twice.
     m_handed = m_prefix;
+    m_observer.RecordsFinished(std::span(m_hosts).subspan(from, m_prefix - from));
 }
 
 }  // namespace qamo

@@ -33,6 +33,10 @@ std::optional<MainView::SaveTarget> AskSaveTargetWithDialog(
     dialog.hwndOwner = owner;
     dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = 1;
+    // A name typed without extension gets the chosen type's before the
+    // dialog asks whether to replace an existing file.
+    const std::wstring defaultExtension = formats.empty() ? std::wstring() : WideFromUtf8(formats.front().extension);
+    if (!defaultExtension.empty()) dialog.lpstrDefExt = defaultExtension.c_str();
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());
     dialog.Flags =

@@ -77,22 +77,29 @@ TEST(StopAndKeep, TheFreeSearchSaysHowManyItFound) {
         bool parallel;
         std::string stopAt;
         std::string status;
+        std::vector<std::string> kept;
     };
     const Case cases[] = {
-        // The walk from this PC (.20): .21 and .22 free, .23 cut short.
-        {false, "Ping 192.168.1.23 500", "Angehalten nach 2 Adressen: 2 von 5 freien gefunden"},
+        // The walk from this PC (.20): .21 free, .22 taken, .23 cut short.
+        {false, "Ping 192.168.1.23 500", "Angehalten nach 2 Adressen: 1 von 5 freien gefunden",
+         {"192.168.1.21", "192.168.1.22"}},
         // Stopped while the first batch is sent: nothing is recorded.
-        {true, "Ping 192.168.1.23 500", "Angehalten nach 0 Adressen: 0 von 5 freien gefunden"},
+        {true, "Ping 192.168.1.23 500", "Angehalten nach 0 Adressen: 0 von 5 freien gefunden", {}},
+        // Stopped during the name look-up of .22: what comes before it stays.
+        {true, "ResolveHostName 192.168.1.22", "Angehalten nach 1 Adresse: 1 von 5 freien gefunden",
+         {"192.168.1.21"}},
     };
     for (const Case& c : cases) {
         Window w;
-        w.view.checked = {kIdShowFreeCheck};
+        w.probes.Answering("192.168.1.22", std::nullopt, "taken.lab.invalid");
+        w.view.checked = {kIdShowFreeCheck, kIdShowReachableCheck, kIdLookUpNamesCheck};
         if (c.parallel) w.view.checked.insert(kIdParallelCheck);
         w.view.texts[kIdFreeCountEdit] = "5";
         StopAt(w, c.stopAt, &MainPresenter::OnSearchFree);
         w.presenter.OnSearchFree();
         EXPECT_EQ(w.Status(), c.status) << c.parallel;
-        EXPECT_EQ(w.view.rows.size(), w.presenter.State().m_hosts.size());
+        EXPECT_EQ(Ips(w.view.rows), c.kept) << c.stopAt;
+        EXPECT_EQ(w.view.rowsAfterWork, w.view.rows);
         EXPECT_FALSE(w.view.closed);
     }
 }
@@ -229,6 +236,32 @@ TEST(SaveAs, WritesTheShownRowsInTheChosenFormat) {
         EXPECT_EQ(text.rfind(c.starts, 0), 0u) << c.written << ":\n" << text;
         EXPECT_EQ(text.find("192.168.1.1,"), std::string::npos) << "free rows are not shown, not saved";
     }
+}
+
+// A report saved after a stop covers the addresses scanned, so that a later
+// comparison with it does not call the rest of the range new.
+TEST(SaveAs, AStoppedScanIsSavedWithTheRangeItCovered) {
+    TemporaryDirectory folder;
+    Window w;
+    w.view.checked = {kIdShowReachableCheck, kIdShowFreeCheck};
+    StopAt(w, "Ping 192.168.1.5 500", &MainPresenter::OnScanRange);
+    w.ScanRange("192.168.1.1", "192.168.1.10");
+    w.view.saveAnswer = MainView::SaveTarget{folder.Path() / "halb.json", 1};
+    w.presenter.OnSaveAs();
+    const std::string text = FileText(folder.Path() / "halb.json");
+    EXPECT_NE(text.find("\"last\": \"192.168.1.4\""), std::string::npos) << text;
+}
+
+// A name typed without extension gets one; the dialog asked only about the
+// name as typed, so an existing file of the name with extension is kept.
+TEST(SaveAs, AnAddedExtensionNeverReplacesAFileUnasked) {
+    TemporaryDirectory folder;
+    { std::ofstream(folder.Path() / "lan.csv") << "older\n"; }
+    Window w;
+    w.view.saveAnswer = MainView::SaveTarget{folder.Path() / "lan", 0};
+    w.presenter.OnSaveAs();
+    EXPECT_EQ(w.Status().rfind("Nicht gespeichert: lan.csv: gibt es schon", 0), 0u) << w.Status();
+    EXPECT_EQ(FileText(folder.Path() / "lan.csv"), "older\n");
 }
 
 TEST(SaveAs, ACancelledDialogWritesNothingAndAFailureSaysWhy) {
