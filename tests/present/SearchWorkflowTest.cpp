@@ -256,7 +256,7 @@ TEST(SaveAs, AStoppedScanIsSavedWithTheRangeItCovered) {
 // name as typed, so an existing file of the name with extension is kept.
 TEST(SaveAs, AnAddedExtensionNeverReplacesAFileUnasked) {
     TemporaryDirectory folder;
-    { std::ofstream(folder.Path() / "lan.csv") << "older\n"; }
+    { std::ofstream(folder.Path() / "lan.csv", std::ios::binary) << "older\n"; }
     Window w;
     w.view.saveAnswer = MainView::SaveTarget{folder.Path() / "lan", 0};
     w.presenter.OnSaveAs();
