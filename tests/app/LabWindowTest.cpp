@@ -87,7 +87,7 @@ TEST_F(LabWindow, RangeScanFindsHostsDevicesNamesAndServices) {
     EXPECT_EQ(list->RowBackground(0), palette.ColourFree);
     EXPECT_EQ(list->RowBackground(1), palette.ColourDeviceService);
     EXPECT_EQ(list->RowBackground(2), palette.ColourDevice);
-    EXPECT_EQ(Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.31");
+    EXPECT_EQ(Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.31 (3/3)");
 
     // A named PC and a host whose control-service port is open.
     Scan("192.168.1.10", "192.168.1.10");
