@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace qamo {
 
@@ -10,5 +11,9 @@ namespace qamo {
 // probe or permanent, with a six-byte link-layer address) for address
 // (network order). False when the table has none.
 bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]);
+
+// For each of addresses (network order): its entry is reachable, so its
+// device answered ARP within the last seconds. The table is read once.
+std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresses);
 
 }  // namespace qamo

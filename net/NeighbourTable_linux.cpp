@@ -24,6 +24,16 @@ bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     });
 }
 
+std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresses) {
+    const std::unordered_map<std::uint32_t, NeighbourEntry> entries = ReadNeighbourEntries();
+    std::vector<bool> reachable(addresses.size(), false);
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        const auto found = entries.find(addresses[i]);
+        reachable[i] = found != entries.end() && found->second.confirmed;
+    }
+    return reachable;
+}
+
 std::unordered_map<std::uint32_t, NeighbourEntry> ReadNeighbourEntries() {
     struct {
         nlmsghdr header;

@@ -7,6 +7,7 @@
 #include <netioapi.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace qamo {
 namespace {
@@ -43,6 +44,22 @@ bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
         }
     }
     return false;
+}
+
+std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresses) {
+    std::vector<bool> reachable(addresses.size(), false);
+    NeighbourTableOwner table;
+    if (::GetIpNetTable2(AF_INET, table.Out()) != NO_ERROR || table.Get() == nullptr) return reachable;
+    std::unordered_set<std::uint32_t> confirmed;
+    for (ULONG i = 0; i < table.Get()->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table.Get()->Table[i];
+        // Only a reachable entry says the device answered lately; a stale
+        // one may be minutes old.
+        if (row.Address.si_family == AF_INET && row.PhysicalAddressLength == 6 && row.State == NlnsReachable)
+            confirmed.insert(row.Address.Ipv4.sin_addr.s_addr);
+    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) reachable[i] = confirmed.count(addresses[i]) != 0;
+    return reachable;
 }
 
 }  // namespace qamo

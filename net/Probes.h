@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qamo {
 
@@ -65,6 +66,14 @@ public:
     // after the other: the same outcomes, no speed. Must not be used by two
     // searches at the same time.
     virtual EchoSweep& EchoSweeper() { return m_eachInTurn; }
+    // For each of addresses, which did not answer an echo request: its
+    // device answered ARP lately (it drops echo requests). For sweep engines
+    // that do not learn this themselves; read after a sweep has ended. Empty:
+    // not known.
+    virtual std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) {
+        (void)addresses;
+        return {};
+    }
     // Ends the probes under way at once and fails every later one (Ping -1,
     // the others false) until Resume(): the windows call it when a command
     // is stopped. Thread-safe. Probes without a cancel of their own ignore

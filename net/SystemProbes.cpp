@@ -1,8 +1,11 @@
 #include "net/SystemProbes.h"
 
 #include "net/EchoSocket.h"
+#include "net/Ipv4Text.h"
 #include "net/LocalHost.h"
+#include "net/NeighbourTable.h"
 
+#include <cstring>
 #include <utility>
 
 namespace qamo {
@@ -39,6 +42,17 @@ SystemProbes::~SystemProbes() = default;
 
 void SystemProbes::Cancel() {
     if (m_ownCancel) m_ownCancel->Raise();
+}
+
+std::vector<bool> SystemProbes::AnsweredArpLately(const std::vector<std::string>& addresses) {
+    std::vector<std::uint32_t> numbers;
+    numbers.reserve(addresses.size());
+    for (const std::string& address : addresses) {
+        std::uint32_t number = 0;
+        if (const auto bytes = ParseIpv4Text(address)) std::memcpy(&number, bytes->data(), sizeof number);
+        numbers.push_back(number);
+    }
+    return ReachableNeighbours(numbers);
 }
 
 void SystemProbes::Resume() {

@@ -37,6 +37,7 @@ public:
     EchoSweep& EchoSweeper() override { return *m_echoSweep; }
     void Cancel() override;
     void Resume() override;
+    std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override;
 
 private:
     std::unique_ptr<CancelEvent> m_ownCancel;  // when the caller gave none

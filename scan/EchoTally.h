@@ -42,6 +42,9 @@ public:
     EchoSweep& EchoSweeper() override;
     void Cancel() override { m_probes.Cancel(); }
     void Resume() override { m_probes.Resume(); }
+    std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
+        return m_probes.AnsweredArpLately(addresses);
+    }
 
 private:
     class CountingSweep;

@@ -1,4 +1,5 @@
 #include "net/EchoSweep.h"
+#include "scan/ArpOnly.h"
 #include "scan/AddressRange.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
@@ -154,6 +155,9 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             }
             pool.Wait();
         }
+        // Engines that do not hear ARP replies themselves learn afterwards
+        // which silent candidates answered ARP.
+        MarkArpOnlyHosts(records, run.probes);
         // The batch's records go over to the observer as recorded, also those
         // before a failure or a stop.
         const bool stopped = run.stop.stop_requested();

@@ -1,4 +1,5 @@
 #include "net/EchoSweep.h"
+#include "scan/ArpOnly.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
 #include "scan/RecordFeed.h"
@@ -164,6 +165,9 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
         return false;
     }
     feed.Flush();
+    // Engines that do not hear ARP replies themselves learn afterwards which
+    // silent hosts answered ARP.
+    MarkArpOnlyHosts(hosts, run.probes);
 
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));

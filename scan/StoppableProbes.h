@@ -38,6 +38,9 @@ public:
     EchoSweep& EchoSweeper() override { return m_probes.EchoSweeper(); }
     void Cancel() override { m_probes.Cancel(); }
     void Resume() override { m_probes.Resume(); }
+    std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
+        return m_probes.AnsweredArpLately(addresses);
+    }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

@@ -82,6 +82,14 @@ compare free free 5
 settle=1
 compare scan-parallel scan 192.168.1.1 192.168.1.254 --names --service --parallel
 compare free-parallel free 5 --parallel
+# The lab's h50 answers ARP but drops echo: the Windows engine hears no ARP
+# replies and learns it from the neighbour table after the sweep.
+compare arp-only scan 192.168.1.45 192.168.1.55 --parallel --format csv
+if ! grep -q '^192\.168\.1\.50,0,.*,1$' "$out/arp-only.windows"; then
+    echo "wine-lab-check.sh: h50 (answers ARP, drops echo) not reported as answering ARP only:" >&2
+    cat "$out/arp-only.windows" >&2
+    status=1
+fi
 settle=0
 for profile in Public Priv192 Prot194; do
     compare "servers-$profile" servers --profile "$profile"

@@ -139,6 +139,8 @@ public:
                             std::lock_guard lock(m_mutex);
                             const auto found = m_hosts.find(address);
                             if (found == m_hosts.end()) return;
+                            // Windows' engine hears no ARP: the table tells afterwards.
+                            if (arpFromNeighbourTable) return;
                             outcome.arpAnswered = found->second.answersArp;
                             if (found->second.answersArp && found->second.mac)
                                 outcome.mac = *found->second.mac;
@@ -146,6 +148,20 @@ public:
                             if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
                         }};
 
+
+    // Set: the sweep engine learns nothing of ARP (as on Windows), and
+    // AnsweredArpLately reports the hosts that answer ARP.
+    bool arpFromNeighbourTable = false;
+    std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
+        if (!arpFromNeighbourTable) return {};
+        std::vector<bool> answered;
+        std::lock_guard lock(m_mutex);
+        for (const std::string& address : addresses) {
+            const auto found = m_hosts.find(address);
+            answered.push_back(found != m_hosts.end() && found->second.answersArp);
+        }
+        return answered;
+    }
 
     // Runs inside every probe call, after it was logged, with the log line.
     std::function<void(const std::string& call)> onCall;
