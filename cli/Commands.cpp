@@ -5,6 +5,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
 #include "platform/OutputFile.h"
+#include "present/SavedResult.h"
 #include "present/SearchSteps.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
@@ -115,21 +116,12 @@ std::size_t FreeSearchCandidates(const std::string& base) {
     return (own == 0 || own == 255) ? 254 : 253;
 }
 
-// The run for the CSV and JSON formats: the records that pass --show.
-RunReport SearchReport(const ParsedCommand& command, const ToolState& state, const ProtocolRequest& request) {
-    RunReport report;
-    report.kind = command.command == CliCommand::Scan ? ReportKind::Scan : ReportKind::Free;
-    report.time = request.time;
-    report.pcAddress = request.pcAddress;
-    report.first = command.first;
-    report.last = command.last;
-    report.count = command.countText;
+// The run for the table, CSV and JSON formats: the records that pass --show.
+// The base address only when it was given.
+RunReport SearchReport(const ParsedCommand& command, const SearchRequest& search, const ToolState& state,
+                       const ProtocolRequest& request) {
+    RunReport report = SearchRunReport(state, search, request);
     report.base = command.base;
-    report.options = command.options;
-    report.filter = command.filter;
-    report.workMode = state.m_workModeText;
-    for (std::size_t index : RowsPassingFilter(state.m_hosts, command.filter))
-        report.hosts.push_back(state.m_hosts[index]);
     return report;
 }
 
@@ -209,8 +201,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         nothingSent = RunSearch(state, probes, search, observer, environment.stop).nothingSent;
     });
     observer.Finish();
-    // A stopped run prints nothing: the range scan builds its whole table
-    // first, so a partial protocol would call every unprobed address free.
+    // A stopped run prints nothing: the command asked for the whole range or
+    // count, and a script would take a part for all of it.
     if (environment.stop.stop_requested()) return Interrupted(environment);
     if (!verdict.failure.empty()) {
         environment.err << "qamo-ip: " << verdict.failure << "\n";
@@ -230,9 +222,9 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.format == OutputFormat::Protocol) {
         document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
     } else if (command.format == OutputFormat::Table) {
-        document = SearchTable(SearchReport(command, state, request), state.m_hosts, SystemMacVendors());
+        document = SearchTable(SearchReport(command, search, state, request), state.m_hosts, SystemMacVendors());
     } else {
-        RunReport report = SearchReport(command, state, request);
+        RunReport report = SearchReport(command, search, state, request);
         if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
         document = FormattedReport(report, command.format);
     }

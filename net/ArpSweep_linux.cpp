@@ -3,6 +3,7 @@
 #include "net/ArpPacket.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
+#include "net/EchoSocket_linux.h"
 #include "net/IcmpErrorSender_linux.h"
 #include "net/Ipv4Interfaces.h"
 #include "net/MacAddress.h"
@@ -465,37 +466,17 @@ void ArpEchoSweep::ReadEchoAnswers(Run& run) {
 // PC's own stack failed to send (ICMP errors from others arrive as packets
 // and are read above).
 void ArpEchoSweep::ReadLocalErrors(Run& run) {
-    for (int messages = 0; messages < 64; ++messages) {
-        unsigned char payload[64];
-        alignas(cmsghdr) unsigned char control[512];
-        sockaddr_in destination{};
-        iovec data{payload, sizeof payload};
-        msghdr message{};
-        message.msg_name = &destination;
-        message.msg_namelen = sizeof destination;
-        message.msg_iov = &data;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        if (::recvmsg(run.icmp, &message, MSG_ERRQUEUE | MSG_DONTWAIT) < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header; header = CMSG_NXTHDR(&message, header)) {
-            if (header->cmsg_level != IPPROTO_IP || header->cmsg_type != IP_RECVERR) continue;
-            sock_extended_err extended{};
-            std::memcpy(&extended, CMSG_DATA(header), sizeof extended);
-            if (extended.ee_origin != SO_EE_ORIGIN_LOCAL) continue;
-            const auto sent = run.echoByAddress.find(destination.sin_addr.s_addr);
-            if (sent == run.echoByAddress.end()) continue;
-            const std::size_t index = sent->second;
-            Target& target = run.targets[index];
-            if (target.state != State::EchoSent) continue;
-            run.echoWaiting.erase(target.sequence);
-            run.echoByAddress.erase(sent);
-            RetryEcho(run, index, static_cast<int>(extended.ee_errno), SweepClock::now());
-        }
-    }
+    ReadEchoErrorQueue(run.icmp, [&](const EchoSocketError& error) {
+        if (!error.local) return;
+        const auto sent = run.echoByAddress.find(error.destination);
+        if (sent == run.echoByAddress.end()) return;
+        const std::size_t index = sent->second;
+        Target& target = run.targets[index];
+        if (target.state != State::EchoSent) return;
+        run.echoWaiting.erase(target.sequence);
+        run.echoByAddress.erase(sent);
+        RetryEcho(run, index, error.errnum, SweepClock::now());
+    });
 }
 
 void ArpEchoSweep::TakeExpired(Run& run, SweepTime now) {

@@ -7,9 +7,14 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <functional>
+
 namespace qamo {
 
-bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
+namespace {
+
+// Dumps the IPv4 neighbour table; onMessage returns true to stop the walk.
+bool QueryNeighbourTable(const std::function<bool(const nlmsghdr&)>& onMessage) {
     struct {
         nlmsghdr header;
         ndmsg neighbour;
@@ -18,8 +23,14 @@ bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     request.header.nlmsg_type = RTM_GETNEIGH;
     request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
     request.neighbour.ndm_family = AF_INET;
+    return NetlinkQuery(request.header, onMessage);
+}
+
+}  // namespace
+
+bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     // The first usable entry wins; the rest of the dump dies with the socket.
-    return NetlinkQuery(request.header, [address, mac](const nlmsghdr& message) {
+    return QueryNeighbourTable([address, mac](const nlmsghdr& message) {
         return ReadNeighbourMessage(message, address, mac);
     });
 }
@@ -35,17 +46,9 @@ std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresse
 }
 
 std::unordered_map<std::uint32_t, NeighbourEntry> ReadNeighbourEntries() {
-    struct {
-        nlmsghdr header;
-        ndmsg neighbour;
-    } request{};
-    request.header.nlmsg_len = sizeof request;
-    request.header.nlmsg_type = RTM_GETNEIGH;
-    request.header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
-    request.neighbour.ndm_family = AF_INET;
     std::unordered_map<std::uint32_t, NeighbourEntry> entries;
     // Walks the whole dump: onMessage never says "found".
-    (void)NetlinkQuery(request.header, [&entries](const nlmsghdr& message) {
+    (void)QueryNeighbourTable([&entries](const nlmsghdr& message) {
         std::uint32_t address = 0;
         std::uint16_t state = 0;
         NeighbourEntry entry;

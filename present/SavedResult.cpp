@@ -41,9 +41,8 @@ std::filesystem::path WithFormatExtension(std::filesystem::path path, std::size_
     return path;
 }
 
-std::string SavedDocument(SavedFormat format, const ToolState& state, const std::optional<SearchRequest>& search,
+RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequest>& search,
                           const ProtocolRequest& request) {
-    if (format == SavedFormat::Protocol) return ProtocolFileBytes(state, request);
     RunReport report;
     report.time = request.time;
     report.pcAddress = request.pcAddress;
@@ -62,6 +61,13 @@ std::string SavedDocument(SavedFormat format, const ToolState& state, const std:
     }
     for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter))
         report.hosts.push_back(state.m_hosts[index]);
+    return report;
+}
+
+std::string SavedDocument(SavedFormat format, const ToolState& state, const std::optional<SearchRequest>& search,
+                          const ProtocolRequest& request) {
+    if (format == SavedFormat::Protocol) return ProtocolFileBytes(state, request);
+    const RunReport report = SearchRunReport(state, search, request);
     return format == SavedFormat::Json ? ReportJson(report, SystemMacVendors())
                                        : ReportCsv(report, SystemMacVendors());
 }

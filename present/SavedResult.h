@@ -7,6 +7,7 @@
 #include "present/MainView.h"
 #include "present/SearchSteps.h"
 #include "scan/Protocol.h"
+#include "scan/RunReport.h"
 #include "scan/ToolState.h"
 
 #include <filesystem>
@@ -27,6 +28,12 @@ std::string SuggestedSaveName(const ProtocolTime& time);
 
 // The path with the format's extension appended when its name has none.
 std::filesystem::path WithFormatExtension(std::filesystem::path path, std::size_t format);
+
+// The run of a search as the CSV and JSON writers take it: what was asked
+// (search; none: a scan with no parameters), the records that pass
+// request.filter, when and from where.
+RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequest>& search,
+                          const ProtocolRequest& request);
 
 // The document of the last search (none: a scan with no records) in format:
 // CSV and JSON carry the records the list shows (request.filter), the
