@@ -45,6 +45,18 @@ struct SweepEcho {
     bool arpAnswered = false;
     std::string mac;  // from the ARP reply, "%02X:%02X:%02X:%02X:%02X:%02X"; empty when none came
     SweepUnsent unsent = SweepUnsent::No;
+    // A second, different MAC that also answered ARP for this address (an
+    // address conflict, or ARP poisoning); empty when only one answered.
+    std::string conflictMac;
+};
+
+// What one sweep saw of the link: how many addresses answered, how many of
+// them only to a second or later try (lost frames), and the most tries any
+// address was given. An engine without retries reports answeredLate 0.
+struct SweepLoss {
+    std::size_t answered = 0;
+    std::size_t answeredLate = 0;
+    std::uint32_t maxTries = 1;
 };
 
 // An outcome with just an echo code.
@@ -72,6 +84,9 @@ public:
     // ARP requests a second at most from now on (the command line's --rate),
     // held to 1..kMaxArpPerSecond; an engine without an ARP step ignores it.
     virtual void SetArpRate(std::uint32_t perSecond) { (void)perSecond; }
+
+    // The loss the last finished (or stopped) sweep measured.
+    virtual SweepLoss LastLoss() const { return {}; }
 };
 
 // The platform's engine. cancel (borrowed, may be kNoCancel): once raised, a
