@@ -1,6 +1,7 @@
 #include "present/MainPresenter.h"
 
 #include "layout/ControlIds.h"
+#include "present/EchoPrivilege.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
@@ -205,7 +206,7 @@ bool MainPresenter::OnClose() {
 bool MainPresenter::EchoRequestsAllowed() {
     if (m_probes.CanSendEchoRequests()) return true;
     // Without echo requests every address would look free: say so instead.
-    SetStatusText("Echo-Anfragen nicht erlaubt: root oder CAP_NET_RAW nötig");
+    SetStatusText(NoEchoPrivilegeStatusText());
     return false;
 }
 

@@ -7,12 +7,14 @@
 #include "net/RawSockets.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <unordered_map>
 
 namespace qamo::probe {
 namespace {
@@ -115,7 +117,18 @@ bool ProbeServer::Handle(const Request& request) {
     return true;
 }
 
+void ProbeServer::WaitUntil(RateClock::time_point at) const {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - RateClock::now()).count();
+        if (left <= 0) return;
+        pollfd entry{m_channel, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(left));
+        if (ready > 0) return;
+    }
+}
+
 bool ProbeServer::Ping(const Request& request) {
+    WaitUntil(m_limit.BookEcho(RateClock::now()));
     Reply reply;
     reply.type = ReplyType::PingResult;
     reply.id = request.id;
@@ -127,8 +140,11 @@ bool ProbeServer::ArpLookup(const Request& request) {
     Reply reply;
     reply.type = ReplyType::MacResult;
     reply.id = request.id;
+    const std::uint32_t target[] = {request.address};
+    WaitUntil(m_limit.BookArp(target, RateClock::now()));
     reply.found =
         RequestMacOnLink(request.address, static_cast<int>(request.timeoutMs), reply.mac, m_channel);
+    m_limit.ArpSentUntil(target, RateClock::now());
     return Send(reply);
 }
 
@@ -149,9 +165,26 @@ bool ProbeServer::RunSweep(const Request& request) {
     if (request.id != m_sweepId || request.count != targets.size())
         return Refuse(request.id, RefusalReason::BadSweep);
 
+    // Each address is swept once, however often it was named; its outcome
+    // goes to every place it was named at.
+    std::vector<std::uint32_t> unique;
+    std::vector<std::vector<std::uint32_t>> namedAt;
+    {
+        std::unordered_map<std::uint32_t, std::size_t> seen;
+        seen.reserve(targets.size());
+        for (std::uint32_t i = 0; i < targets.size(); ++i) {
+            const auto [found, fresh] = seen.try_emplace(targets[i], unique.size());
+            if (fresh) {
+                unique.push_back(targets[i]);
+                namedAt.emplace_back();
+            }
+            namedAt[found->second].push_back(i);
+        }
+    }
     std::vector<std::string> addresses;
-    addresses.reserve(targets.size());
-    for (const std::uint32_t target : targets) addresses.push_back(DottedText(target));
+    addresses.reserve(unique.size());
+    for (const std::uint32_t target : unique) addresses.push_back(DottedText(target));
+    WaitUntil(m_limit.BookArp(unique, RateClock::now()));
 
     // The helper's own pace, within which the caller may only slow the echo
     // requests down; an ARP rate it names is held within the engine's bounds.
@@ -178,9 +211,9 @@ bool ProbeServer::RunSweep(const Request& request) {
         sendFailed = !Send(batch);
         batch.outcomes.clear();
     };
-    const auto onResult = [&](std::size_t index, const SweepEcho& echo) {
+    const auto addOutcome = [&](std::uint32_t index, const SweepEcho& echo) {
         SweepOutcome outcome;
-        outcome.index = static_cast<std::uint32_t>(index);
+        outcome.index = index;
         // An engine's error counts as "any other outcome", never as free.
         outcome.echo = static_cast<std::int8_t>(echo.error ? -1 : std::clamp(echo.echo, -1, 1));
         if (echo.arpAnswered) outcome.flags |= kOutcomeArpAnswered;
@@ -192,14 +225,19 @@ bool ProbeServer::RunSweep(const Request& request) {
         batch.outcomes.push_back(outcome);
         if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
     };
+    const auto onResult = [&](std::size_t index, const SweepEcho& echo) {
+        for (const std::uint32_t at : namedAt[index]) addOutcome(at, echo);
+    };
 
     bool completed = false;
     try {
         completed = engine->Sweep(addresses, request.timeoutMs, onResult, {});
     } catch (const std::exception&) {
+        m_limit.ArpSentUntil(unique, RateClock::now());
         flush();
         return !sendFailed && Refuse(request.id, RefusalReason::NotPossible);
     }
+    m_limit.ArpSentUntil(unique, RateClock::now());
     flush();
     if (sendFailed) return false;
     Reply done;

@@ -8,6 +8,7 @@
 #include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/ProbeProtocol.h"
+#include "probe/ProbeRateLimit.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,6 +35,9 @@ private:
     bool RunSweep(const Request& request);
     bool Send(const Reply& reply);
     bool Refuse(std::uint32_t id, RefusalReason reason);
+    // Waits until at, or until the channel has something to read (a cancel,
+    // the peer's close), which the probe that follows then sees at once.
+    void WaitUntil(RateClock::time_point at) const;
 
     int m_channel;
     NetTools m_netTools;
@@ -42,6 +46,8 @@ private:
     std::unique_ptr<EchoSweep> m_sweep;
     std::uint32_t m_sweepId = 0;
     std::vector<std::uint32_t> m_sweepTargets;
+    // For the helper's whole life: a new request does not start afresh.
+    ProbeRateLimit m_limit;
 };
 
 }  // namespace qamo::probe

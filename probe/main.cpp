@@ -3,13 +3,17 @@
 // Installed with cap_net_raw+ep, it narrows its capabilities to CAP_NET_RAW,
 // opens the raw ICMP socket and the ARP packet socket, then drops CAP_NET_RAW
 // too (the sockets stay, as with iputils ping) and only then reads requests.
-// Started by root (qamo-ip under sudo), it opens the sockets and becomes the
-// overflow user (65534) at once, which clears every capability.
+// Started by root (qamo-ip under sudo), it opens the sockets and becomes a
+// user of its own at once (probe/IsolatedUser.h), which clears every
+// capability; no other process can then signal it, and it ends with the
+// qamo-ip that started it (its parent-death signal), which can no longer
+// signal it either.
 //
 // It reads no environment variable (the environment is cleared first) and no
 // file a user controls, and ends when qamo-ip closes its end.
 #include "net/ProcessPrivileges.h"
 #include "net/RawSockets.h"
+#include "probe/IsolatedUser.h"
 #include "probe/ProbeServer.h"
 
 #include <grp.h>
@@ -20,13 +24,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int kChannelFd = 3;
-constexpr uid_t kOverflowId = 65534;
-
 bool IsSeqpacketChannel(int fd) {
     int type = 0;
     int domain = 0;
@@ -37,18 +40,28 @@ bool IsSeqpacketChannel(int fd) {
     return type == SOCK_SEQPACKET && domain == AF_UNIX;
 }
 
-// Root keeps nothing: the sockets are open, every id becomes the overflow
-// user's, and the kernel clears every capability with the last id of 0.
-bool LeaveRoot(std::string& error) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOverflowId, kOverflowId, kOverflowId) != 0 ||
-        ::setresuid(kOverflowId, kOverflowId, kOverflowId) != 0) {
+// Root keeps nothing: the sockets are open, every id becomes the helper's
+// own, and the kernel clears every capability with the last id of 0. The
+// kernel then sends SIGKILL when the starter ends: it could not any more.
+bool LeaveRoot(pid_t starter, std::string& error) {
+    const std::optional<uid_t> id = qamo::probe::PickIsolatedId(::getpid(), qamo::probe::IdTakenHere);
+    if (!id) {
+        error = "no free user id";
+        return false;
+    }
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(*id, *id, *id) != 0 || ::setresuid(*id, *id, *id) != 0) {
         error = "could not leave root";
         return false;
     }
     uid_t ruid = 0, euid = 0, suid = 0;
-    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != kOverflowId || euid != kOverflowId ||
-        suid != kOverflowId || ::setuid(0) == 0) {
+    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != *id || euid != *id || suid != *id || ::setuid(0) == 0) {
         error = "still root";
+        return false;
+    }
+    // Set after the change of ids, which clears it; a starter gone meanwhile
+    // would leave this helper to init.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != starter) {
+        error = "starter gone";
         return false;
     }
     return true;
@@ -62,6 +75,7 @@ int Refuse(const char* what, const std::string& error = {}) {
 }  // namespace
 
 int main() {
+    const pid_t starter = ::getppid();
     ::clearenv();
     // Ctrl-C reaches the whole process group: qamo-ip decides when this
     // helper stops (by closing its end). A gone peer is a failed send.
@@ -79,7 +93,7 @@ int main() {
     const bool root = ::getuid() == 0 || ::geteuid() == 0;
     if (!root && !qamo::KeepOnlyRawSocketCapability(error)) return Refuse("Berechtigungen", error);
     qamo::KeepRawSockets();
-    if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
+    if (root && !LeaveRoot(starter, error)) return Refuse("Berechtigungen", error);
     if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
 
     qamo::probe::ProbeServer server(kChannelFd);

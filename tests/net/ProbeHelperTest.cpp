@@ -6,11 +6,13 @@
 #include "net/ProbeChannel.h"
 #include "net/ProbeHelperLink.h"
 #include "net/UniqueFd.h"
+#include "probe/IsolatedUser.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,10 +105,18 @@ TEST(ProbeHelper, SaysHelloKeepingNoPrivilege) {
     for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
         EXPECT_EQ(status.at(set), "0000000000000000") << set;
     if (::geteuid() == 0) {
-        // Started by root it became the overflow user, with its sockets.
-        EXPECT_EQ(status.at("Uid"), "65534\t65534\t65534\t65534");
-        EXPECT_EQ(status.at("Gid"), "65534\t65534\t65534\t65534");
+        // Started by root it became a user of its own, with its sockets:
+        // no account's, not the overflow user's, one id for every field.
+        const std::string uid = status.at("Uid").substr(0, status.at("Uid").find('\t'));
+        EXPECT_EQ(status.at("Uid"), uid + "\t" + uid + "\t" + uid + "\t" + uid);
+        EXPECT_EQ(status.at("Gid"), status.at("Uid"));
+        EXPECT_GE(std::stoul(uid), qamo::probe::kIsolatedIdFirst);
+        EXPECT_EQ(::getpwuid(static_cast<uid_t>(std::stoul(uid))), nullptr);
         EXPECT_EQ(status.at("Groups"), "");
+        // A second helper gets another id: neither may signal the other.
+        RawHelper other;
+        ASSERT_TRUE(other.Read());
+        EXPECT_NE(ProcessStatus(other.Pid()).at("Uid"), status.at("Uid"));
         EXPECT_EQ(hello->flags & (kHelloRawIcmp | kHelloArpSocket), kHelloRawIcmp | kHelloArpSocket);
     }
     helper.Close();

@@ -3,6 +3,7 @@
 // check only that its primitives reach its controls.
 #include "PresenterWindow.h"
 #include "layout/ControlIds.h"
+#include "present/EchoPrivilege.h"
 #include "present/MainPresenter.h"
 #include "scan/ServerAddresses.h"
 #include "support/FakeProbes.h"
@@ -126,7 +127,8 @@ TEST(MainPresenter, WithoutEchoRequestsNothingIsSentAndTheStatusLineSaysWhy) {
         w.probes.ClearCalls();
         command(w.presenter);
         EXPECT_TRUE(w.probes.CallsStartingWith("Ping").empty());
-        EXPECT_EQ(w.Status(), "Echo-Anfragen nicht erlaubt: root oder CAP_NET_RAW nötig");
+        EXPECT_EQ(w.Status(), NoEchoPrivilegeStatusText());
+        EXPECT_NE(w.Status().find("qamo-ip-probe"), std::string::npos);
     }
 }
 

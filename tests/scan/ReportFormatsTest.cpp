@@ -177,12 +177,39 @@ TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {
         {replaced("\"hosts\": []", "\"hosts\": {}"), "ist unvollständig"},
         {replaced("\"first\": \"10.0.0.1\",", ""), "ist unvollständig"},
         {replaced("\"hosts\": []", "\"hosts\": [{\"ip\": \"10.0.0.1\"}]"), "unvollständigen Host"},
+        // Beyond the reader's bounds: refused before it costs memory.
+        {std::string(100000, '[') + std::string(100000, ']'), "zu tief verschachtelt"},
+        {replaced("\"hosts\": []", "\"x\": " + std::string(9, '[') + std::string(9, ']') + ", \"hosts\": []"),
+         "zu tief verschachtelt"},
+        {replaced("\"hosts\": []", "\"x\": \"[[[[[[[[[[[[\", \"hosts\": []"), ""},  // brackets in a string
+        {replaced("\"hosts\": []", "\"hosts\": [{" + [] {
+             std::string members;
+             for (int i = 0; i < 40; ++i) members += "\"m" + std::to_string(i) + "\": 1,";
+             return members;
+         }() + "\"ip\": \"10.0.0.1\"}]"),
+         "Host mit mehr als 32"},
+        {replaced("\"tool\"", [] {
+             std::string members;
+             for (int i = 0; i < 100; ++i) members += "\"m" + std::to_string(i) + "\": 1, ";
+             return members + "\"tool\"";
+         }()),
+         "mehr als 64 Einträge"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
-        EXPECT_FALSE(ReadScanJson(text, error)) << text;
-        EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+        const bool read = ReadScanJson(text, error).has_value();
+        EXPECT_EQ(read, message.empty()) << text.substr(0, 200) << " -> " << error;
+        EXPECT_NE(error.find(message), std::string::npos) << text.substr(0, 200) << " -> " << error;
     }
+}
+
+TEST(ReadScanJson, ReadsAsManyHostsAsTheBoundAllowsAndNoMore) {
+    HostTable hosts(kMaxScanJsonHosts, HostRecord{"10.0.0.1", "", "", 0});
+    std::string error;
+    EXPECT_TRUE(ReadScanJson(ReportJson(ScanReport(hosts), Vendors()), error)) << error;
+    hosts.push_back(hosts.back());
+    EXPECT_FALSE(ReadScanJson(ReportJson(ScanReport(hosts), Vendors()), error));
+    EXPECT_NE(error.find("mehr als 65536 Hosts"), std::string::npos) << error;
 }
 
 }  // namespace
