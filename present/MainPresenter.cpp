@@ -356,6 +356,10 @@ void MainPresenter::OnTestServers() {
     ServerFieldsObserver observer(m_view, m_palette);
     try {
         m_view.RunWhileLive([&] { RunServerTest(m_state.m_settings, probes, selection, observer, sleep); });
+    } catch (const ProbesLost& lost) {
+        // The helper that sent the echo requests is gone: the servers still
+        // to come are not shown as unreachable.
+        SetStatusText(std::string("Servertest abgebrochen: ") + lost.what());
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all
         // the same (memory), the fields keep what they showed.
