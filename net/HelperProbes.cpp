@@ -3,7 +3,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
-#include "net/LocalHost_linux.h"
+#include "net/MacOnLink.h"
 #include "net/MacAddress.h"
 #include "net/ProcessPrivileges.h"
 
