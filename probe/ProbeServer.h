@@ -5,8 +5,8 @@
 // protocol's strict reader refuses.
 #pragma once
 
+#include "net/EchoPinger.h"
 #include "net/EchoSweep.h"
-#include "net/NetTools.h"
 #include "net/ProbeProtocol.h"
 #include "probe/ProbeRateLimit.h"
 
@@ -40,7 +40,7 @@ private:
     void WaitUntil(RateClock::time_point at) const;
 
     int m_channel;
-    NetTools m_netTools;
+    EchoPinger m_pinger;
     // Lives as long as the helper, so that the neighbour entries of one
     // sweep count against the next.
     std::unique_ptr<EchoSweep> m_sweep;
