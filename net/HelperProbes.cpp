@@ -193,7 +193,8 @@ void HelperProbes::ThrowIfLost() {
     if (!m_lostText.empty()) throw ProbesLost(m_lostText);
 }
 
-std::optional<probe::Reply> HelperProbes::ExchangeOrThrow(ProbeHelperLink& link, const probe::Request& request) {
+std::optional<probe::Reply> HelperProbes::ExchangeOrThrow(ProbeHelperLink& link,
+                                                          const probe::Request& request) {
     std::optional<probe::Reply> reply = link.Exchange(request, m_cancel);
     if (!reply && link.Broken() && !CancelRaised(m_cancel)) {
         LinkLost(link);

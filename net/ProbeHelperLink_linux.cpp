@@ -221,8 +221,8 @@ bool ProbeHelperLink::Send(const probe::Request& request) {
 
 ProbeHelperLink::Wait ProbeHelperLink::Next(probe::Reply& reply, int cancelFd, int stopFd,
                                             std::uint32_t deadlineMs) {
-    const Clock::time_point deadline = deadlineMs == 0 ? Clock::time_point::max()
-                                                       : Clock::now() + std::chrono::milliseconds(deadlineMs);
+    const Clock::time_point deadline =
+        deadlineMs == 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(deadlineMs);
     for (;;) {
         if (Broken()) return Wait::Broken;
         pollfd entries[3] = {{m_channel.Get(), POLLIN, 0}, {cancelFd, POLLIN, 0}, {stopFd, POLLIN, 0}};

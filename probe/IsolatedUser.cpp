@@ -93,7 +93,8 @@ bool InSubordinateRange(std::string_view fileText, uid_t id) {
         if (third == std::string_view::npos) continue;
         std::uint64_t first = 0;
         std::uint64_t count = 0;
-        if (!ParseNumber(line.substr(0, third), first) || !ParseNumber(line.substr(third + 1), count)) continue;
+        if (!ParseNumber(line.substr(0, third), first) || !ParseNumber(line.substr(third + 1), count))
+            continue;
         if (id >= first && id - first < count) return true;
     }
     return false;
@@ -101,8 +102,8 @@ bool InSubordinateRange(std::string_view fileText, uid_t id) {
 
 bool IdTakenHere(uid_t id) {
     return ::getpwuid(id) != nullptr || ::getgrgid(static_cast<gid_t>(id)) != nullptr ||
-           InSubordinateRange(FileText("/etc/subuid"), id) || InSubordinateRange(FileText("/etc/subgid"), id) ||
-           AnyProcessHas(id);
+           InSubordinateRange(FileText("/etc/subuid"), id) ||
+           InSubordinateRange(FileText("/etc/subgid"), id) || AnyProcessHas(id);
 }
 
 }  // namespace qamo::probe

@@ -54,7 +54,8 @@ bool LeaveRoot(pid_t starter, std::string& error) {
         return false;
     }
     uid_t ruid = 0, euid = 0, suid = 0;
-    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != *id || euid != *id || suid != *id || ::setuid(0) == 0) {
+    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != *id || euid != *id || suid != *id ||
+        ::setuid(0) == 0) {
         error = "still root";
         return false;
     }

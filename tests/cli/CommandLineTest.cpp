@@ -255,7 +255,8 @@ TEST(CommandLineTest, OnlyProbingCommandsNeedTheHelper) {
         // --version names the helper's echo path: under sudo its helpers
         // must start while root is still there.
         const bool version = !c.args.empty() && c.args[0] == "--version";
-        EXPECT_EQ(CommandNeedsProbeHelper(c.args), c.probes || version) << (c.args.empty() ? "(none)" : c.args[0]);
+        EXPECT_EQ(CommandNeedsProbeHelper(c.args), c.probes || version)
+            << (c.args.empty() ? "(none)" : c.args[0]);
     }
 }
 

@@ -89,7 +89,8 @@ TEST(IsolatedUser, PicksTheFirstUnclaimedIdOfItsOwnSequence) {
     }
     EXPECT_FALSE(PickIsolatedId(1234, [](uid_t) { return true; })) << "never a claimed id";
     // Two helpers alive at once (different pids) never share an id.
-    EXPECT_NE(PickIsolatedId(100, [](uid_t) { return false; }), PickIsolatedId(101, [](uid_t) { return false; }));
+    EXPECT_NE(PickIsolatedId(100, [](uid_t) { return false; }),
+              PickIsolatedId(101, [](uid_t) { return false; }));
 }
 
 TEST(IsolatedUser, SubordinateRangesClaimTheirIds) {
@@ -97,7 +98,7 @@ TEST(IsolatedUser, SubordinateRangesClaimTheirIds) {
     struct Case {
         uid_t id;
         bool claimed;
-    } const cases[] = {{99999, false}, {100000, true}, {165535, true}, {165536, false},
+    } const cases[] = {{99999, false},      {100000, true},     {165535, true},     {165536, false},
                        {1879048191, false}, {1879048192, true}, {1879048201, true}, {1879048202, false}};
     for (const Case& c : cases) EXPECT_EQ(InSubordinateRange(file, c.id), c.claimed) << c.id;
     EXPECT_FALSE(InSubordinateRange("", 100000));

@@ -18,14 +18,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <csignal>
 #include <chrono>
-#include <thread>
-#include <sstream>
+#include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace qamo::probe {
 namespace {
@@ -282,7 +282,8 @@ TEST(ProbeHelper, ALostHelperFailsEveryProbeFromThenOn) {
         std::vector<std::unique_ptr<ProbeHelperLink>> started;
         started.push_back(ProbeHelperLink::Start(QAMO_TEST_PROBE_HELPER, error));
         ASSERT_TRUE(started.back()) << error;
-        if (!started.back()->CanSendEcho()) GTEST_SKIP() << "the helper may send no echo request here (not root)";
+        if (!started.back()->CanSendEcho())
+            GTEST_SKIP() << "the helper may send no echo request here (not root)";
         const std::vector<pid_t> helpers = OwnHelpers();
         ASSERT_EQ(helpers.size(), 1u);
         HelperProbes probes(ProbeHelperSource(QAMO_TEST_PROBE_HELPER, std::move(started)));

@@ -182,17 +182,22 @@ TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {
         {replaced("\"hosts\": []", "\"x\": " + std::string(9, '[') + std::string(9, ']') + ", \"hosts\": []"),
          "zu tief verschachtelt"},
         {replaced("\"hosts\": []", "\"x\": \"[[[[[[[[[[[[\", \"hosts\": []"), ""},  // brackets in a string
-        {replaced("\"hosts\": []", "\"hosts\": [{" + [] {
-             std::string members;
-             for (int i = 0; i < 40; ++i) members += "\"m" + std::to_string(i) + "\": 1,";
-             return members;
-         }() + "\"ip\": \"10.0.0.1\"}]"),
+        {replaced(
+             "\"hosts\": []", "\"hosts\": [{" +
+                                  [] {
+                                      std::string members;
+                                      for (int i = 0; i < 40; ++i)
+                                          members += "\"m" + std::to_string(i) + "\": 1,";
+                                      return members;
+                                  }() +
+                                  "\"ip\": \"10.0.0.1\"}]"),
          "Host mit mehr als 32"},
-        {replaced("\"tool\"", [] {
-             std::string members;
-             for (int i = 0; i < 100; ++i) members += "\"m" + std::to_string(i) + "\": 1, ";
-             return members + "\"tool\"";
-         }()),
+        {replaced("\"tool\"",
+                  [] {
+                      std::string members;
+                      for (int i = 0; i < 100; ++i) members += "\"m" + std::to_string(i) + "\": 1, ";
+                      return members + "\"tool\"";
+                  }()),
          "mehr als 64 Einträge"},
     };
     for (const auto& [text, message] : cases) {
