@@ -95,6 +95,10 @@ private:
     // False, and the link broken, when the helper process ended or stopped.
     bool HelperRuns();
     void BreakFor(Loss loss);
+    // Ends the helper, whose channel is closed: SIGKILL, or where that is
+    // refused SIGCONT, after which it reads the end of its channel. False
+    // when neither could be sent.
+    bool EndHelper() const;
     // Asks the helper to end request id and reads until its final reply.
     void CancelRequest(std::uint32_t id);
     bool Send(const probe::Request& request);

@@ -165,10 +165,17 @@ ProbeHelperLink::~ProbeHelperLink() {
         }
     };
     if (m_reaped || reaped(kExitWait)) return;
-    // Under sudo the helper runs as a user of its own and kill is refused
-    // (EPERM): it then ends with this process (its parent-death signal).
     // Never wait without a bound: a stopped helper must not hang qamo-ip.
-    if (::kill(m_pid, SIGKILL) == 0) (void)reaped(kKillWait);
+    if (EndHelper()) (void)reaped(kKillWait);
+}
+
+bool ProbeHelperLink::EndHelper() const {
+    if (m_reaped) return false;
+    if (::kill(m_pid, SIGKILL) == 0) return true;
+    // Under sudo the helper runs as a user of its own and kill is refused
+    // (EPERM). SIGCONT is not: it shares this process's session. Resumed,
+    // it finds its channel closed and ends by itself.
+    return ::kill(m_pid, SIGCONT) == 0;
 }
 
 std::string ProbeHelperLink::BrokenText() const {
@@ -191,9 +198,9 @@ void ProbeHelperLink::Break() { BreakFor(Loss::Protocol); }
 void ProbeHelperLink::BreakFor(Loss loss) {
     if (m_loss == Loss::None) m_loss = loss;
     m_channel.Reset();
-    // A helper that stopped or fell silent is of no use: ended at once where
-    // this process may (the destructor reaps it).
-    if ((loss == Loss::Stopped || loss == Loss::Silent) && !m_reaped) (void)::kill(m_pid, SIGKILL);
+    // A helper that stopped or fell silent is of no use: ended at once (the
+    // destructor reaps it).
+    if (loss == Loss::Stopped || loss == Loss::Silent) (void)EndHelper();
 }
 
 bool ProbeHelperLink::HelperRuns() {

@@ -5,9 +5,9 @@
 // too (the sockets stay, as with iputils ping) and only then reads requests.
 // Started by root (qamo-ip under sudo), it opens the sockets and becomes a
 // user of its own at once (probe/IsolatedUser.h), which clears every
-// capability; no other process can then signal it, and it ends with the
-// qamo-ip that started it (its parent-death signal), which can no longer
-// signal it either.
+// capability; no other process can then signal it. qamo-ip, which cannot
+// either once it has become the calling user, closes the channel and may
+// still resume a stopped helper (SIGCONT within the session): it then ends.
 //
 // It reads no environment variable (the environment is cleared first) and no
 // file a user controls, and ends when qamo-ip closes its end.
@@ -41,9 +41,8 @@ bool IsSeqpacketChannel(int fd) {
 }
 
 // Root keeps nothing: the sockets are open, every id becomes the helper's
-// own, and the kernel clears every capability with the last id of 0. The
-// kernel then sends SIGKILL when the starter ends: it could not any more.
-bool LeaveRoot(pid_t starter, std::string& error) {
+// own, and the kernel clears every capability with the last id of 0.
+bool LeaveRoot(std::string& error) {
     const std::optional<uid_t> id = qamo::probe::PickIsolatedId(::getpid(), qamo::probe::IdTakenHere);
     if (!id) {
         error = "no free user id";
@@ -59,12 +58,6 @@ bool LeaveRoot(pid_t starter, std::string& error) {
         error = "still root";
         return false;
     }
-    // Set after the change of ids, which clears it; a starter gone meanwhile
-    // would leave this helper to init.
-    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0 || ::getppid() != starter) {
-        error = "starter gone";
-        return false;
-    }
     return true;
 }
 
@@ -76,12 +69,16 @@ int Refuse(const char* what, const std::string& error = {}) {
 }  // namespace
 
 int main() {
-    const pid_t starter = ::getppid();
     ::clearenv();
     // Ctrl-C reaches the whole process group: qamo-ip decides when this
     // helper stops (by closing its end). A gone peer is a failed send.
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGQUIT, SIG_IGN);
+    // Nor may the terminal's job control stop it (Ctrl-Z): under sudo qamo-ip
+    // could not end a stopped helper with SIGKILL.
+    std::signal(SIGTSTP, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
     if (!IsSeqpacketChannel(kChannelFd)) return Refuse("wird von qamo-ip gestartet, nicht von Hand");
@@ -94,7 +91,7 @@ int main() {
     const bool root = ::getuid() == 0 || ::geteuid() == 0;
     if (!root && !qamo::KeepOnlyRawSocketCapability(error)) return Refuse("Berechtigungen", error);
     qamo::KeepRawSockets();
-    if (root && !LeaveRoot(starter, error)) return Refuse("Berechtigungen", error);
+    if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
     if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
 
     qamo::probe::ProbeServer server(kChannelFd);

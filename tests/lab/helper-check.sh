@@ -100,7 +100,7 @@ lose_helper() {
     sleep 1
     # shellcheck disable=SC2086
     kill -s "$signal" $helpers 2>/dev/null
-    local waited=0
+    local sent=$SECONDS waited=0
     while kill -0 "$run" 2>/dev/null && ((waited++ < 600)); do sleep 0.1; done
     if kill -0 "$run" 2>/dev/null; then
         fail "$what: qamo-ip still runs 60 s later"
@@ -109,15 +109,27 @@ lose_helper() {
     fi
     local code=0
     wait "$run" || code=$?
+    echo "helper-check.sh: $what: ended $((SECONDS - sent)) s after the signal, exit status $code"
     [[ $code == 1 ]] || fail "$what: exit status $code instead of 1"
     grep -q "Hilfsprozess qamo-ip-probe" "$work/err.txt" || fail "$what: no message about the helper: $(cat "$work/err.txt")"
     local ip
     for ip in "${answering[@]}"; do
         ! grep -q "^$ip,0," "$work/out.csv" || fail "$what: $ip, which answers, printed as free"
     done
-    sleep 1
-    local left=""
-    for pid in $helpers; do [[ ! -e /proc/$pid ]] || left+=" $pid"; done
+    # A helper qamo-ip could not end (kill is refused: it runs as a user of
+    # its own) ends with it, by its parent-death signal; a zombie left for
+    # init to reap holds nothing any more.
+    local left="" pid tries=0
+    while ((tries++ < 50)); do
+        left=""
+        for pid in $helpers; do
+            local state
+            state=$(sed 's/.*) //' "/proc/$pid/stat" 2>/dev/null | cut -c1)
+            [[ -z $state || $state == Z ]] || left+=" $pid"
+        done
+        [[ -n $left ]] || break
+        sleep 0.1
+    done
     [[ -z $left ]] || fail "$what: helper$left still there after qamo-ip ended"
     # shellcheck disable=SC2086
     [[ -z $left ]] || kill -KILL $left 2>/dev/null

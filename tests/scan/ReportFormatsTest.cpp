@@ -209,11 +209,24 @@ TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {
 }
 
 TEST(ReadScanJson, ReadsAsManyHostsAsTheBoundAllowsAndNoMore) {
-    HostTable hosts(kMaxScanJsonHosts, HostRecord{"10.0.0.1", "", "", 0});
+    // One host as ReportJson writes it, repeated: the document is built as
+    // text, since writing 65536 hosts would take longer than reading them.
+    const std::string one = ReportJson(ScanReport({{"10.0.0.1", "", "", 0}}), Vendors());
+    const std::size_t open = one.find('{', one.find("\"hosts\""));
+    const std::size_t close = one.find('}', open) + 1;
+    const std::string host = one.substr(open, close - open);
+    const auto withHosts = [&](std::size_t count) {
+        std::string hosts;
+        hosts.reserve(count * (host.size() + 1));
+        for (std::size_t i = 0; i < count; ++i) hosts += (i == 0 ? "" : ",") + host;
+        std::string text = one;
+        return text.replace(open, close - open, hosts);
+    };
     std::string error;
-    EXPECT_TRUE(ReadScanJson(ReportJson(ScanReport(hosts), Vendors()), error)) << error;
-    hosts.push_back(hosts.back());
-    EXPECT_FALSE(ReadScanJson(ReportJson(ScanReport(hosts), Vendors()), error));
+    const std::optional<ScanFile> full = ReadScanJson(withHosts(kMaxScanJsonHosts), error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->hosts.size(), kMaxScanJsonHosts);
+    EXPECT_FALSE(ReadScanJson(withHosts(kMaxScanJsonHosts + 1), error));
     EXPECT_NE(error.find("mehr als 65536 Hosts"), std::string::npos) << error;
 }
 
