@@ -21,7 +21,9 @@ TEST(ProbeRateLimit, SingleEchoRequestsNeverFasterThanPingAllowsAUser) {
     RateClock::time_point last{};
     for (int i = 0; i < 1000; ++i) {
         const RateClock::time_point at = limit.BookEcho(kStart);
-        if (i > 0) EXPECT_EQ(at - last, kSingleEchoGap) << i;
+        if (i > 0) {
+            EXPECT_EQ(at - last, kSingleEchoGap) << i;
+        }
         last = at;
     }
     EXPECT_EQ(last - kStart, 999 * kSingleEchoGap);

@@ -149,8 +149,9 @@ TEST(OutsideTextTest, CsvAndJsonReportsOfHostileNamesAreValidUtf8) {
     EXPECT_NE(json.find("invoice\\u202efdp.exe"), std::string::npos);
     ASSERT_EQ(parsed["hosts"].size(), HostileNames().size());
     for (std::size_t i = 0; i < HostileNames().size(); ++i)
-        if (IsValidUtf8(HostileNames()[i].raw))
+        if (IsValidUtf8(HostileNames()[i].raw)) {
             EXPECT_EQ(parsed["hosts"][i]["name"], HostileNames()[i].raw) << HostileNames()[i].what;
+        }
 }
 
 }  // namespace
