@@ -136,8 +136,18 @@ SessionResult RunSession(const std::vector<Message>& messages, Configure configu
     });
     std::thread reader([&] {
         Message reply;
-        while (ReceiveMessage(client.Get(), reply) == ReceiveStatus::Received)
-            result.replies.push_back(reply);
+        // A server that ends with messages of ours still unread resets the
+        // connection: the kernel reports that once (ECONNRESET) before the
+        // replies still queued for us, which are then read as usual.
+        int failures = 0;
+        for (;;) {
+            const ReceiveStatus status = ReceiveMessage(client.Get(), reply);
+            if (status == ReceiveStatus::Received) {
+                result.replies.push_back(reply);
+            } else if (status == ReceiveStatus::Closed || ++failures > 2) {
+                break;
+            }
+        }
     });
     ProbeServer server(helper.Get(), engine);
     result.status = server.Serve();
