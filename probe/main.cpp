@@ -15,6 +15,7 @@
 #include "net/RawSockets.h"
 #include "probe/IsolatedUser.h"
 #include "probe/ProbeServer.h"
+#include "probe/SystemProbeEngine.h"
 
 #include <grp.h>
 #include <sys/prctl.h>
@@ -94,6 +95,7 @@ int main() {
     if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
     if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
 
-    qamo::probe::ProbeServer server(kChannelFd);
+    qamo::probe::SystemProbeEngine engine(kChannelFd);
+    qamo::probe::ProbeServer server(kChannelFd, engine);
     return server.Serve();
 }
