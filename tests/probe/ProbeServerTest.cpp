@@ -241,6 +241,23 @@ TEST(ProbeServerTest, SweepsOnlyTheTargetsPreparedForThem) {
     });
 }
 
+TEST(ProbeServerTest, TargetsAcrossMessagesStayWithinASixteen) {
+    // Eight full target lists make a /16; one more address is refused, and
+    // the run that follows finds nothing prepared.
+    Request full;
+    full.type = RequestType::SweepTargets;
+    full.id = 5;
+    for (std::uint32_t i = 0; i < kMaxTargetsPerMessage; ++i)
+        full.targets.push_back(Ipv4Address::FromHostOrder(0x0A000001U + i));
+    std::vector<Message> messages(kMaxSweepTargets / kMaxTargetsPerMessage, WriteRequest(full));
+    messages.push_back(TargetsMessage(5, {"10.200.0.1"}));
+    messages.push_back(RunMessage(5, kMaxSweepTargets + 1));
+    messages.push_back(RunMessage(5, kMaxSweepTargets));
+    const auto result = RunSession(messages, [](ScriptedEngine&) {});
+    EXPECT_EQ(Describe(result.replies), (Lines{kHello, "refused 5: 3", "refused 5: 3", "refused 5: 3"}));
+    EXPECT_TRUE(result.calls.empty());
+}
+
 TEST(ProbeServerTest, CallerMaySlowASweepDownOnly) {
     RunCases({
         {"a narrower gap than the helper's own",
