@@ -34,7 +34,7 @@ Message ArpMessage(std::uint32_t id, const char* address, std::uint32_t waitMs =
     request.timeoutMs = waitMs;
     return WriteRequest(request);
 }
-Message TargetsMessage(std::uint32_t id, std::vector<const char*> addresses) {
+Message TargetsMessage(std::uint32_t id, const std::vector<const char*>& addresses) {
     Request request;
     request.type = RequestType::SweepTargets;
     request.id = id;
@@ -67,7 +67,7 @@ std::vector<std::string> Describe(const std::vector<Message>& replies) {
     for (const Message& message : replies) {
         const std::optional<Reply> reply = ReadReply(message.data(), message.size());
         if (!reply) {
-            lines.push_back("malformed reply");
+            lines.emplace_back("malformed reply");
             continue;
         }
         const std::string id = std::to_string(reply->id);
