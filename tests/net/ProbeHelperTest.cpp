@@ -254,7 +254,7 @@ TEST(ProbeHelper, PacesSingleEchoRequestsAtPingsUserRate) {
         const std::optional<Reply> reply = helper.Read();
         ASSERT_TRUE(reply);
         ASSERT_EQ(reply->type, ReplyType::PingResult);
-        EXPECT_EQ(reply->echo, 1);
+        EXPECT_EQ(reply->echo, EchoCode::Answered);
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, (kRequests - 1) * kSingleEchoGap);
 }
