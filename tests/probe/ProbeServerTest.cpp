@@ -34,7 +34,7 @@ Message ArpMessage(std::uint32_t id, const char* address, std::uint32_t waitMs =
     request.timeoutMs = waitMs;
     return WriteRequest(request);
 }
-Message TargetsMessage(std::uint32_t id, std::vector<const char*> addresses) {
+Message TargetsMessage(std::uint32_t id, const std::vector<const char*>& addresses) {
     Request request;
     request.type = RequestType::SweepTargets;
     request.id = id;
@@ -67,7 +67,7 @@ std::vector<std::string> Describe(const std::vector<Message>& replies) {
     for (const Message& message : replies) {
         const std::optional<Reply> reply = ReadReply(message.data(), message.size());
         if (!reply) {
-            lines.push_back("malformed reply");
+            lines.emplace_back("malformed reply");
             continue;
         }
         const std::string id = std::to_string(reply->id);
@@ -239,6 +239,23 @@ TEST(ProbeServerTest, SweepsOnlyTheTargetsPreparedForThem) {
          {"outcomes 5: 1- 0+", "done 5: completed 2"},
          {SweepCall(2)}},
     });
+}
+
+TEST(ProbeServerTest, TargetsAcrossMessagesStayWithinASixteen) {
+    // Eight full target lists make a /16; one more address is refused, and
+    // the run that follows finds nothing prepared.
+    Request full;
+    full.type = RequestType::SweepTargets;
+    full.id = 5;
+    for (std::uint32_t i = 0; i < kMaxTargetsPerMessage; ++i)
+        full.targets.push_back(Ipv4Address::FromHostOrder(0x0A000001U + i));
+    std::vector<Message> messages(kMaxSweepTargets / kMaxTargetsPerMessage, WriteRequest(full));
+    messages.push_back(TargetsMessage(5, {"10.200.0.1"}));
+    messages.push_back(RunMessage(5, kMaxSweepTargets + 1));
+    messages.push_back(RunMessage(5, kMaxSweepTargets));
+    const auto result = RunSession(messages, [](ScriptedEngine&) {});
+    EXPECT_EQ(Describe(result.replies), (Lines{kHello, "refused 5: 3", "refused 5: 3", "refused 5: 3"}));
+    EXPECT_TRUE(result.calls.empty());
 }
 
 TEST(ProbeServerTest, CallerMaySlowASweepDownOnly) {
