@@ -68,12 +68,13 @@ public:
         std::uint32_t arpPerSecond = 0;
     };
     // Sends targets (network order) as one sweep and hands every outcome to
-    // onOutcome (index into targets). Cancelled when one of the cancel
+    // onOutcome (index into targets); the notes about them (SweepConflict,
+    // before the outcome it concerns; SweepLoss) to onNote. Cancelled when one of the cancel
     // descriptors (-1: none) became readable: the helper stops at once and
     // no further outcome is reported.
     SweepEnd Sweep(const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
-                   const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd,
-                   int stopFd);
+                   const std::function<void(const probe::SweepOutcome&)>& onOutcome,
+                   const std::function<void(const probe::Reply&)>& onNote, int cancelFd, int stopFd);
 
 private:
     ProbeHelperLink(UniqueFd channel, pid_t pid) : m_channel(std::move(channel)), m_pid(pid) {}

@@ -159,6 +159,17 @@ Message WriteReply(const Reply& reply) {
     case ReplyType::Refused:
         writer.U32(static_cast<std::uint32_t>(reply.reason));
         break;
+    case ReplyType::SweepConflict:
+        writer.U32(reply.index);
+        writer.Bytes(reply.mac, 6);
+        writer.U8(0);
+        writer.U8(0);
+        break;
+    case ReplyType::SweepLoss:
+        writer.U32(reply.answered);
+        writer.U32(reply.answeredLate);
+        writer.U32(reply.maxTries);
+        break;
     }
     return writer.Take();
 }
@@ -267,6 +278,26 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
         reply.count = reader.U32();
         if (completed > 1 || reply.count > kMaxSweepTargets) return std::nullopt;
         reply.completed = completed == 1;
+        return reply;
+    }
+    case static_cast<std::uint8_t>(ReplyType::SweepConflict): {
+        if (reader.Left() != 12) return std::nullopt;
+        reply.type = ReplyType::SweepConflict;
+        reply.index = reader.U32();
+        reader.Bytes(reply.mac, 6);
+        const bool reservedZero = reader.U8() == 0 && reader.U8() == 0;
+        if (!reservedZero || reply.index >= kMaxSweepTargets) return std::nullopt;
+        return reply;
+    }
+    case static_cast<std::uint8_t>(ReplyType::SweepLoss): {
+        if (reader.Left() != 12) return std::nullopt;
+        reply.type = ReplyType::SweepLoss;
+        reply.answered = reader.U32();
+        reply.answeredLate = reader.U32();
+        reply.maxTries = reader.U32();
+        if (reply.answered > kMaxSweepTargets || reply.answeredLate > reply.answered || reply.maxTries == 0 ||
+            reply.maxTries > kMaxSweepTries)
+            return std::nullopt;
         return reply;
     }
     case static_cast<std::uint8_t>(ReplyType::Refused): {

@@ -187,6 +187,14 @@ bool ProbeServer::RunSweep(const Request& request) {
         if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
         if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
         if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
+        Reply conflict;
+        if (!echo.conflictMac.empty() && ParseMac(echo.conflictMac, conflict.mac)) {
+            // Ahead of the outcome it belongs to (the batch follows later).
+            conflict.type = ReplyType::SweepConflict;
+            conflict.id = request.id;
+            conflict.index = outcome.index;
+            if (!sendFailed) sendFailed = !Send(conflict);
+        }
         const auto now = std::chrono::steady_clock::now();
         if (batch.outcomes.empty()) firstWaiting = now;
         batch.outcomes.push_back(outcome);
@@ -202,6 +210,18 @@ bool ProbeServer::RunSweep(const Request& request) {
     }
     flush();
     if (sendFailed) return false;
+    // Only a sweep that lost answers says so: without loss the exchange
+    // stays as it always was.
+    const SweepLoss loss = engine->LastLoss();
+    if (loss.answeredLate > 0) {
+        Reply note;
+        note.type = ReplyType::SweepLoss;
+        note.id = request.id;
+        note.answered = static_cast<std::uint32_t>(std::min<std::size_t>(loss.answered, kMaxSweepTargets));
+        note.answeredLate = static_cast<std::uint32_t>(std::min<std::size_t>(loss.answeredLate, note.answered));
+        note.maxTries = std::clamp<std::uint32_t>(loss.maxTries, 1, kMaxSweepTries);
+        if (!Send(note)) return false;
+    }
     Reply done;
     done.type = ReplyType::SweepDone;
     done.id = request.id;

@@ -105,8 +105,19 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
     refused.type = ReplyType::Refused;
     refused.id = 6;
     refused.reason = RefusalReason::BadTimeout;
+    Reply conflict;
+    conflict.type = ReplyType::SweepConflict;
+    conflict.id = 5;
+    conflict.index = 65535;
+    std::copy(bytes, bytes + 6, conflict.mac);
+    Reply loss;
+    loss.type = ReplyType::SweepLoss;
+    loss.id = 5;
+    loss.answered = 121;
+    loss.answeredLate = 14;
+    loss.maxTries = 5;
 
-    for (const Reply& reply : {hello, ping, mac, outcomes, done, refused}) {
+    for (const Reply& reply : {hello, ping, mac, outcomes, done, refused, conflict, loss}) {
         const std::optional<Reply> read = ReadReply(WriteReply(reply));
         ASSERT_TRUE(read) << static_cast<int>(reply.type);
         EXPECT_EQ(read->type, reply.type);
@@ -120,6 +131,10 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
         EXPECT_EQ(read->completed, reply.completed);
         EXPECT_EQ(read->count, reply.count);
         EXPECT_EQ(read->reason, reply.reason);
+        EXPECT_EQ(read->index, reply.index);
+        EXPECT_EQ(read->answered, reply.answered);
+        EXPECT_EQ(read->answeredLate, reply.answeredLate);
+        EXPECT_EQ(read->maxTries, reply.maxTries);
         ASSERT_EQ(read->outcomes.size(), reply.outcomes.size());
         for (std::size_t i = 0; i < reply.outcomes.size(); ++i) {
             EXPECT_EQ(read->outcomes[i].index, reply.outcomes[i].index);
@@ -187,6 +202,13 @@ TEST(ProbeProtocol, ReplyReaderRefusesMalformedMessages) {
         {"refusal reason 0", With(Header(0x86), {0, 0, 0, 0})},
         {"refusal reason 5", With(Header(0x86), {5, 0, 0, 0})},
         {"a request type as reply", With(Header(1), {192, 168, 1, 10, 0xF4, 0x01, 0, 0})},
+        {"conflict index above a /16", With(Header(0x87), {0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 0, 0})},
+        {"conflict padding set", With(Header(0x87), {1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1})},
+        {"conflict cut short", With(Header(0x87), {1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0})},
+        {"more late than answered", With(Header(0x88), {3, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0})},
+        {"no tries", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+        {"tries above the bound", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 65, 0, 0, 0})},
+        {"loss body long", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0})},
     };
     for (const auto& [name, message] : cases) EXPECT_FALSE(ReadReply(message)) << name;
 }
