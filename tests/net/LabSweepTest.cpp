@@ -7,6 +7,7 @@
 #include "LabFixture.h"
 #include "net/ArpPacket.h"
 #include "net/CancelEvent.h"
+#include "net/ArpSweepSchedule.h"
 #include "net/EchoSweep.h"
 #include "net/NetTools.h"
 #include "net/Probes.h"
@@ -74,10 +75,11 @@ TEST_F(LabSweep, GivesEachAddressTheOutcomeOfPing) {
     ASSERT_EQ(outcomes.size(), cases.size());
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(outcomes[i].echo, cases[i].second) << cases[i].first;
-    // One request for each address the socket accepted (not the three that
-    // convert to the broadcast address), but none for the two silent
-    // addresses of the LAN: they never answered ARP.
-    EXPECT_EQ(lab::SentEchoRequests() - sentBefore, static_cast<long>(cases.size()) - 3 - 2);
+    // The kernel sends only the requests beyond the gateway: one to each
+    // that answers or is refused at once, every try to the silent one. The
+    // LAN's hosts get theirs as frames from the packet socket, and the
+    // silent addresses of the LAN none: they never answered ARP.
+    EXPECT_EQ(lab::SentEchoRequests() - sentBefore, 4 + static_cast<long>(ArpSweepTries{}.minTries));
     // The MAC comes with the sweep; the host that drops echo answered ARP.
     EXPECT_EQ(outcomes[1].mac, "02:10:00:00:00:10");
     EXPECT_EQ(outcomes[14].mac, "02:10:00:00:00:40");
