@@ -111,8 +111,8 @@ std::optional<ArpSweepSchedule::Send> ArpSweepSchedule::NextSend(SweepTime now) 
         return send;
     };
     if (now >= m_nextArp) {
-        if (auto index = LiveFront(m_arpRetry, SweepStep::Arp, true)) return make(*index);
         if (auto index = LiveFront(m_arpFirst, SweepStep::Arp, false)) return make(*index);
+        if (auto index = LiveFront(m_arpRetry, SweepStep::Arp, true)) return make(*index);
     }
     if (now >= m_nextEcho) {
         if (auto index = LiveFront(m_echoRetry, SweepStep::Echo, true)) return make(*index);
@@ -134,7 +134,7 @@ void ArpSweepSchedule::Sent(const Send& send, SweepTime now) {
     target.bufferRefusals = 0;
     m_maxTries = std::max(m_maxTries, target.tries);
     if (send.step == SweepStep::Arp) {
-        (send.attempt == 1 ? m_arpFirstSent : m_arpRetriesSent) += 1;
+        if (send.attempt == 1) ++m_arpFirstSent;
         const auto gap = std::chrono::duration_cast<SweepClock::duration>(std::chrono::seconds(1)) /
                          static_cast<SweepClock::rep>(m_pace.arpPerSecond);
         // Paced from the planned time, so that a late wake-up does not lower
@@ -234,7 +234,7 @@ void ArpSweepSchedule::CountAnswer(Target& target, std::uint32_t attempt, SweepT
 }
 
 std::chrono::microseconds ArpSweepSchedule::RetryGap(std::uint32_t triesSent) const {
-    const Micros ceiling = std::max<Micros>(m_timeout, Micros(1000));
+    const Micros ceiling = std::max<Micros>(m_timeout / 2, Micros(1000));
     Micros base = m_tries.firstRetry;
     if (m_roundTrip) base = std::max(base, *m_roundTrip * 4);
     double gap = static_cast<double>(std::min(base, ceiling).count());
@@ -243,7 +243,8 @@ std::chrono::microseconds ArpSweepSchedule::RetryGap(std::uint32_t triesSent) co
 }
 
 SweepTime ArpSweepSchedule::WaitEnd(const Target& target) const {
-    return std::max(target.firstSent + m_timeout, target.lastSent + RetryGap(target.tries));
+    const auto wait = target.step == SweepStep::Arp ? std::min(m_timeout, m_tries.arpWait) : m_timeout;
+    return std::max(target.firstSent + wait, target.lastSent + RetryGap(target.tries));
 }
 
 bool ArpSweepSchedule::ArpRetryAllowed(SweepTime now) const {
@@ -251,7 +252,7 @@ bool ArpSweepSchedule::ArpRetryAllowed(SweepTime now) const {
     const double passed = m_arpFirstTotal == 0
                               ? 1.0
                               : static_cast<double>(m_arpFirstSent) / static_cast<double>(m_arpFirstTotal);
-    return static_cast<double>(m_arpRetriesSent) < m_arpRetryBudget * passed + kRetryHeadroom;
+    return static_cast<double>(m_arpRetriesQueued) < m_arpRetryBudget * passed + kRetryHeadroom;
 }
 
 void ArpSweepSchedule::Arm(std::size_t index, SweepTime at) {
@@ -266,6 +267,7 @@ void ArpSweepSchedule::Fire(std::size_t index, SweepTime now) {
     const bool retry = target.tries < TriesAllowed() && !target.stopTrying && now < m_retryEnd &&
                        (target.step == SweepStep::Echo || ArpRetryAllowed(now));
     if (retry) {
+        if (target.step == SweepStep::Arp) ++m_arpRetriesQueued;
         target.phase = Phase::Queued;
         ++target.timer;
         QueueOf(target, true).push_back(index);

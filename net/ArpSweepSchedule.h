@@ -11,13 +11,14 @@
 //     a gateway, this PC's own): requests paced at SweepPace::gap, with at
 //     most SweepPace::maxInFlight addresses in their echo step at one time.
 // In each step an address gets several tries with a growing gap (back-off)
-// and is given up only after its last try went unanswered and the caller's
-// time-out has passed since its first try. An answer to any of its tries
+// and is given up only after its last try went unanswered and, since its
+// first try, the caller's time-out has passed (ARP: ArpSweepTries::arpWait). An answer to any of its tries
 // counts, also one that comes after a later try went out. How many tries
 // follows the loss the sweep measures (answers that came only to a second or
-// later try), between ArpSweepTries::minTries and maxTries; retries of the
-// ARP step share the ARP pace with first requests within a bounded time, so
-// a large range is not stretched to a multiple of its first pass.
+// later try), between ArpSweepTries::minTries and maxTries. First ARP
+// requests go before retries; the retries of the ARP step take a bounded
+// share of the pace, so a large range is not stretched to a multiple of its
+// first pass.
 //
 // The neighbour budget of net/SweepSchedule.h is not needed here: echo
 // requests to on-link hosts leave as Ethernet frames to the MAC their ARP
@@ -46,12 +47,18 @@ struct ArpSweepTries {
     // trip the sweep measures when its hosts answer slowly.
     std::chrono::milliseconds firstRetry{60};
     double backOff = 1.5;
+    // No gap grows beyond half the caller's time-out: the tries answer lost
+    // frames, not a congested link.
+    // The least an address waits for an ARP reply after its first try (the
+    // caller's time-out when that is shorter). A host on the link answers
+    // within milliseconds; the echo step waits the caller's full time-out.
+    std::chrono::milliseconds arpWait{250};
     // Tries of one step while the sweep sees no loss, and the most it gives.
     std::uint32_t minTries = 3;
     std::uint32_t maxTries = 8;
     // The tries of a step are chosen so that an answering host is missed at
     // most this often at the measured loss.
-    double acceptedMiss = 0.001;
+    double acceptedMiss = 0.00001;
     // A send the kernel refused for want of buffer space is tried again after
     // bufferRetryDelay, up to maxBufferRetries times, before its address is
     // reported as not sent.
@@ -193,7 +200,7 @@ private:
     std::size_t m_outcomes = 0;
     std::size_t m_arpFirstTotal = 0;
     std::size_t m_arpFirstSent = 0;
-    std::size_t m_arpRetriesSent = 0;
+    std::size_t m_arpRetriesQueued = 0;
     double m_arpRetryBudget = 0;  // ARP retries the sweep may add to its first pass
     SweepTime m_retryEnd{};       // no retry starts later
 

@@ -133,7 +133,7 @@ bool ArpEchoSweep::OpenSockets(SweepSockets& opened) {
 }
 
 std::vector<ArpSweepSchedule::Plan> ArpEchoSweep::PlanTargets(std::vector<Target>& targets,
-                                                               std::vector<ArpInterface>& interfaces) {
+                                                              std::vector<ArpInterface>& interfaces) {
     const std::vector<Ipv4InterfaceAddress> own = ListIpv4InterfaceAddresses();
     const auto neighbours = ReadNeighbourEntries();
     std::vector<ArpSweepSchedule::Plan> plans(targets.size());
@@ -320,14 +320,16 @@ int ArpEchoSweep::SendArp(Run& run, const Target& target) {
 // neighbour table (its size, its own ARP timing) has no say.
 int ArpEchoSweep::SendEchoFrame(Run& run, const Target& target, std::uint16_t sequence) {
     const ArpInterface& interface = run.interfaces[static_cast<std::size_t>(target.arpInterface)];
-    const auto packet = BuildIpv4EchoRequest(interface.address, target.address, {run.id, sequence}, run.ipId++);
+    const auto packet =
+        BuildIpv4EchoRequest(interface.address, target.address, {run.id, sequence}, run.ipId++);
     sockaddr_ll to{};
     to.sll_family = AF_PACKET;
     to.sll_protocol = htons(ETH_P_IP);
     to.sll_ifindex = static_cast<int>(interface.index);
     to.sll_halen = 6;
     std::memcpy(to.sll_addr, target.mac.data(), 6);
-    if (::sendto(run.arp, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
+    if (::sendto(run.arp, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 sizeof to) < 0)
         return errno;
     return 0;
 }
@@ -370,7 +372,8 @@ void ArpEchoSweep::ReadArpReplies(Run& run) {
             target.mac = reply->mac;
             target.macKnown = true;
             target.outcome.mac = FormatMacAddress(reply->mac.data());
-        } else if (run.schedule.AnsweredArp(index) && target.mac != reply->mac && target.outcome.conflictMac.empty()) {
+        } else if (run.schedule.AnsweredArp(index) && target.mac != reply->mac &&
+                   target.outcome.conflictMac.empty()) {
             // A second device answers for the same address.
             target.outcome.conflictMac = FormatMacAddress(reply->mac.data());
         }

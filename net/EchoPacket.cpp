@@ -76,7 +76,8 @@ std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity ident
     return packet;
 }
 
-std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source, std::uint32_t destination,
+std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source,
+                                                                std::uint32_t destination,
                                                                 EchoIdentity identity, std::uint16_t ipId) {
     std::array<unsigned char, kIpv4EchoLength> packet{};
     unsigned char* header = packet.data();

@@ -45,7 +45,8 @@ inline constexpr std::size_t kIpv4EchoLength = kIpv4HeaderLength + kEchoHeaderLe
 // checksums filled in), for a packet socket that puts it into an Ethernet
 // frame itself. Addresses in network order; ipId is the header's
 // identification field (host order).
-std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source, std::uint32_t destination,
+std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source,
+                                                                std::uint32_t destination,
                                                                 EchoIdentity identity, std::uint16_t ipId);
 
 // Whether an ICMP error of this type (as the datagram socket's error queue

@@ -217,7 +217,8 @@ bool ProbeServer::RunSweep(const Request& request) {
         note.type = ReplyType::SweepLoss;
         note.id = request.id;
         note.answered = static_cast<std::uint32_t>(std::min<std::size_t>(loss.answered, kMaxSweepTargets));
-        note.answeredLate = static_cast<std::uint32_t>(std::min<std::size_t>(loss.answeredLate, note.answered));
+        note.answeredLate =
+            static_cast<std::uint32_t>(std::min<std::size_t>(loss.answeredLate, note.answered));
         note.maxTries = std::clamp<std::uint32_t>(loss.maxTries, 1, kMaxSweepTries);
         if (!Send(note)) return false;
     }

@@ -99,11 +99,10 @@ TEST(IcmpErrorSender, OnlyTheTargetItsGatewayAndThisPcMayEndARequest) {
     }
 }
 
-
 // Runs the filter as the kernel would on a SOCK_DGRAM packet socket: the
 // opcodes it uses, the frame's protocol and packet type as ancillary data.
-std::uint32_t RunFilter(const std::vector<sock_filter>& program, const unsigned char* packet, std::size_t length,
-                        std::uint16_t protocol, std::uint8_t packetType) {
+std::uint32_t RunFilter(const std::vector<sock_filter>& program, const unsigned char* packet,
+                        std::size_t length, std::uint16_t protocol, std::uint8_t packetType) {
     std::uint32_t accumulator = 0;
     for (std::size_t pc = 0; pc < program.size(); ++pc) {
         const sock_filter& op = program[pc];
@@ -166,7 +165,8 @@ TEST(ArpPacket, TheFilterKeepsRepliesToThisPcOrBroadcastAndNothingElse) {
         {"not ARP", reply.data(), ETH_P_IP, PACKET_HOST, false},
     };
     for (const Case& test : cases)
-        EXPECT_EQ(RunFilter(program, test.packet, kArpPacketLength, test.protocol, test.packetType) != 0, test.kept)
+        EXPECT_EQ(RunFilter(program, test.packet, kArpPacketLength, test.protocol, test.packetType) != 0,
+                  test.kept)
             << test.name;
 }
 

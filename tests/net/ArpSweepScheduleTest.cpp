@@ -135,9 +135,11 @@ TEST(ArpSweepSchedule, WithoutLossEachHostTakesOneTryAndSilenceSeveralAfterTheTi
     EXPECT_EQ(run.outcomes.at(5).echo, 0);
     EXPECT_TRUE(run.outcomes.at(5).arpAnswered);
     EXPECT_EQ(run.Tries(5, SweepStep::Echo), 3U);
-    // Silent addresses: three tries each, given up only after the time-out.
+    // Silent addresses: three tries each, given up only after the wait
+    // (ARP's own; the time-out beyond the gateway).
     for (const std::size_t silent : {0U, 7U, 19U, 21U}) {
         SCOPED_TRACE(silent);
+        const milliseconds wait = silent == 21 ? kTimeout : ArpSweepTries{}.arpWait;
         EXPECT_EQ(run.outcomes.at(silent).echo, 0);
         EXPECT_FALSE(run.outcomes.at(silent).arpAnswered);
         EXPECT_EQ(run.outcomes.at(silent).unsent, SweepUnsent::No);
@@ -146,8 +148,9 @@ TEST(ArpSweepSchedule, WithoutLossEachHostTakesOneTryAndSilenceSeveralAfterTheTi
         SweepTime first = SweepTime::max();
         for (const auto& [time, send] : run.sent)
             if (send.index == silent) first = std::min(first, time);
-        EXPECT_GE(run.ended.at(silent), first + kTimeout);
-        EXPECT_LE(run.ended.at(silent), first + kTimeout + milliseconds(5));
+        EXPECT_GE(run.ended.at(silent), first + wait);
+        EXPECT_LE(run.ended.at(silent),
+                  first + std::max(wait, milliseconds(60 + 90 + 135)) + milliseconds(5));
     }
     const SweepLoss loss = schedule.Loss();
     EXPECT_EQ(loss.answered, 3U);
