@@ -13,6 +13,10 @@
 #   lab.sh host-mac ID OCTET MAC
 #                              give host 192.168.1.OCTET another MAC (a device
 #                              swapped on the same address)
+#   lab.sh host-address ID OCTET ADDRESS add|del
+#                              host 192.168.1.OCTET answers (or no longer) on
+#                              one more address of the LAN as well (two devices
+#                              on one address: an address conflict)
 #   lab.sh loss ID PERCENT     drop each frame that crosses the LAN's switch with
 #                              this probability (0-100; 0 removes the rule)
 #   lab.sh down ID             remove the lab (processes, namespaces, /etc/netns dirs)
@@ -390,6 +394,17 @@ lab_loss() {
     set_loss "$(ns_name "$id" br)" "$percent"
 }
 
+lab_host_address() {
+    local id=$1 octet=$2 address=$3 action=$4 ns
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    [[ $octet =~ ^[0-9]+$ ]] || die "host-address: the host's last octet, e.g. 30"
+    [[ $address =~ ^192\.168\.1\.[0-9]+$ ]] || die "host-address: an address of the LAN, 192.168.1.x"
+    [[ $action == add || $action == del ]] || die "host-address: add or del"
+    ns=$(host_namespace "$id" "$octet")
+    lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
+    ip -n "$ns" addr "$action" "$address/24" dev eth0
+}
+
 lab_host_mac() {
     local id=$1 octet=$2 mac=$3 ns
     [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
@@ -720,6 +735,7 @@ main() {
     exec) lab_exec "${1:?lab id}" "${@:2}" ;;
     host-link) lab_host_link "${1:?lab id}" "${2:?host octet}" "${3:?up or down}" ;;
     host-mac) lab_host_mac "${1:?lab id}" "${2:?host octet}" "${3:?MAC}" ;;
+    host-address) lab_host_address "${1:?lab id}" "${2:?host octet}" "${3:?address}" "${4:?add or del}" ;;
     loss) lab_loss "${1:?lab id}" "${2:?percent}" ;;
     list) lab_ids ;;
     sweep) lab_sweep ;;

@@ -208,6 +208,21 @@ TEST_F(LabSweep, ADeviceSwappedOnTheSameAddressIsFoundWithItsNewMac) {
     EXPECT_TRUE(outcomes[0].conflictMac.empty());
 }
 
+TEST_F(LabSweep, TwoDevicesAnsweringForOneAddressAreBothNamed) {
+    // h30 takes on h10's address as well: both answer ARP for it.
+    const std::string host = lab::Variable("ANSWERING");
+    ASSERT_EQ(LabScript("host-address " + lab::Variable("ID") + " 30 " + host + " add"), 0);
+    std::vector<SweepEcho> outcomes;
+    const auto sweep = MakeEchoSweep();
+    EXPECT_TRUE(sweep->Sweep(
+        {host}, 500, [&](std::size_t, const SweepEcho& outcome) { outcomes.push_back(outcome); }, {}));
+    EXPECT_EQ(LabScript("host-address " + lab::Variable("ID") + " 30 " + host + " del"), 0);
+    ASSERT_EQ(outcomes.size(), 1U);
+    EXPECT_EQ(outcomes[0].echo, 1);
+    const std::set<std::string> macs = {outcomes[0].mac, outcomes[0].conflictMac};
+    EXPECT_EQ(macs, (std::set<std::string>{"02:10:00:00:00:10", "02:3A:7D:00:00:30"}));
+}
+
 // A lab with --busy-lan and --loss: each frame across the switch is lost
 // with the lab's probability, both ways.
 using LabLossySweep = LabTest;
