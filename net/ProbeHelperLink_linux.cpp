@@ -245,7 +245,7 @@ std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, in
 }
 
 ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
-    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
+    const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
     const std::function<void(const probe::SweepOutcome&)>& onOutcome,
     const std::function<void(const probe::Reply&)>& onNote, int cancelFd, int stopFd) {
     if (targets.empty()) return SweepEnd::Completed;
