@@ -85,8 +85,25 @@ std::vector<sock_filter> ArpReplyFilterProgram() {
     };
 }
 
-bool LockArpReplyFilter(int fd) {
-    std::vector<sock_filter> program = ArpReplyFilterProgram();
+std::vector<sock_filter> IcmpToHostFilterProgram() {
+    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
+    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
+    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
+    return {
+        Statement(kLoadAbsolute16, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)),  // 0
+        Jump(kEquals, ETH_P_IP, 0, 5),                                                         // 1
+        Statement(kLoadAbsolute8, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),    // 2
+        Jump(kEquals, PACKET_HOST, 0, 3),                                                      // 3
+        Statement(kLoadAbsolute8, 9),        // 4: the IPv4 header's protocol
+        Jump(kEquals, 1, 0, 1),              // 5: ICMP
+        Statement(BPF_RET | BPF_K, 0xFFFF),  // 6: keep the packet
+        Statement(BPF_RET | BPF_K, 0),       // 7: drop
+    };
+}
+
+bool LockArpReplyFilter(int fd) { return LockFilter(fd, ArpReplyFilterProgram()); }
+
+bool LockFilter(int fd, std::vector<sock_filter> program) {
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
     if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) return errno == EPERM;
     const int on = 1;

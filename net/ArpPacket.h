@@ -42,6 +42,16 @@ std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_
 // nothing else.
 std::vector<sock_filter> ArpReplyFilterProgram();
 
+// A classic BPF program for a SOCK_DGRAM packet socket of IPv4 frames: keeps
+// only ICMP packets sent to this host (packet type "host"). The sweep reads
+// the answers to the echo requests it sent as frames there, before the
+// host's firewall: a stateful one never saw those requests and would drop
+// the replies as invalid.
+std::vector<sock_filter> IcmpToHostFilterProgram();
+
+// Attaches a filter program to fd and locks it, as below.
+bool LockFilter(int fd, std::vector<sock_filter> program);
+
 // Attaches that filter to fd and locks it (SO_LOCK_FILTER), so that neither
 // this process nor code loaded into it can widen the socket again. True when
 // the filter is in place: attached now, or already locked on the socket

@@ -36,6 +36,10 @@ struct SweepSockets {
     // packet socket (AF_PACKET, SOCK_DGRAM, ETH_P_ARP), unbound; the engine
     // locks its filter, and sends its echo frames (ETH_P_IP) on it too
     UniqueFd arp;
+    // packet socket (AF_PACKET, SOCK_DGRAM, ETH_P_IP) with the locked ICMP
+    // filter (net/ArpPacket.h): the answers to the echo frames, read before
+    // this PC's firewall; optional
+    UniqueFd ip;
 };
 
 // An engine over sockets.icmp and sockets.arp, kept for its whole life.

@@ -91,6 +91,7 @@ private:
         std::unordered_map<std::uint32_t, std::size_t> byAddress;  // on-link and routed targets
         int icmp = -1;
         int arp = -1;
+        int ip = -1;  // -1: answers only through the kernel's raw socket
         std::uint16_t id = 0;
         std::uint16_t ipId = 0;
         IcmpErrorSenderFilter senders;
@@ -108,6 +109,8 @@ private:
     static int SendEchoToKernel(Run& run, const Target& target, std::uint16_t sequence);
     static void ReadArpReplies(Run& run);
     static void ReadEchoAnswers(Run& run);
+    static void ReadFramedAnswers(Run& run);
+    static void TakeAnswer(Run& run, const unsigned char* packet, std::size_t length, std::uint32_t source);
     static void ReadLocalErrors(Run& run);
     static void Report(Run& run, SweepTime now);
 
@@ -129,6 +132,8 @@ bool ArpEchoSweep::OpenSockets(SweepSockets& opened) {
     if (!opened.icmp) opened.icmp = DuplicateKeptSweepIcmpSocket();
     opened.arp = OpenArpPacketSocket();
     if (!opened.arp) opened.arp = DuplicateKeptSweepArpSocket();
+    opened.ip = OpenIcmpPacketSocket();
+    if (!opened.ip) opened.ip = DuplicateKeptSweepIpSocket();
     return opened.icmp && opened.arp;
 }
 
@@ -212,6 +217,7 @@ bool ArpEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_
     for (std::size_t i = 0; i < run.targets.size(); ++i) run.byAddress.emplace(run.targets[i].address, i);
     run.icmp = icmp;
     run.arp = arp;
+    run.ip = m_sockets.ip ? m_sockets.ip.Get() : (opened.ip ? opened.ip.Get() : -1);
     run.id = static_cast<std::uint16_t>(m_random());
     run.ipId = static_cast<std::uint16_t>(m_random());
     const bool completed = RunSweep(run, std::move(stop));
@@ -238,6 +244,16 @@ bool ArpEchoSweep::RunSweep(Run& run, std::stop_token stop) {
         throw std::system_error(errno, std::generic_category(), "bind packet socket");
     DiscardQueuedPackets(arp);
     DiscardQueuedPackets(icmp);
+    if (run.ip >= 0) {
+        (void)::fcntl(run.ip, F_SETFL, ::fcntl(run.ip, F_GETFL) | O_NONBLOCK);
+        (void)::setsockopt(run.ip, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+        sockaddr_ll frames = bound;
+        frames.sll_protocol = htons(ETH_P_IP);
+        if (!run.interfaces.empty() &&
+            ::bind(run.ip, reinterpret_cast<const sockaddr*>(&frames), sizeof frames) != 0)
+            throw std::system_error(errno, std::generic_category(), "bind packet socket");
+        DiscardQueuedPackets(run.ip);
+    }
 
     // Wakes the wait below when stop is requested from another thread.
     CancelEvent stopped;
@@ -250,15 +266,19 @@ bool ArpEchoSweep::RunSweep(Run& run, std::stop_token stop) {
         Report(run, SweepClock::now());
         const SweepTime now = SweepClock::now();
         const timespec timeout = TimeLeft(now, run.schedule.NextWake(now));
-        pollfd entries[4] = {
-            {icmp, POLLIN, 0}, {arp, POLLIN, 0}, {stopped.Handle(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
-        const int ready = ::ppoll(entries, 4, &timeout, nullptr);
+        pollfd entries[5] = {{icmp, POLLIN, 0},
+                             {arp, POLLIN, 0},
+                             {stopped.Handle(), POLLIN, 0},
+                             {m_cancelFd, POLLIN, 0},
+                             {run.ip, POLLIN, 0}};
+        const int ready = ::ppoll(entries, run.ip >= 0 ? 5 : 4, &timeout, nullptr);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "ppoll");
         if (entries[2].revents != 0 || entries[3].revents != 0) return false;
         // Answers first: one that is already here counts even when its
         // wait ends while we read it.
         if (entries[0].revents & POLLERR) ReadLocalErrors(run);
         if (entries[0].revents & POLLIN) ReadEchoAnswers(run);
+        if (run.ip >= 0 && (entries[4].revents & POLLIN)) ReadFramedAnswers(run);
         if (entries[1].revents & POLLIN) ReadArpReplies(run);
         Report(run, SweepClock::now());
     }
@@ -397,18 +417,40 @@ void ArpEchoSweep::ReadEchoAnswers(Run& run) {
             if (++pendingErrors > kMaxPendingErrors) return;
             continue;
         }
-        const auto fields =
-            ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, true);
-        // A raw socket sees every echo reply of this host: ours carry our id.
-        if (!fields || fields->identity.id != run.id) continue;
-        const auto index = run.schedule.EchoWaitingFor(fields->identity.sequence);
-        if (!index || run.targets[*index].address != fields->target) continue;
-        const bool reply = fields->kind == EchoAnswer::Reply;
-        // Only the target, its gateway or this PC may end a request (and
-        // none of them decides about an address that answered ARP).
-        if (!reply && !run.senders.Allowed(source.sin_addr.s_addr, fields->target)) continue;
-        run.schedule.EchoAnswered(*index, fields->identity.sequence, SweepClock::now(), reply);
+        TakeAnswer(run, buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr);
     }
+}
+
+// The same answers as frames, before this PC's firewall: a stateful one has
+// no record of the requests sent as frames and drops their replies. Both
+// sockets may see an answer; the second finds nobody waiting.
+void ArpEchoSweep::ReadFramedAnswers(Run& run) {
+    unsigned char buffer[1500];
+    for (;;) {
+        const ssize_t received = ::recv(run.ip, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (received < static_cast<ssize_t>(kIpv4HeaderLength)) continue;
+        std::uint32_t source = 0;
+        std::memcpy(&source, buffer + 12, 4);
+        TakeAnswer(run, buffer, static_cast<std::size_t>(received), source);
+    }
+}
+
+void ArpEchoSweep::TakeAnswer(Run& run, const unsigned char* packet, std::size_t length,
+                              std::uint32_t source) {
+    const auto fields = ReadEchoAnswerFields(packet, length, source, true);
+    // Every echo reply of this host reaches us: ours carry our id.
+    if (!fields || fields->identity.id != run.id) return;
+    const auto index = run.schedule.EchoWaitingFor(fields->identity.sequence);
+    if (!index || run.targets[*index].address != fields->target) return;
+    const bool reply = fields->kind == EchoAnswer::Reply;
+    // Only the target, its gateway or this PC may end a request (and none of
+    // them decides about an address that answered ARP).
+    if (!reply && !run.senders.Allowed(source, fields->target)) return;
+    run.schedule.EchoAnswered(*index, fields->identity.sequence, SweepClock::now(), reply);
 }
 
 // With IP_RECVERR the raw socket's error queue holds the requests that this

@@ -170,5 +170,19 @@ TEST(ArpPacket, TheFilterKeepsRepliesToThisPcOrBroadcastAndNothingElse) {
             << test.name;
 }
 
+TEST(ArpPacket, TheIcmpFilterKeepsIcmpToThisPcOnly) {
+    unsigned char icmp[28] = {0x45};
+    icmp[9] = 1;
+    unsigned char udp[28] = {0x45};
+    udp[9] = 17;
+    const auto program = IcmpToHostFilterProgram();
+    EXPECT_NE(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_HOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_BROADCAST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_OTHERHOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_OUTGOING), 0U);
+    EXPECT_EQ(RunFilter(program, udp, sizeof udp, ETH_P_IP, PACKET_HOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_ARP, PACKET_HOST), 0U);
+}
+
 }  // namespace
 }  // namespace qamo

@@ -223,6 +223,25 @@ TEST_F(LabSweep, TwoDevicesAnsweringForOneAddressAreBothNamed) {
     EXPECT_EQ(macs, (std::set<std::string>{"02:10:00:00:00:10", "02:3A:7D:00:00:30"}));
 }
 
+TEST_F(LabSweep, AStatefulFirewallOnThisPcDoesNotHideTheReplies) {
+    // The replies to echo frames have no request the PC's connection
+    // tracking saw: a firewall that drops invalid packets drops them.
+    if (std::system("command -v nft >/dev/null") != 0) GTEST_SKIP() << "needs nft";
+    ASSERT_EQ(std::system("nft -f - <<'EOF'\n"
+                          "table inet qamo_firewall {\n"
+                          "    chain input { type filter hook input priority 0; ct state invalid drop; }\n"
+                          "}\n"
+                          "EOF"),
+              0);
+    std::vector<int> echoes;
+    const auto sweep = MakeEchoSweep();
+    EXPECT_TRUE(sweep->Sweep({lab::Variable("ANSWERING"), lab::Variable("DEVICE")}, 500,
+                             [&](std::size_t, const SweepEcho& outcome) { echoes.push_back(outcome.echo); },
+                             {}));
+    EXPECT_EQ(std::system("nft delete table inet qamo_firewall"), 0);
+    EXPECT_EQ(echoes, (std::vector<int>{1, 1}));
+}
+
 // A lab with --busy-lan and --loss: each frame across the switch is lost
 // with the lab's probability, both ways.
 using LabLossySweep = LabTest;
