@@ -57,6 +57,7 @@ std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_
     ArpReplyFields fields;
     std::memcpy(&fields.sender, data + kSenderAddressOffset, 4);
     std::memcpy(fields.mac.data(), data + kSenderMacOffset, 6);
+    std::memcpy(&fields.target, data + kTargetAddressOffset, 4);
     return fields;
 }
 
@@ -69,22 +70,40 @@ std::vector<sock_filter> ArpReplyFilterProgram() {
     // distances count from the next instruction.
     return {
         Statement(kLoadAbsolute16, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)),  // 0
-        Jump(kEquals, ETH_P_ARP, 0, 9),                                                        // 1
+        Jump(kEquals, ETH_P_ARP, 0, 10),                                                       // 1
         Statement(kLoadAbsolute8, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),    // 2
-        Jump(kEquals, PACKET_HOST, 0, 7),                                                      // 3
-        Statement(kLoadAbsolute32, 0),                 // 4: hardware and protocol type
-        Jump(kEquals, (1U << 16) | ETH_P_IP, 0, 5),    // 5
-        Statement(kLoadAbsolute16, 4),                 // 6: address lengths
-        Jump(kEquals, (6U << 8) | 4U, 0, 3),           // 7
-        Statement(kLoadAbsolute16, kOperationOffset),  // 8
-        Jump(kEquals, kArpReply, 0, 1),                // 9
-        Statement(BPF_RET | BPF_K, 0xFFFF),            // 10: keep the packet
-        Statement(BPF_RET | BPF_K, 0),                 // 11: drop
+        Jump(kEquals, PACKET_HOST, 1, 0),                                                      // 3
+        Jump(kEquals, PACKET_BROADCAST, 0, 7),                                                 // 4
+        Statement(kLoadAbsolute32, 0),                 // 5: hardware and protocol type
+        Jump(kEquals, (1U << 16) | ETH_P_IP, 0, 5),    // 6
+        Statement(kLoadAbsolute16, 4),                 // 7: address lengths
+        Jump(kEquals, (6U << 8) | 4U, 0, 3),           // 8
+        Statement(kLoadAbsolute16, kOperationOffset),  // 9
+        Jump(kEquals, kArpReply, 0, 1),                // 10
+        Statement(BPF_RET | BPF_K, 0xFFFF),            // 11: keep the packet
+        Statement(BPF_RET | BPF_K, 0),                 // 12: drop
     };
 }
 
-bool LockArpReplyFilter(int fd) {
-    std::vector<sock_filter> program = ArpReplyFilterProgram();
+std::vector<sock_filter> IcmpToHostFilterProgram() {
+    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
+    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
+    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
+    return {
+        Statement(kLoadAbsolute16, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)),  // 0
+        Jump(kEquals, ETH_P_IP, 0, 5),                                                         // 1
+        Statement(kLoadAbsolute8, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),    // 2
+        Jump(kEquals, PACKET_HOST, 0, 3),                                                      // 3
+        Statement(kLoadAbsolute8, 9),        // 4: the IPv4 header's protocol
+        Jump(kEquals, 1, 0, 1),              // 5: ICMP
+        Statement(BPF_RET | BPF_K, 0xFFFF),  // 6: keep the packet
+        Statement(BPF_RET | BPF_K, 0),       // 7: drop
+    };
+}
+
+bool LockArpReplyFilter(int fd) { return LockFilter(fd, ArpReplyFilterProgram()); }
+
+bool LockFilter(int fd, std::vector<sock_filter> program) {
     const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
     if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) return errno == EPERM;
     const int on = 1;

@@ -25,6 +25,7 @@ std::array<unsigned char, kArpPacketLength> BuildArpRequest(const unsigned char 
 struct ArpReplyFields {
     std::uint32_t sender = 0;  // the answering address, network order
     std::array<unsigned char, 6> mac{};
+    std::uint32_t target = 0;  // the address it answers to (the asker's), network order
 };
 
 // The sender of an Ethernet/IPv4 ARP reply; nothing for anything else.
@@ -32,12 +33,24 @@ std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_
 
 // A classic BPF program for a SOCK_DGRAM packet socket: keeps a packet only
 // when it is ARP (the frame's protocol), an Ethernet/IPv4 reply, and was sent
-// to this host's own MAC (packet type "host": not broadcast, not another
-// host's frame seen in promiscuous mode, not our own outgoing one). It does
+// to this host's own MAC (packet type "host": not another
+// host's frame seen in promiscuous mode, not our own outgoing one), or to
+// the broadcast address (some devices answer so; the reader still checks
+// that the reply answers our request). It does
 // not depend on the interface, so it may be attached and locked once for the
 // socket's whole life: whatever the socket is bound to later, it reads
 // nothing else.
 std::vector<sock_filter> ArpReplyFilterProgram();
+
+// A classic BPF program for a SOCK_DGRAM packet socket of IPv4 frames: keeps
+// only ICMP packets sent to this host (packet type "host"). The sweep reads
+// the answers to the echo requests it sent as frames there, before the
+// host's firewall: a stateful one never saw those requests and would drop
+// the replies as invalid.
+std::vector<sock_filter> IcmpToHostFilterProgram();
+
+// Attaches a filter program to fd and locks it, as below.
+bool LockFilter(int fd, std::vector<sock_filter> program);
 
 // Attaches that filter to fd and locks it (SO_LOCK_FILTER), so that neither
 // this process nor code loaded into it can widen the socket again. True when

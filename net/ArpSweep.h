@@ -1,22 +1,26 @@
 // The Linux sweep engine (net/EchoSweep.h) that the kernel's neighbour table
-// cannot falsify. That table is one for the whole machine: an echo request to
-// an address on the local link needs an entry before it can leave, and when
-// others fill the table the kernel drops the request, so the address looks
-// free. So this engine asks on-link addresses by ARP first, from a packet
-// socket bound to the interface of the route, paced (SweepPace::arpPerSecond):
-// a silent address never takes a kernel entry. Echo requests then go only to
-// the addresses that answered ARP (the MAC comes with the answer), to
-// addresses beyond a gateway, to this PC's own addresses, and to those the
-// neighbour table already holds. A request the kernel did not send is sent
-// again, a bounded number of times, and then reported (SweepUnsent), never
-// counted as silence. ICMP errors count only from the target, its gateway or
-// this PC (net/IcmpErrorSender.h).
+// cannot falsify. That table is one for the whole machine: an echo request
+// that the kernel sends to an address on the local link needs an entry
+// first, and when others fill the table the kernel drops the request, so the
+// address looks free; an entry may also still name the MAC of a device since
+// swapped. So this engine asks every on-link address by ARP, from a packet
+// socket bound to the interface of the route, paced (SweepPace::arpPerSecond),
+// and sends the echo requests to the hosts that answered as Ethernet frames
+// from the same socket, to the MAC their reply named: the kernel's table
+// takes no part. Only addresses beyond a gateway and this PC's own go through
+// the kernel. Each step gives an address several tries, as many as the loss
+// the sweep measures calls for (net/ArpSweepSchedule.h); a request that did
+// not leave is sent again, a bounded number of times, and then reported
+// (SweepUnsent), never counted as silence. ICMP errors count only from the
+// target, its gateway or this PC (net/IcmpErrorSender.h), and never outweigh
+// an ARP answer. A second MAC answering for one address is reported
+// (SweepEcho::conflictMac).
 //
 // The engine reads no environment and no file: it takes its two sockets from
 // its owner (a process that drops its privilege after opening them) or opens
 // them for each sweep where this process may. Without a packet socket or a
-// raw ICMP socket it falls back to the kernel-only engine (echo requests to
-// every address, neighbour entries budgeted; the unprivileged datagram
+// raw ICMP socket it falls back to the kernel-only engine (one echo request
+// to every address, neighbour entries budgeted; the unprivileged datagram
 // socket).
 #pragma once
 
@@ -29,7 +33,13 @@ namespace qamo {
 
 struct SweepSockets {
     UniqueFd icmp;  // raw ICMP socket (SOCK_RAW, IPPROTO_ICMP)
-    UniqueFd arp;   // packet socket (AF_PACKET, SOCK_DGRAM, ETH_P_ARP), unbound; the engine locks its filter
+    // packet socket (AF_PACKET, SOCK_DGRAM, ETH_P_ARP), unbound; the engine
+    // locks its filter, and sends its echo frames (ETH_P_IP) on it too
+    UniqueFd arp;
+    // packet socket (AF_PACKET, SOCK_DGRAM, ETH_P_IP) with the locked ICMP
+    // filter (net/ArpPacket.h): the answers to the echo frames, read before
+    // this PC's firewall; optional
+    UniqueFd ip;
 };
 
 // An engine over sockets.icmp and sockets.arp, kept for its whole life.

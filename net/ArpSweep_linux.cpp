@@ -1,6 +1,7 @@
 #include "net/ArpSweep.h"
 
 #include "net/ArpPacket.h"
+#include "net/ArpSweepSchedule.h"
 #include "net/CancelEvent.h"
 #include "net/EchoPacket.h"
 #include "net/EchoSocket_linux.h"
@@ -23,9 +24,9 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <random>
 #include <system_error>
 #include <unordered_map>
@@ -35,21 +36,6 @@ namespace {
 
 // Room for the answers of a whole burst; the kernel caps it at rmem_max.
 constexpr int kSocketBufferBytes = 1 << 20;
-// A full send buffer (EAGAIN, ENOBUFS) is our own doing: the same request
-// is sent again after this pause, up to kMaxBufferRetries times (over a
-// second in all), before its address is reported as not sent.
-constexpr auto kBufferRetryDelay = std::chrono::milliseconds(1);
-constexpr int kMaxBufferRetries = 1000;
-// The kernel found no room for the neighbour entry an echo request to an
-// on-link host needs (sendto fails with EINVAL, "neighbor table overflow!"
-// in the kernel log). Entries of silent addresses are freed a few seconds
-// after they failed, so the request is tried again for about 10 s before the
-// address is reported (SweepUnsent::NeighbourTable).
-constexpr auto kNeighbourRetryDelay = std::chrono::milliseconds(100);
-constexpr int kMaxNeighbourRetries = 100;
-// How far the ARP pace may catch up after a late wake-up: 10 ms, 20
-// requests in a row at the default rate.
-constexpr auto kArpCatchUp = std::chrono::milliseconds(10);
 
 bool IsBufferShortage(int error) {
     return error == EAGAIN || error == EWOULDBLOCK || error == ENOBUFS || error == EINTR;
@@ -63,15 +49,17 @@ struct ArpInterface {
     unsigned char mac[6] = {};
 };
 
-// How each address is asked.
-struct TargetPlan {
-    // Index into the ARP interfaces, or -1: the echo request goes straight
-    // to the kernel (own address, beyond a gateway, already in the neighbour
-    // table, the subnet's broadcast address, no route: as Ping would send it).
+// How each address is asked, and what the sweep learned of it.
+struct Target {
+    std::uint32_t address = 0;
+    // Index into the ARP interfaces, or -1: the echo request goes to the
+    // kernel (own address, beyond a gateway, the subnet's broadcast address,
+    // no route: as Ping would send it).
     int arpInterface = -1;
-    std::string knownMac;    // from the neighbour table
-    bool confirmed = false;  // the table's entry is reachable: ARP answered just now
-    bool inTable = false;    // the echo request needs no new neighbour entry
+    bool macKnown = false;  // mac holds where echo frames go
+    std::array<unsigned char, 6> mac{};
+    SweepEcho outcome;
+    bool reported = false;
 };
 
 class ArpEchoSweep final : public EchoSweep {
@@ -89,71 +77,49 @@ public:
     void SetArpRate(std::uint32_t perSecond) override {
         m_pace.arpPerSecond = std::clamp<std::uint32_t>(perSecond, 1, kMaxArpPerSecond);
     }
+    SweepLoss LastLoss() const override { return m_loss; }
 
 private:
-    enum class State : std::uint8_t { ArpQueued, ArpSent, EchoQueued, EchoSent, Done };
-
-    struct Target {
-        std::uint32_t address = 0;
-        int arpInterface = -1;
-        State state = State::ArpQueued;
-        SweepTime deadline{};
-        std::uint16_t sequence = 0;
-        int bufferRetries = 0;
-        int neighbourRetries = 0;
-        bool inTable = false;       // the kernel had an entry before the sweep
-        bool newNeighbour = false;  // the echo request makes the kernel create an entry
-        NeighbourLoad::Entry entry{};
-        bool holdsEntry = false;
-        SweepEcho outcome;
-    };
-
-    // One run: the context the named steps below work on.
+    // One run: the sockets and what the steps below share.
     struct Run {
-        Run(const SweepResultHandler& handler, std::chrono::milliseconds wait)
-            : onResult(handler), timeout(wait) {}
+        Run(ArpSweepSchedule& plan, const SweepResultHandler& handler) : schedule(plan), onResult(handler) {}
 
+        ArpSweepSchedule& schedule;
+        const SweepResultHandler& onResult;
         std::vector<Target> targets;
         std::vector<ArpInterface> interfaces;
-        const SweepResultHandler& onResult;
-        std::chrono::milliseconds timeout;
+        std::unordered_map<std::uint32_t, std::size_t> byAddress;  // on-link and routed targets
         int icmp = -1;
         int arp = -1;
+        int ip = -1;  // -1: answers only through the kernel's raw socket
         std::uint16_t id = 0;
-        std::uint16_t nextSequence = 0;
-        std::deque<std::size_t> arpQueue;
-        std::deque<std::size_t> echoQueue;
-        std::unordered_map<std::uint32_t, std::size_t> arpWaiting;   // by address
-        std::unordered_map<std::uint16_t, std::size_t> echoWaiting;  // by sequence
-        std::unordered_map<std::uint32_t, std::size_t> echoByAddress;
-        std::deque<std::pair<SweepTime, std::size_t>> arpDeadlines;   // in send order
-        std::deque<std::pair<SweepTime, std::size_t>> echoDeadlines;  // in send order
-        SweepTime nextArp{};
-        SweepTime nextEcho{};
-        std::size_t outcomes = 0;
+        std::uint16_t ipId = 0;
         IcmpErrorSenderFilter senders;
     };
 
     bool OpenSockets(SweepSockets& opened);
-    std::vector<TargetPlan> PlanTargets(const std::vector<std::uint32_t>& addresses,
-                                        std::vector<ArpInterface>& interfaces) const;
-    void SendDueArp(Run& run, SweepTime now);
-    void SendDueEcho(Run& run, SweepTime now);
-    void ReadArpReplies(Run& run);
-    void ReadEchoAnswers(Run& run);
-    void ReadLocalErrors(Run& run);
-    void TakeExpired(Run& run, SweepTime now);
-    SweepTime NextWake(Run& run, SweepTime now);
-    void Settle(Run& run, std::size_t index, int echo, SweepUnsent unsent = SweepUnsent::No);
-    // An echo request that did not leave: queued again, or reported.
-    void RetryEcho(Run& run, std::size_t index, int error, SweepTime now);
+    // Fills each target's interface (and a MAC set by hand) and the
+    // interfaces; the schedule's plan of each address.
+    static std::vector<ArpSweepSchedule::Plan> PlanTargets(std::vector<Target>& targets,
+                                                           std::vector<ArpInterface>& interfaces);
+    bool RunSweep(Run& run, std::stop_token stop);
+    static void SendDue(Run& run);
+    static int SendArp(Run& run, const Target& target);
+    static int SendEchoFrame(Run& run, const Target& target, std::uint16_t sequence);
+    static int SendEchoToKernel(Run& run, const Target& target, std::uint16_t sequence);
+    static void ReadArpReplies(Run& run);
+    static void ReadEchoAnswers(Run& run);
+    static void ReadFramedAnswers(Run& run);
+    static void TakeAnswer(Run& run, const unsigned char* packet, std::size_t length, std::uint32_t source);
+    static void ReadLocalErrors(Run& run);
+    static void Report(Run& run, SweepTime now);
 
     SweepSockets m_sockets;
     int m_cancelFd;
     SweepPace m_pace;
     std::unique_ptr<EchoSweep> m_fallback;
-    NeighbourLoad m_load;
     std::mt19937 m_random{std::random_device{}()};
+    SweepLoss m_loss;
 };
 
 bool ArpEchoSweep::OpenSockets(SweepSockets& opened) {
@@ -166,16 +132,19 @@ bool ArpEchoSweep::OpenSockets(SweepSockets& opened) {
     if (!opened.icmp) opened.icmp = DuplicateKeptSweepIcmpSocket();
     opened.arp = OpenArpPacketSocket();
     if (!opened.arp) opened.arp = DuplicateKeptSweepArpSocket();
+    opened.ip = OpenIcmpPacketSocket();
+    if (!opened.ip) opened.ip = DuplicateKeptSweepIpSocket();
     return opened.icmp && opened.arp;
 }
 
-std::vector<TargetPlan> ArpEchoSweep::PlanTargets(const std::vector<std::uint32_t>& addresses,
-                                                  std::vector<ArpInterface>& interfaces) const {
+std::vector<ArpSweepSchedule::Plan> ArpEchoSweep::PlanTargets(std::vector<Target>& targets,
+                                                              std::vector<ArpInterface>& interfaces) {
     const std::vector<Ipv4InterfaceAddress> own = ListIpv4InterfaceAddresses();
     const auto neighbours = ReadNeighbourEntries();
-    std::vector<TargetPlan> plans(addresses.size());
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        const std::uint32_t address = addresses[i];
+    std::vector<ArpSweepSchedule::Plan> plans(targets.size());
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        Target& target = targets[i];
+        const std::uint32_t address = target.address;
         if (address == INADDR_NONE) continue;  // the kernel refuses it, as in Ping
         const auto isOwn = std::any_of(own.begin(), own.end(), [address](const Ipv4InterfaceAddress& a) {
             return a.address == address;
@@ -192,17 +161,6 @@ std::vector<TargetPlan> ArpEchoSweep::PlanTargets(const std::vector<std::uint32_
         if (link == own.end()) continue;  // beyond a gateway, or no route
         // The subnet's broadcast address: Ping's socket refuses it (EACCES).
         if ((address | link->netmask) == address && link->netmask != INADDR_BROADCAST) continue;
-        // An entry set by hand or confirmed just now: ask the host by echo
-        // only. Any other (stale) entry may outlive its host: ask by ARP.
-        const auto known = neighbours.find(address);
-        if (known != neighbours.end()) {
-            plans[i].inTable = true;
-            if (known->second.permanent || known->second.confirmed) {
-                plans[i].knownMac = FormatMacAddress(known->second.mac.data());
-                plans[i].confirmed = known->second.confirmed;
-                continue;
-            }
-        }
         auto interface =
             std::find_if(interfaces.begin(), interfaces.end(), [&](const ArpInterface& candidate) {
                 return candidate.index == link->interfaceIndex && candidate.address == link->address;
@@ -216,49 +174,60 @@ std::vector<TargetPlan> ArpEchoSweep::PlanTargets(const std::vector<std::uint32_
             interfaces.push_back(added);
             interface = interfaces.end() - 1;
         }
-        plans[i].arpInterface = static_cast<int>(interface - interfaces.begin());
+        target.arpInterface = static_cast<int>(interface - interfaces.begin());
+        // Every on-link address is asked by ARP, whatever the table holds: an
+        // entry may outlive its host, or name the MAC of a device since
+        // swapped. Only an entry set by hand stands in when ARP stays silent,
+        // as the kernel would use it too.
+        plans[i].arp = true;
+        const auto known = neighbours.find(address);
+        if (known != neighbours.end() && known->second.permanent) {
+            plans[i].echoWithoutArp = true;
+            target.macKnown = true;
+            target.mac = known->second.mac;
+            target.outcome.mac = FormatMacAddress(target.mac.data());
+        }
     }
     return plans;
 }
 
 bool ArpEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                          const SweepResultHandler& onResult, std::stop_token stop) {
+    m_loss = {};
     if (addresses.empty()) return true;
     SweepSockets opened;
     if (!OpenSockets(opened)) return m_fallback->Sweep(addresses, timeoutMs, onResult, stop);
     const int icmp = m_sockets.icmp ? m_sockets.icmp.Get() : opened.icmp.Get();
     const int arp = m_sockets.arp ? m_sockets.arp.Get() : opened.arp.Get();
-    // Only ARP replies to our own MAC, whatever the socket is bound to later.
+    // Only ARP replies (to our MAC, or broadcast), whatever the socket is
+    // bound to later.
     if (!LockArpReplyFilter(arp)) return m_fallback->Sweep(addresses, timeoutMs, onResult, stop);
 
-    Run run(onResult, std::chrono::milliseconds(timeoutMs));
-    run.icmp = icmp;
-    run.arp = arp;
-    run.id = static_cast<std::uint16_t>(m_random());
-    run.nextSequence = static_cast<std::uint16_t>(m_random());
-
-    std::vector<std::uint32_t> targets;
-    targets.reserve(addresses.size());
+    std::vector<Target> targets(addresses.size());
     // inet_addr as in Ping: a text that is no address becomes
     // 255.255.255.255, which the socket refuses (-1).
-    for (const std::string& address : addresses) targets.push_back(inet_addr(address.c_str()));
-    const std::vector<TargetPlan> plans = PlanTargets(targets, run.interfaces);
-    run.targets.resize(targets.size());
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        Target& target = run.targets[i];
-        target.address = targets[i];
-        target.arpInterface = plans[i].arpInterface;
-        target.outcome.mac = plans[i].knownMac;
-        target.outcome.arpAnswered = plans[i].confirmed;
-        target.inTable = plans[i].inTable;
-        if (target.arpInterface >= 0) {
-            run.arpQueue.push_back(i);
-        } else {
-            target.state = State::EchoQueued;
-            run.echoQueue.push_back(i);
-        }
-    }
+    for (std::size_t i = 0; i < addresses.size(); ++i) targets[i].address = inet_addr(addresses[i].c_str());
+    std::vector<ArpInterface> interfaces;
+    const std::vector<ArpSweepSchedule::Plan> plans = PlanTargets(targets, interfaces);
+    ArpSweepSchedule schedule(plans, std::chrono::milliseconds(timeoutMs), m_pace, SweepClock::now(),
+                              static_cast<std::uint16_t>(m_random()));
+    Run run(schedule, onResult);
+    run.targets = std::move(targets);
+    run.interfaces = std::move(interfaces);
+    for (std::size_t i = 0; i < run.targets.size(); ++i) run.byAddress.emplace(run.targets[i].address, i);
+    run.icmp = icmp;
+    run.arp = arp;
+    run.ip = m_sockets.ip ? m_sockets.ip.Get() : (opened.ip ? opened.ip.Get() : -1);
+    run.id = static_cast<std::uint16_t>(m_random());
+    run.ipId = static_cast<std::uint16_t>(m_random());
+    const bool completed = RunSweep(run, std::move(stop));
+    m_loss = schedule.Loss();
+    return completed;
+}
 
+bool ArpEchoSweep::RunSweep(Run& run, std::stop_token stop) {
+    const int icmp = run.icmp;
+    const int arp = run.arp;
     for (const int fd : {icmp, arp}) (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     (void)::setsockopt(icmp, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
     (void)::setsockopt(arp, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
@@ -275,131 +244,125 @@ bool ArpEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_
         throw std::system_error(errno, std::generic_category(), "bind packet socket");
     DiscardQueuedPackets(arp);
     DiscardQueuedPackets(icmp);
+    if (run.ip >= 0) {
+        (void)::fcntl(run.ip, F_SETFL, ::fcntl(run.ip, F_GETFL) | O_NONBLOCK);
+        (void)::setsockopt(run.ip, SOL_SOCKET, SO_RCVBUF, &kSocketBufferBytes, sizeof kSocketBufferBytes);
+        sockaddr_ll frames = bound;
+        frames.sll_protocol = htons(ETH_P_IP);
+        if (!run.interfaces.empty() &&
+            ::bind(run.ip, reinterpret_cast<const sockaddr*>(&frames), sizeof frames) != 0)
+            throw std::system_error(errno, std::generic_category(), "bind packet socket");
+        DiscardQueuedPackets(run.ip);
+    }
 
     // Wakes the wait below when stop is requested from another thread.
     CancelEvent stopped;
     const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
 
-    while (run.outcomes < run.targets.size()) {
+    Report(run, SweepClock::now());
+    while (!run.schedule.Finished()) {
         if (stop.stop_requested() || IsReadable(m_cancelFd)) return false;
-        SweepTime now = SweepClock::now();
-        SendDueArp(run, now);
-        SendDueEcho(run, now);
-        now = SweepClock::now();
-        const timespec timeout = TimeLeft(now, NextWake(run, now));
-        pollfd entries[4] = {
-            {icmp, POLLIN, 0}, {arp, POLLIN, 0}, {stopped.Handle(), POLLIN, 0}, {m_cancelFd, POLLIN, 0}};
-        const int ready = ::ppoll(entries, 4, &timeout, nullptr);
+        SendDue(run);
+        Report(run, SweepClock::now());
+        const SweepTime now = SweepClock::now();
+        const timespec timeout = TimeLeft(now, run.schedule.NextWake(now));
+        pollfd entries[5] = {{icmp, POLLIN, 0},
+                             {arp, POLLIN, 0},
+                             {stopped.Handle(), POLLIN, 0},
+                             {m_cancelFd, POLLIN, 0},
+                             {run.ip, POLLIN, 0}};
+        const int ready = ::ppoll(entries, run.ip >= 0 ? 5 : 4, &timeout, nullptr);
         if (ready < 0 && errno != EINTR) throw std::system_error(errno, std::generic_category(), "ppoll");
         if (entries[2].revents != 0 || entries[3].revents != 0) return false;
         // Answers first: one that is already here counts even when its
-        // time-out passes while we read it.
+        // wait ends while we read it.
         if (entries[0].revents & POLLERR) ReadLocalErrors(run);
         if (entries[0].revents & POLLIN) ReadEchoAnswers(run);
+        if (run.ip >= 0 && (entries[4].revents & POLLIN)) ReadFramedAnswers(run);
         if (entries[1].revents & POLLIN) ReadArpReplies(run);
-        TakeExpired(run, SweepClock::now());
+        Report(run, SweepClock::now());
     }
     return true;
 }
 
-void ArpEchoSweep::SendDueArp(Run& run, SweepTime now) {
-    const auto gap = std::chrono::duration_cast<SweepClock::duration>(std::chrono::seconds(1)) /
-                     static_cast<SweepClock::rep>(m_pace.arpPerSecond);
-    while (!run.arpQueue.empty() && run.nextArp <= now) {
-        const std::size_t index = run.arpQueue.front();
-        Target& target = run.targets[index];
-        const ArpInterface& interface = run.interfaces[static_cast<std::size_t>(target.arpInterface)];
-        const auto request = BuildArpRequest(interface.mac, interface.address, target.address);
-        sockaddr_ll broadcast{};
-        broadcast.sll_family = AF_PACKET;
-        broadcast.sll_protocol = htons(ETH_P_ARP);
-        broadcast.sll_ifindex = static_cast<int>(interface.index);
-        broadcast.sll_halen = 6;
-        std::memset(broadcast.sll_addr, 0xFF, 6);
-        if (::sendto(run.arp, request.data(), request.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&broadcast), sizeof broadcast) < 0) {
-            const int error = errno;
-            if (IsBufferShortage(error) && ++target.bufferRetries <= kMaxBufferRetries) {
-                run.nextArp = now + kBufferRetryDelay;
-                return;
+void ArpEchoSweep::SendDue(Run& run) {
+    for (;;) {
+        const SweepTime now = SweepClock::now();
+        const auto send = run.schedule.NextSend(now);
+        if (!send) return;
+        const Target& target = run.targets[send->index];
+        int error = 0;
+        if (send->step == SweepStep::Arp) {
+            error = SendArp(run, target);
+        } else if (target.arpInterface >= 0 && target.macKnown) {
+            error = SendEchoFrame(run, target, send->sequence);
+        } else {
+            error = SendEchoToKernel(run, target, send->sequence);
+        }
+        if (error == 0) {
+            run.schedule.Sent(*send, now);
+        } else if (IsBufferShortage(error)) {
+            // A full send buffer is our own doing: the same frame again shortly.
+            run.schedule.Refused(*send, now);
+            return;
+        } else if (send->step == SweepStep::Echo && target.arpInterface < 0) {
+            // No route (ENETUNREACH), broadcast (EACCES), ...: not sent, as
+            // Ping says; EINVAL: no room for the gateway's neighbour entry.
+            if (error == EINVAL) {
+                run.schedule.NotSent(*send, -1, SweepUnsent::NeighbourTable);
+            } else {
+                run.schedule.NotSent(*send, kEchoNotSent);
             }
-            // The link went away, or the kernel never took the request.
-            run.arpQueue.pop_front();
-            Settle(run, index, -1, SweepUnsent::Unsent);
-            continue;
+        } else {
+            // The link went away, or the kernel never took the frame: nobody
+            // was asked (or not often enough), which is no silence.
+            run.schedule.NotSent(*send, -1, SweepUnsent::Unsent);
         }
-        run.arpQueue.pop_front();
-        target.state = State::ArpSent;
-        target.deadline = now + run.timeout;
-        run.arpWaiting[target.address] = index;
-        run.arpDeadlines.emplace_back(target.deadline, index);
-        // Paced from the planned time, so that a late wake-up (a loaded
-        // machine wakes us a few milliseconds late) does not lower the rate,
-        // yet never bursts more than kArpCatchUp behind.
-        run.nextArp = std::max(run.nextArp + gap, now - kArpCatchUp);
     }
 }
 
-void ArpEchoSweep::SendDueEcho(Run& run, SweepTime now) {
-    while (!run.echoQueue.empty() && run.nextEcho <= now && run.echoWaiting.size() < m_pace.maxInFlight) {
-        const std::size_t index = run.echoQueue.front();
-        Target& target = run.targets[index];
-        // A host that answered our ARP gets a kernel entry with this request,
-        // held for up to answeredHold: keep our share under the budget.
-        target.newNeighbour = target.outcome.arpAnswered && !target.inTable;
-        if (target.newNeighbour && !target.holdsEntry && m_load.Held(now) >= m_pace.neighbourBudget) return;
-        target.sequence = run.nextSequence++;
-        const auto request = BuildEchoRequest({run.id, target.sequence});
-        sockaddr_in destination{};
-        destination.sin_family = AF_INET;
-        destination.sin_addr.s_addr = target.address;
-        if (::sendto(run.icmp, request.data(), request.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&destination), sizeof destination) < 0) {
-            const int error = errno;
-            run.echoQueue.pop_front();
-            RetryEcho(run, index, error, now);
-            if (target.state == State::EchoQueued) return;  // queued again in front: wait
-            continue;
-        }
-        run.echoQueue.pop_front();
-        if (target.newNeighbour) {
-            const SweepTime release = now + m_pace.answeredHold;
-            target.entry = target.holdsEntry ? m_load.Extend(target.entry, release) : m_load.Add(release);
-            target.holdsEntry = true;
-        }
-        target.state = State::EchoSent;
-        target.deadline = now + run.timeout;
-        run.echoWaiting[target.sequence] = index;
-        run.echoByAddress[target.address] = index;
-        run.echoDeadlines.emplace_back(target.deadline, index);
-        run.nextEcho = now + m_pace.gap;
-    }
+int ArpEchoSweep::SendArp(Run& run, const Target& target) {
+    const ArpInterface& interface = run.interfaces[static_cast<std::size_t>(target.arpInterface)];
+    const auto request = BuildArpRequest(interface.mac, interface.address, target.address);
+    sockaddr_ll broadcast{};
+    broadcast.sll_family = AF_PACKET;
+    broadcast.sll_protocol = htons(ETH_P_ARP);
+    broadcast.sll_ifindex = static_cast<int>(interface.index);
+    broadcast.sll_halen = 6;
+    std::memset(broadcast.sll_addr, 0xFF, 6);
+    if (::sendto(run.arp, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&broadcast),
+                 sizeof broadcast) < 0)
+        return errno;
+    return 0;
 }
 
-void ArpEchoSweep::RetryEcho(Run& run, std::size_t index, int error, SweepTime now) {
-    Target& target = run.targets[index];
-    if (IsBufferShortage(error) && ++target.bufferRetries <= kMaxBufferRetries) {
-        target.state = State::EchoQueued;
-        run.echoQueue.push_front(index);
-        run.nextEcho = now + kBufferRetryDelay;
-        return;
-    }
-    // No room for the neighbour entry of a host that answered ARP.
-    const bool neighbourShortage = target.newNeighbour && (error == EINVAL || error == ENOBUFS);
-    if (neighbourShortage && ++target.neighbourRetries <= kMaxNeighbourRetries) {
-        target.state = State::EchoQueued;
-        run.echoQueue.push_front(index);
-        run.nextEcho = now + kNeighbourRetryDelay;
-        return;
-    }
-    if (neighbourShortage) {
-        Settle(run, index, -1, SweepUnsent::NeighbourTable);
-    } else if (IsBufferShortage(error)) {
-        Settle(run, index, -1, SweepUnsent::Unsent);
-    } else {
-        // No route (ENETUNREACH), broadcast (EACCES), ...: not sent, as Ping says.
-        Settle(run, index, kEchoNotSent);
-    }
+// Straight to the MAC of the ARP reply, from the packet socket: the kernel's
+// neighbour table (its size, its own ARP timing) has no say.
+int ArpEchoSweep::SendEchoFrame(Run& run, const Target& target, std::uint16_t sequence) {
+    const ArpInterface& interface = run.interfaces[static_cast<std::size_t>(target.arpInterface)];
+    const auto packet =
+        BuildIpv4EchoRequest(interface.address, target.address, {run.id, sequence}, run.ipId++);
+    sockaddr_ll to{};
+    to.sll_family = AF_PACKET;
+    to.sll_protocol = htons(ETH_P_IP);
+    to.sll_ifindex = static_cast<int>(interface.index);
+    to.sll_halen = 6;
+    std::memcpy(to.sll_addr, target.mac.data(), 6);
+    if (::sendto(run.arp, packet.data(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&to),
+                 sizeof to) < 0)
+        return errno;
+    return 0;
+}
+
+int ArpEchoSweep::SendEchoToKernel(Run& run, const Target& target, std::uint16_t sequence) {
+    const auto request = BuildEchoRequest({run.id, sequence});
+    sockaddr_in destination{};
+    destination.sin_family = AF_INET;
+    destination.sin_addr.s_addr = target.address;
+    if (::sendto(run.icmp, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&destination),
+                 sizeof destination) < 0)
+        return errno;
+    return 0;
 }
 
 void ArpEchoSweep::ReadArpReplies(Run& run) {
@@ -415,19 +378,25 @@ void ArpEchoSweep::ReadArpReplies(Run& run) {
         }
         const auto reply = ReadArpReply(packet, static_cast<std::size_t>(received));
         if (!reply) continue;
-        const auto waiting = run.arpWaiting.find(reply->sender);
-        if (waiting == run.arpWaiting.end()) continue;
-        const std::size_t index = waiting->second;
+        const auto found = run.byAddress.find(reply->sender);
+        if (found == run.byAddress.end()) continue;
+        const std::size_t index = found->second;
         Target& target = run.targets[index];
-        // The reply must come over the link we asked on.
-        if (static_cast<unsigned>(from.sll_ifindex) !=
-            run.interfaces[static_cast<std::size_t>(target.arpInterface)].index)
+        if (target.arpInterface < 0 || target.reported) continue;
+        // It must answer our request: over the link we asked on, to the
+        // address we asked from, for an address we asked.
+        const ArpInterface& interface = run.interfaces[static_cast<std::size_t>(target.arpInterface)];
+        if (static_cast<unsigned>(from.sll_ifindex) != interface.index || reply->target != interface.address)
             continue;
-        run.arpWaiting.erase(waiting);
-        target.outcome.arpAnswered = true;
-        target.outcome.mac = FormatMacAddress(reply->mac.data());
-        target.state = State::EchoQueued;
-        run.echoQueue.push_back(index);
+        if (run.schedule.ArpAnswered(index, SweepClock::now())) {
+            target.mac = reply->mac;
+            target.macKnown = true;
+            target.outcome.mac = FormatMacAddress(reply->mac.data());
+        } else if (run.schedule.AnsweredArp(index) && target.mac != reply->mac &&
+                   target.outcome.conflictMac.empty()) {
+            // A second device answers for the same address.
+            target.outcome.conflictMac = FormatMacAddress(reply->mac.data());
+        }
     }
 }
 
@@ -448,18 +417,40 @@ void ArpEchoSweep::ReadEchoAnswers(Run& run) {
             if (++pendingErrors > kMaxPendingErrors) return;
             continue;
         }
-        const auto fields =
-            ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, true);
-        // A raw socket sees every echo reply of this host: ours carry our id.
-        if (!fields || fields->identity.id != run.id) continue;
-        const auto waiting = run.echoWaiting.find(fields->identity.sequence);
-        if (waiting == run.echoWaiting.end() || run.targets[waiting->second].address != fields->target)
-            continue;
-        const bool reply = fields->kind == EchoAnswer::Reply;
-        // Only the target, its gateway or this PC may end a request.
-        if (!reply && !run.senders.Allowed(source.sin_addr.s_addr, fields->target)) continue;
-        Settle(run, waiting->second, reply ? 1 : -1);
+        TakeAnswer(run, buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr);
     }
+}
+
+// The same answers as frames, before this PC's firewall: a stateful one has
+// no record of the requests sent as frames and drops their replies. Both
+// sockets may see an answer; the second finds nobody waiting.
+void ArpEchoSweep::ReadFramedAnswers(Run& run) {
+    unsigned char buffer[1500];
+    for (;;) {
+        const ssize_t received = ::recv(run.ip, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (received < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        if (received < static_cast<ssize_t>(kIpv4HeaderLength)) continue;
+        std::uint32_t source = 0;
+        std::memcpy(&source, buffer + 12, 4);
+        TakeAnswer(run, buffer, static_cast<std::size_t>(received), source);
+    }
+}
+
+void ArpEchoSweep::TakeAnswer(Run& run, const unsigned char* packet, std::size_t length,
+                              std::uint32_t source) {
+    const auto fields = ReadEchoAnswerFields(packet, length, source, true);
+    // Every echo reply of this host reaches us: ours carry our id.
+    if (!fields || fields->identity.id != run.id) return;
+    const auto index = run.schedule.EchoWaitingFor(fields->identity.sequence);
+    if (!index || run.targets[*index].address != fields->target) return;
+    const bool reply = fields->kind == EchoAnswer::Reply;
+    // Only the target, its gateway or this PC may end a request (and none of
+    // them decides about an address that answered ARP).
+    if (!reply && !run.senders.Allowed(source, fields->target)) return;
+    run.schedule.EchoAnswered(*index, fields->identity.sequence, SweepClock::now(), reply);
 }
 
 // With IP_RECVERR the raw socket's error queue holds the requests that this
@@ -468,64 +459,22 @@ void ArpEchoSweep::ReadEchoAnswers(Run& run) {
 void ArpEchoSweep::ReadLocalErrors(Run& run) {
     ReadEchoErrorQueue(run.icmp, [&](const EchoSocketError& error) {
         if (!error.local) return;
-        const auto sent = run.echoByAddress.find(error.destination);
-        if (sent == run.echoByAddress.end()) return;
-        const std::size_t index = sent->second;
-        Target& target = run.targets[index];
-        if (target.state != State::EchoSent) return;
-        run.echoWaiting.erase(target.sequence);
-        run.echoByAddress.erase(sent);
-        RetryEcho(run, index, error.errnum, SweepClock::now());
+        const auto found = run.byAddress.find(error.destination);
+        if (found == run.byAddress.end()) return;
+        run.schedule.LeftNot(found->second, IsBufferShortage(error.errnum) || error.errnum == EINVAL,
+                             SweepClock::now());
     });
 }
 
-void ArpEchoSweep::TakeExpired(Run& run, SweepTime now) {
-    while (!run.arpDeadlines.empty() && run.arpDeadlines.front().first <= now) {
-        const auto [deadline, index] = run.arpDeadlines.front();
-        run.arpDeadlines.pop_front();
-        Target& target = run.targets[index];
-        if (target.state != State::ArpSent || target.deadline != deadline) continue;
-        run.arpWaiting.erase(target.address);
-        // No ARP answer: nobody uses the address on this link, as a Ping
-        // would find (its kernel asks by ARP too).
-        Settle(run, index, 0);
+void ArpEchoSweep::Report(Run& run, SweepTime now) {
+    for (const ArpSweepSchedule::Outcome& outcome : run.schedule.TakeOutcomes(now)) {
+        Target& target = run.targets[outcome.index];
+        target.reported = true;
+        target.outcome.echo = outcome.echo;
+        target.outcome.arpAnswered = outcome.arpAnswered;
+        target.outcome.unsent = outcome.unsent;
+        run.onResult(outcome.index, target.outcome);
     }
-    while (!run.echoDeadlines.empty() && run.echoDeadlines.front().first <= now) {
-        const auto [deadline, index] = run.echoDeadlines.front();
-        run.echoDeadlines.pop_front();
-        Target& target = run.targets[index];
-        if (target.state != State::EchoSent || target.deadline != deadline) continue;
-        Settle(run, index, 0);
-    }
-}
-
-SweepTime ArpEchoSweep::NextWake(Run& run, SweepTime now) {
-    SweepTime wake = now + std::chrono::seconds(1);
-    if (!run.arpQueue.empty()) wake = std::min(wake, std::max(run.nextArp, now));
-    if (!run.echoQueue.empty() && run.echoWaiting.size() < m_pace.maxInFlight) {
-        SweepTime echo = std::max(run.nextEcho, now);
-        const Target& front = run.targets[run.echoQueue.front()];
-        if (front.outcome.arpAnswered && !front.inTable && m_load.Held(now) >= m_pace.neighbourBudget)
-            echo = std::max(echo, m_load.NextRelease(now));
-        wake = std::min(wake, echo);
-    }
-    if (!run.arpDeadlines.empty()) wake = std::min(wake, run.arpDeadlines.front().first);
-    if (!run.echoDeadlines.empty()) wake = std::min(wake, run.echoDeadlines.front().first);
-    return wake;
-}
-
-void ArpEchoSweep::Settle(Run& run, std::size_t index, int echo, SweepUnsent unsent) {
-    Target& target = run.targets[index];
-    if (target.state == State::Done) return;
-    if (target.state == State::EchoSent) {
-        run.echoWaiting.erase(target.sequence);
-        run.echoByAddress.erase(target.address);
-    }
-    target.state = State::Done;
-    target.outcome.echo = echo;
-    target.outcome.unsent = unsent;
-    ++run.outcomes;
-    run.onResult(index, target.outcome);
 }
 
 }  // namespace

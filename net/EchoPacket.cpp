@@ -76,6 +76,24 @@ std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity ident
     return packet;
 }
 
+std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source,
+                                                                std::uint32_t destination,
+                                                                EchoIdentity identity, std::uint16_t ipId) {
+    std::array<unsigned char, kIpv4EchoLength> packet{};
+    unsigned char* header = packet.data();
+    header[0] = 0x45;  // version 4, five words
+    WriteBigEndian16(header + 2, static_cast<std::uint16_t>(kIpv4EchoLength));
+    WriteBigEndian16(header + 4, ipId);
+    header[8] = 64;  // TTL
+    header[9] = kIpProtocolIcmp;
+    std::memcpy(header + 12, &source, 4);
+    std::memcpy(header + 16, &destination, 4);
+    WriteBigEndian16(header + 10, InternetChecksum(header, kIpv4HeaderLength));
+    const auto echo = BuildEchoRequest(identity);
+    std::memcpy(header + kIpv4HeaderLength, echo.data(), echo.size());
+    return packet;
+}
+
 bool IcmpErrorEndsEchoRequest(std::uint8_t icmpType) {
     return icmpType == kIcmpDestinationUnreachable || icmpType == kIcmpTimeExceeded ||
            icmpType == kIcmpParameterProblem;

@@ -38,6 +38,17 @@ std::uint16_t InternetChecksum(const unsigned char* data, std::size_t length);
 // An echo request without data, checksum filled in.
 std::array<unsigned char, kEchoHeaderLength> BuildEchoRequest(EchoIdentity identity);
 
+inline constexpr std::size_t kIpv4HeaderLength = 20;
+inline constexpr std::size_t kIpv4EchoLength = kIpv4HeaderLength + kEchoHeaderLength;
+
+// The same echo request inside its IPv4 header (TTL 64, no options, both
+// checksums filled in), for a packet socket that puts it into an Ethernet
+// frame itself. Addresses in network order; ipId is the header's
+// identification field (host order).
+std::array<unsigned char, kIpv4EchoLength> BuildIpv4EchoRequest(std::uint32_t source,
+                                                                std::uint32_t destination,
+                                                                EchoIdentity identity, std::uint16_t ipId);
+
 // Whether an ICMP error of this type (as the datagram socket's error queue
 // reports it) ends an echo request: destination unreachable, time exceeded
 // and parameter problem do. A redirect or a source quench does not: the

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <iostream>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace qamo {
 namespace {
@@ -44,10 +45,13 @@ public:
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override {
         m_lost(nullptr);
+        m_loss = {};
         ProbeHelperLink* link = m_link();
         if (!link || !link->CanSendEcho()) {
             if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel, m_pace);
-            return m_ownEngine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
+            const bool completed = m_ownEngine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
+            m_loss = m_ownEngine->LastLoss();
+            return completed;
         }
         std::vector<Ipv4Address> targets;
         std::vector<std::size_t> indexes;
@@ -66,6 +70,22 @@ public:
         // Wakes the wait for the helper's outcomes when stop is requested.
         CancelEvent stopped;
         const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
+        // The helper names a second MAC before the outcome it belongs to,
+        // and the loss only when answers were lost.
+        std::unordered_map<std::uint32_t, std::string> conflicts;
+        SweepLoss loss;
+        bool lossReported = false;
+        const auto onNote = [&](const probe::Reply& note) {
+            if (note.type == probe::ReplyType::SweepConflict) {
+                conflicts[note.index] = FormatMacAddress(note.mac.data());
+            } else if (note.type == probe::ReplyType::SweepLoss) {
+                loss.answered = note.loss.answered;
+                loss.answeredLate = note.loss.answeredLate;
+                loss.maxTries = note.loss.maxTries;
+                lossReported = true;
+            }
+        };
+        std::size_t answered = 0;
         const auto onOutcome = [&](const probe::SweepOutcome& outcome) {
             SweepEcho echo = SweepEchoCode(static_cast<int>(outcome.echo));
             echo.arpAnswered = (outcome.flags & probe::kOutcomeArpAnswered) != 0;
@@ -74,13 +94,23 @@ public:
             if ((outcome.flags & probe::kOutcomeNotSent) != 0) echo.unsent = SweepUnsent::Unsent;
             if ((outcome.flags & probe::kOutcomeNeighbourTable) != 0)
                 echo.unsent = SweepUnsent::NeighbourTable;
+            const auto conflict = conflicts.find(outcome.index);
+            if (conflict != conflicts.end()) echo.conflictMac = conflict->second;
+            if (echo.echo == 1 || echo.arpAnswered) ++answered;
             onResult(indexes[outcome.index], echo);
+        };
+        // Without a note the helper saw no loss: what answered is counted here.
+        const auto keepLoss = [&] {
+            if (!lossReported) loss.answered = answered;
+            m_loss = loss;
         };
         ProbeHelperLink::SweepRate rate;
         rate.gapMicros = static_cast<std::uint32_t>(m_pace.gap.count());
         rate.arpPerSecond = m_pace.arpPerSecond;
-        switch (link->Sweep(targets, std::min(timeoutMs, probe::kMaxEchoTimeoutMs), rate, onOutcome, m_cancel,
-                            stopped.Handle())) {
+        const auto end = link->Sweep(targets, std::min(timeoutMs, probe::kMaxEchoTimeoutMs), rate, onOutcome,
+                                     onNote, m_cancel, stopped.Handle());
+        keepLoss();
+        switch (end) {
         case ProbeHelperLink::SweepEnd::Completed:
             return true;
         case ProbeHelperLink::SweepEnd::Cancelled:
@@ -99,6 +129,7 @@ public:
         m_pace.arpPerSecond = perSecond;
         if (m_ownEngine) m_ownEngine->SetArpRate(perSecond);
     }
+    SweepLoss LastLoss() const override { return m_loss; }
 
 private:
     LinkGetter m_link;
@@ -106,6 +137,7 @@ private:
     CancelHandle m_cancel;
     SweepPace m_pace;
     std::unique_ptr<EchoSweep> m_ownEngine;
+    SweepLoss m_loss;
 };
 
 }  // namespace

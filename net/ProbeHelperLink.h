@@ -70,13 +70,14 @@ public:
         std::uint32_t gapMicros = 0;
         std::uint32_t arpPerSecond = 0;
     };
-    // Sends targets as one sweep and hands every outcome to
-    // onOutcome (index into targets). Cancelled when one of the cancel
+    // Sends targets as one sweep and hands every outcome to onOutcome (index
+    // into targets); the notes about them (SweepConflict, ahead of the
+    // outcome it concerns; SweepLoss) to onNote. Cancelled when one of the cancel
     // descriptors (-1: none) became readable: the helper stops at once and
     // no further outcome is reported.
     SweepEnd Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
-                   const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd,
-                   int stopFd);
+                   const std::function<void(const probe::SweepOutcome&)>& onOutcome,
+                   const std::function<void(const probe::Reply&)>& onNote, int cancelFd, int stopFd);
 
     // Added to a single request's own time-out before its helper counts as
     // lost: room for a loaded machine and the helper's own pacing.

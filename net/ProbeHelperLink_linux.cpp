@@ -48,7 +48,10 @@ int MillisecondsLeft(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, INT_MAX));
 }
 
-bool IsFinalReply(probe::ReplyType type) { return type != probe::ReplyType::SweepOutcomes; }
+bool IsFinalReply(probe::ReplyType type) {
+    return type != probe::ReplyType::SweepOutcomes && type != probe::ReplyType::SweepConflict &&
+           type != probe::ReplyType::SweepLoss;
+}
 
 }  // namespace
 
@@ -310,7 +313,8 @@ std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, in
 
 ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
     const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
-    const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd, int stopFd) {
+    const std::function<void(const probe::SweepOutcome&)>& onOutcome,
+    const std::function<void(const probe::Reply&)>& onNote, int cancelFd, int stopFd) {
     if (targets.empty()) return SweepEnd::Completed;
     if (targets.size() > probe::kMaxSweepTargets) return SweepEnd::Refused;
     const std::uint32_t id = ++m_lastId;
@@ -352,6 +356,16 @@ ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
                 }
                 onOutcome(outcome);
             }
+            break;
+        case probe::ReplyType::SweepConflict:
+            if (reply.index >= targets.size()) {
+                Break();
+                return SweepEnd::Failed;
+            }
+            onNote(reply);
+            break;
+        case probe::ReplyType::SweepLoss:
+            onNote(reply);
             break;
         case probe::ReplyType::SweepDone:
             return reply.completed ? SweepEnd::Completed : SweepEnd::Cancelled;

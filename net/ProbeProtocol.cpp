@@ -149,6 +149,17 @@ Message WriteReply(const Reply& reply) {
     case ReplyType::Refused:
         writer.U32(static_cast<std::uint32_t>(reply.reason));
         break;
+    case ReplyType::SweepConflict:
+        writer.U32(reply.index);
+        writer.Bytes(reply.mac.data(), reply.mac.size());
+        writer.U8(0);
+        writer.U8(0);
+        break;
+    case ReplyType::SweepLoss:
+        writer.U32(reply.loss.answered);
+        writer.U32(reply.loss.answeredLate);
+        writer.U32(reply.loss.maxTries);
+        break;
     }
     return writer.Take();
 }
@@ -262,6 +273,26 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
         reply.count = reader.U32();
         if (completed > 1 || reply.count > kMaxSweepTargets) return std::nullopt;
         reply.completed = completed == 1;
+        return reply;
+    }
+    case static_cast<std::uint8_t>(ReplyType::SweepConflict): {
+        if (reader.Left() != 12) return std::nullopt;
+        reply.type = ReplyType::SweepConflict;
+        reply.index = reader.U32();
+        reader.Bytes(reply.mac.data(), reply.mac.size());
+        const bool reservedZero = reader.U8() == 0 && reader.U8() == 0;
+        if (!reservedZero || reply.index >= kMaxSweepTargets) return std::nullopt;
+        return reply;
+    }
+    case static_cast<std::uint8_t>(ReplyType::SweepLoss): {
+        if (reader.Left() != 12) return std::nullopt;
+        reply.type = ReplyType::SweepLoss;
+        reply.loss.answered = reader.U32();
+        reply.loss.answeredLate = reader.U32();
+        reply.loss.maxTries = reader.U32();
+        if (reply.loss.answered > kMaxSweepTargets || reply.loss.answeredLate > reply.loss.answered ||
+            reply.loss.maxTries == 0 || reply.loss.maxTries > kMaxSweepTries)
+            return std::nullopt;
         return reply;
     }
     case static_cast<std::uint8_t>(ReplyType::Refused): {

@@ -40,6 +40,9 @@
 //
 // Extending: a new field means a new version; the reader accepts only the
 // version it knows, so an old helper refuses a new client instead of guessing.
+// SweepConflict and SweepLoss came later within version 1: they are sent only
+// when there is something to say (a second MAC, lost answers), so a sweep
+// without either exchanges exactly the bytes it did before.
 #pragma once
 
 #include "net/Ipv4Address.h"
@@ -64,6 +67,8 @@ inline constexpr std::uint32_t kMaxArpWaitMs = 2000;
 inline constexpr std::uint32_t kMaxTargetsPerMessage = 8192;
 inline constexpr std::uint32_t kMaxSweepTargets = 65536;  // a /16
 inline constexpr std::uint32_t kMaxOutcomesPerMessage = 4096;
+// The most tries one step of a sweep gives an address, as SweepLoss may report.
+inline constexpr std::uint32_t kMaxSweepTries = 64;
 // A caller may ask for a wider gap between two echo requests of a sweep (a
 // slower sweep), never a narrower one than the helper's own; at most 1 s.
 inline constexpr std::uint32_t kMaxSweepGapMicros = 1000000;
@@ -104,6 +109,12 @@ enum class ReplyType : std::uint8_t {
     SweepOutcomes = 0x84,  // a list of outcomes of the sweep under way
     SweepDone = 0x85,      // completed (0 when cancelled), outcome count
     Refused = 0x86,        // a well-formed request the helper will not carry out
+    // Before the outcome of index: a second MAC answered ARP for it. Body:
+    // index, mac, u16 reserved (0).
+    SweepConflict = 0x87,
+    // Before SweepDone, only when answers came only to later tries: answered,
+    // answeredLate, maxTries (net/EchoSweep.h, SweepLoss).
+    SweepLoss = 0x88,
 };
 
 // Hello flags: what the helper could keep before it gave up its privilege.
@@ -147,6 +158,16 @@ struct SweepOutcome {
     EchoCode echo = EchoCode::NoAnswer;
     std::uint8_t flags = 0;
     MacBytes mac{};  // all 0 unless kOutcomeMacKnown
+    // A second MAC that answered ARP for the address: not part of the row,
+    // the helper sends it as SweepConflict ahead of the row.
+    std::optional<MacBytes> conflictMac;
+};
+
+// The loss one sweep measured, as SweepLoss carries it (net/EchoSweep.h).
+struct SweepLossCounts {
+    std::uint32_t answered = 0;
+    std::uint32_t answeredLate = 0;
+    std::uint32_t maxTries = 1;
 };
 
 struct Reply {
@@ -161,6 +182,8 @@ struct Reply {
     std::uint32_t count = 0;                           // SweepDone: outcomes sent
     RefusalReason reason = RefusalReason::BadAddress;  // Refused
     std::vector<SweepOutcome> outcomes;                // SweepOutcomes
+    std::uint32_t index = 0;                           // SweepConflict (mac: the second MAC)
+    SweepLossCounts loss;                              // SweepLoss
 };
 
 using Message = std::vector<unsigned char>;

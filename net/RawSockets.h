@@ -45,6 +45,9 @@ KeptArpSocketLease LeaseKeptArpSocket();
 // first ones. A duplicate shares the socket, so such settings hold for every
 // duplicate.
 UniqueFd DuplicateKeptSweepArpSocket();
+// A packet socket of IPv4 frames with the locked ICMP filter of
+// net/ArpPacket.h, for the answers to the sweep's echo frames.
+UniqueFd DuplicateKeptSweepIpSocket();
 UniqueFd DuplicateKeptSweepIcmpSocket();
 
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
@@ -52,6 +55,9 @@ UniqueFd OpenRawIcmpSocket();
 
 // Opens an ARP packet socket as above; invalid without CAP_NET_RAW.
 UniqueFd OpenArpPacketSocket();
+// Opens an IPv4 packet socket with the locked ICMP filter; invalid without
+// CAP_NET_RAW.
+UniqueFd OpenIcmpPacketSocket();
 
 // Reads and discards everything queued on fd without waiting.
 void DiscardQueuedPackets(int fd);

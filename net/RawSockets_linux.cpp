@@ -18,6 +18,7 @@ struct KeptSockets {
     std::mutex arpUse;  // one ARP request and its reply at a time
     UniqueFd sweepArp;
     UniqueFd sweepIcmp;
+    UniqueFd sweepIp;
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -55,6 +56,12 @@ UniqueFd OpenArpPacketSocket() {
     return UniqueFd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_ARP)));
 }
 
+UniqueFd OpenIcmpPacketSocket() {
+    UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, htons(ETH_P_IP)));
+    if (fd && !LockFilter(fd.Get(), IcmpToHostFilterProgram())) fd.Reset();
+    return fd;
+}
+
 void KeepRawSockets() {
     KeptSockets& kept = Kept();
     if (!kept.icmp) kept.icmp = OpenRawIcmpSocket();
@@ -64,6 +71,7 @@ void KeepRawSockets() {
     // the LAN until the first sweep.
     if (kept.sweepArp && !LockArpReplyFilter(kept.sweepArp.Get())) kept.sweepArp.Reset();
     if (!kept.sweepIcmp) kept.sweepIcmp = OpenRawIcmpSocket();
+    if (!kept.sweepIp) kept.sweepIp = OpenIcmpPacketSocket();
 }
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
@@ -79,6 +87,8 @@ KeptArpSocketLease LeaseKeptArpSocket() {
 UniqueFd DuplicateKeptSweepArpSocket() { return Duplicate(Kept().sweepArp); }
 
 UniqueFd DuplicateKeptSweepIcmpSocket() { return Duplicate(Kept().sweepIcmp); }
+
+UniqueFd DuplicateKeptSweepIpSocket() { return Duplicate(Kept().sweepIp); }
 
 void DiscardQueuedPackets(int fd) {
     unsigned char buffer[2048];

@@ -43,8 +43,13 @@ public:
     // outcome (index into targets, kOutcome* flags), on the calling thread.
     // True when every address got one; false when cancelled first. Throws
     // when the engine cannot run at all.
+    // An outcome's conflictMac names a second MAC that answered ARP for it.
     virtual bool Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs,
                        const SweepPace& pace, const std::function<void(const SweepOutcome&)>& onOutcome) = 0;
+
+    // The loss the last sweep measured (answers that came only to a later
+    // try); answeredLate 0 when it saw none.
+    virtual SweepLossCounts LastSweepLoss() const { return {}; }
 };
 
 }  // namespace qamo::probe

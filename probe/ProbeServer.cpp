@@ -174,10 +174,20 @@ bool ProbeServer::RunSweep(const Request& request) {
         if (outcome.index >= namedAt.size() || reported[outcome.index]) return;
         reported[outcome.index] = true;
         for (const std::uint32_t at : namedAt[outcome.index]) {
+            if (outcome.conflictMac && !sendFailed) {
+                // Ahead of the row it belongs to (its batch follows later).
+                Reply conflict;
+                conflict.type = ReplyType::SweepConflict;
+                conflict.id = request.id;
+                conflict.index = at;
+                conflict.mac = *outcome.conflictMac;
+                sendFailed = !Send(conflict);
+            }
             const auto now = std::chrono::steady_clock::now();
             if (batch.outcomes.empty()) firstWaiting = now;
             SweepOutcome named = outcome;
             named.index = at;
+            named.conflictMac.reset();
             batch.outcomes.push_back(named);
             if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
         }
@@ -194,6 +204,18 @@ bool ProbeServer::RunSweep(const Request& request) {
     m_limit.ArpSentUntil(booked, RateClock::now());
     flush();
     if (sendFailed) return false;
+    // Only a sweep that lost answers says so: without loss the exchange
+    // stays byte for byte as it was.
+    const SweepLossCounts loss = m_engine.LastSweepLoss();
+    if (loss.answeredLate > 0) {
+        Reply note;
+        note.type = ReplyType::SweepLoss;
+        note.id = request.id;
+        note.loss.answered = std::min(loss.answered, static_cast<std::uint32_t>(kMaxSweepTargets));
+        note.loss.answeredLate = std::min(loss.answeredLate, note.loss.answered);
+        note.loss.maxTries = std::clamp<std::uint32_t>(loss.maxTries, 1, kMaxSweepTries);
+        if (!Send(note)) return false;
+    }
     Reply done;
     done.type = ReplyType::SweepDone;
     done.id = request.id;

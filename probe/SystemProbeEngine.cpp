@@ -88,9 +88,17 @@ bool SystemProbeEngine::Sweep(const std::vector<Ipv4Address>& targets, std::uint
         if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
         if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
         if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
+        MacBytes conflict{};
+        if (!echo.conflictMac.empty() && ParseMac(echo.conflictMac, conflict)) outcome.conflictMac = conflict;
         onOutcome(outcome);
     };
-    return engine->Sweep(addresses, timeoutMs, onResult, {});
+    m_loss = {};
+    const bool completed = engine->Sweep(addresses, timeoutMs, onResult, {});
+    const SweepLoss loss = engine->LastLoss();
+    m_loss.answered = static_cast<std::uint32_t>(loss.answered);
+    m_loss.answeredLate = static_cast<std::uint32_t>(loss.answeredLate);
+    m_loss.maxTries = loss.maxTries;
+    return completed;
 }
 
 }  // namespace qamo::probe

@@ -22,6 +22,7 @@ public:
     std::optional<MacBytes> ArpLookup(Ipv4Address address, std::uint32_t waitMs) override;
     bool Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, const SweepPace& pace,
                const std::function<void(const SweepOutcome&)>& onOutcome) override;
+    SweepLossCounts LastSweepLoss() const override { return m_loss; }
 
 private:
     int m_channel;
@@ -30,6 +31,7 @@ private:
     // sweep count against the next; a sweep at another pace gets an engine
     // of its own.
     std::unique_ptr<EchoSweep> m_sweep;
+    SweepLossCounts m_loss;
 };
 
 }  // namespace qamo::probe

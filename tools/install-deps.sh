@@ -18,10 +18,11 @@ packages=(
 if [[ ${1:-all} != window ]]; then
   packages+=(
     # The tests: GoogleTest, the window tests' private Qt headers, the lab
-    # (network namespaces), the package test, screenshots under Xvfb.
+    # (network namespaces; nftables for its lossy switch), the package test,
+    # screenshots under Xvfb.
     libgtest-dev libgmock-dev googletest
     qt6-base-private-dev
-    iproute2 procps
+    iproute2 procps nftables
     # The lab checks of the command line under sudo (tests/lab/helper-check.sh).
     sudo
     xvfb xauth imagemagick

@@ -10,6 +10,15 @@
 #   lab.sh host-link ID OCTET up|down
 #                              take the link of host 192.168.1.OCTET down (it
 #                              vanishes from the LAN) or bring it back
+#   lab.sh host-mac ID OCTET MAC
+#                              give host 192.168.1.OCTET another MAC (a device
+#                              swapped on the same address)
+#   lab.sh host-address ID OCTET ADDRESS add|del
+#                              host 192.168.1.OCTET answers (or no longer) on
+#                              one more address of the LAN as well (two devices
+#                              on one address: an address conflict)
+#   lab.sh loss ID PERCENT     drop each frame that crosses the LAN's switch with
+#                              this probability (0-100; 0 removes the rule)
 #   lab.sh down ID             remove the lab (processes, namespaces, /etc/netns dirs)
 #   lab.sh list                ids of the labs that exist now
 #   lab.sh sweep               remove labs whose owner process has gone
@@ -42,6 +51,15 @@
 #                          evenly over it (offset 1, 1+STEP, ...; STEP =
 #                          65533/COUNT, exported as QAMO_LAB_FLAT_STEP); for the
 #                          sweep benchmark
+#   --busy-lan COUNT       host namespace "hb" (MAC 02:10:00:00:cc:01) answers on
+#                          COUNT more addresses of the LAN, 192.168.1.100 on
+#                          (at most 150; not with --demo), as a busy switch port
+#                          would: with the standard hosts a /24 with COUNT+6
+#                          answering addresses (h50 answers ARP only)
+#   --loss PERCENT         the LAN's switch drops each frame it forwards with
+#                          this probability, in both directions (an nftables
+#                          bridge rule with numgen random; needs nft); as on a
+#                          weak Wi-Fi link or a flaky patch cable
 #   --forger               host namespace "hf", 192.168.1.80 (MAC
 #                          02:10:00:00:00:80): its kernel ignores echo; a forger
 #                          answers each echo request at once with a forged ICMP
@@ -339,6 +357,64 @@ build_flat_hosts() {
     ip -n "$NS_PC" addr add 10.30.255.254/16 dev eth0
 }
 
+# The "hb" host of --busy-lan: COUNT addresses of the LAN from .100 on.
+build_busy_lan() {
+    local count=$1 i batch=""
+    local ns
+    ns=$(ns_name "$LAB_ID" hb)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" phb 02:10:00:00:cc:01 192.168.1.100/24
+    for ((i = 1; i < count; i++)); do
+        batch+="addr add 192.168.1.$((100 + i))/24 dev eth0"$'\n'
+    done
+    [[ -z $batch ]] || ip -n "$ns" -batch - <<<"$batch"
+}
+
+# set_loss NAMESPACE PERCENT: the bridge's random frame loss (0: none).
+set_loss() {
+    local ns=$1 percent=$2
+    ip netns exec "$ns" nft delete table bridge qamo_loss 2>/dev/null || true
+    ((percent > 0)) || return 0
+    ip netns exec "$ns" nft -f - <<EOF
+table bridge qamo_loss {
+    chain forward {
+        type filter hook forward priority 0; policy accept;
+        numgen random mod 100 < $percent drop
+    }
+}
+EOF
+}
+
+lab_loss() {
+    local id=$1 percent=$2
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    [[ $percent =~ ^[0-9]+$ ]] && ((percent <= 100)) || die "loss: a percentage, 0 to 100"
+    lab_namespaces "$id" | grep -qx "$(ns_name "$id" br)" || die "no lab $id"
+    set_loss "$(ns_name "$id" br)" "$percent"
+}
+
+lab_host_address() {
+    local id=$1 octet=$2 address=$3 action=$4 ns
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    [[ $octet =~ ^[0-9]+$ ]] || die "host-address: the host's last octet, e.g. 30"
+    [[ $address =~ ^192\.168\.1\.[0-9]+$ ]] || die "host-address: an address of the LAN, 192.168.1.x"
+    [[ $action == add || $action == del ]] || die "host-address: add or del"
+    ns=$(host_namespace "$id" "$octet")
+    lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
+    ip -n "$ns" addr "$action" "$address/24" dev eth0
+}
+
+lab_host_mac() {
+    local id=$1 octet=$2 mac=$3 ns
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    [[ $octet =~ ^[0-9]+$ ]] || die "host-mac: the host's last octet, e.g. 10"
+    [[ $mac =~ ^([0-9a-f]{2}:){5}[0-9a-f]{2}$ ]] || die "host-mac: a MAC such as 02:10:00:00:01:10"
+    ns=$(host_namespace "$id" "$octet")
+    lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
+    ip -n "$ns" link set eth0 address "$mac"
+}
+
 # The forger of --forger (qamo-lab-listen --forge-unreachable).
 build_forger() {
     local ns
@@ -407,6 +483,8 @@ export QAMO_LAB_FLAT_STEP=$((65533 / FLAT_HOSTS))
 export QAMO_LAB_FLAT_MAC=02:10:00:00:bb:01
 EOF
     fi
+    ((BUSY_LAN > 0)) && echo "export QAMO_LAB_BUSY_COUNT=$BUSY_LAN" >>"$STATE_DIR/env"
+    echo "export QAMO_LAB_LOSS=$LOSS" >>"$STATE_DIR/env"
     ((FORGER)) && echo "export QAMO_LAB_FORGED=192.168.1.80" >>"$STATE_DIR/env"
     ((NEIGHBOUR_LOAD > 0)) && echo "export QAMO_LAB_NEIGHBOUR_LOAD=$NEIGHBOUR_LOAD" >>"$STATE_DIR/env"
     if ((SECOND_INTERFACE)); then
@@ -504,6 +582,8 @@ lab_up() {
     FLAT_HOSTS=0
     FORGER=0
     NEIGHBOUR_LOAD=0
+    BUSY_LAN=0
+    LOSS=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -517,6 +597,8 @@ lab_up() {
         --demo) DEMO=1; shift ;;
         --many-hosts) MANY_HOSTS=$2; shift 2 ;;
         --flat16) FLAT_HOSTS=$2; shift 2 ;;
+        --busy-lan) BUSY_LAN=$2; shift 2 ;;
+        --loss) LOSS=$2; shift 2 ;;
         --forger) FORGER=1; shift ;;
         --neighbour-load) NEIGHBOUR_LOAD=$2; shift 2 ;;
         *) die "unknown option: $1" ;;
@@ -524,7 +606,14 @@ lab_up() {
     done
     [[ $owner =~ ^[0-9]+$ ]] || die "--owner needs a process id"
     [[ $MANY_HOSTS =~ ^[0-9]+$ ]] && ((MANY_HOSTS <= 2000)) || die "--many-hosts needs a count up to 2000"
-    [[ $FLAT_HOSTS =~ ^[0-9]+$ ]] && ((FLAT_HOSTS <= 2000)) || die "--flat16 needs a count up to 2000"
+    [[ $FLAT_HOSTS =~ ^[0-9]+$ ]] && ((FLAT_HOSTS <= 5000)) || die "--flat16 needs a count up to 5000"
+    [[ $BUSY_LAN =~ ^[0-9]+$ ]] && ((BUSY_LAN <= 150)) || die "--busy-lan needs a count up to 150"
+    ((BUSY_LAN == 0 || DEMO == 0)) || die "--busy-lan and --demo share addresses"
+    [[ $LOSS =~ ^[0-9]+$ ]] && ((LOSS <= 100)) || die "--loss needs a percentage, 0 to 100"
+    if ((LOSS > 0)) && ! command -v nft >/dev/null; then
+        echo "lab.sh: --loss needs nft (tools/install-deps.sh); skipped" >&2
+        exit $SKIP_STATUS
+    fi
     [[ $NEIGHBOUR_LOAD =~ ^[0-9]+$ ]] && ((NEIGHBOUR_LOAD <= 2000)) ||
         die "--neighbour-load needs a count up to 2000"
 
@@ -592,9 +681,12 @@ lab_up() {
     ((DEMO)) && build_demo_hosts
     ((MANY_HOSTS > 0)) && build_many_hosts "$MANY_HOSTS"
     ((FLAT_HOSTS > 0)) && build_flat_hosts "$FLAT_HOSTS"
+    ((BUSY_LAN > 0)) && build_busy_lan "$BUSY_LAN"
     ((FORGER)) && build_forger
     ((NEIGHBOUR_LOAD > 0)) && build_neighbour_load "$NEIGHBOUR_LOAD"
     listeners_ready
+    # Last: nothing above waits through a lossy switch.
+    ((LOSS > 0)) && set_loss "$NS_BR" "$LOSS"
 
     write_env
     trap - EXIT INT TERM
@@ -642,6 +734,9 @@ main() {
     env) cat "$STATE_ROOT/${1:?lab id}/env" ;;
     exec) lab_exec "${1:?lab id}" "${@:2}" ;;
     host-link) lab_host_link "${1:?lab id}" "${2:?host octet}" "${3:?up or down}" ;;
+    host-mac) lab_host_mac "${1:?lab id}" "${2:?host octet}" "${3:?MAC}" ;;
+    host-address) lab_host_address "${1:?lab id}" "${2:?host octet}" "${3:?address}" "${4:?add or del}" ;;
+    loss) lab_loss "${1:?lab id}" "${2:?percent}" ;;
     list) lab_ids ;;
     sweep) lab_sweep ;;
     *) sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//' >&2; exit 2 ;;

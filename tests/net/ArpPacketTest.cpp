@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <linux/if_ether.h>
+#include <linux/if_packet.h>
 
 #include <cstring>
 
@@ -28,9 +30,14 @@ TEST(ArpPacket, ARequestIsReadBackOnlyWhenTurnedIntoAReply) {
     std::memcpy(packet.data() + 8, answerMac, 6);
     const std::uint32_t answering = Address("192.168.1.10");
     std::memcpy(packet.data() + 14, &answering, 4);
+    // It answers the asker, 192.168.1.20.
+    std::memcpy(packet.data() + 18, mac, 6);
+    const std::uint32_t asker = Address("192.168.1.20");
+    std::memcpy(packet.data() + 24, &asker, 4);
     const auto reply = ReadArpReply(packet.data(), packet.size());
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->sender, answering);
+    EXPECT_EQ(reply->target, asker);
     EXPECT_EQ(std::memcmp(reply->mac.data(), answerMac, 6), 0);
 
     // Cut short, another hardware type, another address length: nothing.
@@ -51,9 +58,11 @@ TEST(ArpPacket, TheFilterEndsInKeepOrDropAndItsJumpsStayInside) {
         if (BPF_CLASS(step.code) == BPF_JMP) {
             EXPECT_LT(i + 1 + step.jt, program.size()) << i;
             EXPECT_LT(i + 1 + step.jf, program.size()) << i;
-            // Every failed test drops the packet.
-            EXPECT_EQ(program[i + 1 + step.jf].code, BPF_RET | BPF_K) << i;
-            EXPECT_EQ(program[i + 1 + step.jf].k, 0u) << i;
+            // Every failed test drops the packet, or asks the same field
+            // once more (the packet type: this host or broadcast).
+            const sock_filter& failed = program[i + 1 + step.jf];
+            const bool drops = failed.code == (BPF_RET | BPF_K) && failed.k == 0;
+            EXPECT_TRUE(drops || BPF_CLASS(failed.code) == BPF_JMP) << i;
         }
     }
     EXPECT_EQ(program.back().code, BPF_RET | BPF_K);
@@ -88,6 +97,91 @@ TEST(IcmpErrorSender, OnlyTheTargetItsGatewayAndThisPcMayEndARequest) {
         EXPECT_EQ(IcmpErrorSenderAllowed(Address(example.sender), beyond), example.beyondAllowed)
             << example.sender;
     }
+}
+
+// Runs the filter as the kernel would on a SOCK_DGRAM packet socket: the
+// opcodes it uses, the frame's protocol and packet type as ancillary data.
+std::uint32_t RunFilter(const std::vector<sock_filter>& program, const unsigned char* packet,
+                        std::size_t length, std::uint16_t protocol, std::uint8_t packetType) {
+    std::uint32_t accumulator = 0;
+    for (std::size_t pc = 0; pc < program.size(); ++pc) {
+        const sock_filter& op = program[pc];
+        const auto load = [&](std::size_t bytes) -> bool {
+            if (op.k == static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)) {
+                accumulator = protocol;
+            } else if (op.k == static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)) {
+                accumulator = packetType;
+            } else {
+                if (op.k + bytes > length) return false;
+                accumulator = 0;
+                for (std::size_t i = 0; i < bytes; ++i) accumulator = (accumulator << 8) | packet[op.k + i];
+            }
+            return true;
+        };
+        switch (op.code) {
+        case BPF_LD | BPF_H | BPF_ABS:
+            if (!load(2)) return 0;
+            break;
+        case BPF_LD | BPF_B | BPF_ABS:
+            if (!load(1)) return 0;
+            break;
+        case BPF_LD | BPF_W | BPF_ABS:
+            if (!load(4)) return 0;
+            break;
+        case BPF_JMP | BPF_JEQ | BPF_K:
+            pc += accumulator == op.k ? op.jt : op.jf;
+            break;
+        case BPF_RET | BPF_K:
+            return op.k;
+        default:
+            ADD_FAILURE() << "opcode " << op.code;
+            return 0;
+        }
+    }
+    ADD_FAILURE() << "ran off the end";
+    return 0;
+}
+
+TEST(ArpPacket, TheFilterKeepsRepliesToThisPcOrBroadcastAndNothingElse) {
+    const unsigned char mac[6] = {0x02, 0x10, 0x00, 0x00, 0x00, 0x20};
+    const auto request = BuildArpRequest(mac, Address("192.168.1.20"), Address("192.168.1.10"));
+    auto reply = request;
+    reply[7] = 2;
+    const auto program = ArpReplyFilterProgram();
+    struct Case {
+        const char* name;
+        const unsigned char* packet;
+        std::uint16_t protocol;
+        std::uint8_t packetType;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"reply to this host", reply.data(), ETH_P_ARP, PACKET_HOST, true},
+        {"reply to broadcast", reply.data(), ETH_P_ARP, PACKET_BROADCAST, true},
+        {"reply to another host", reply.data(), ETH_P_ARP, PACKET_OTHERHOST, false},
+        {"reply to multicast", reply.data(), ETH_P_ARP, PACKET_MULTICAST, false},
+        {"our own outgoing frame", reply.data(), ETH_P_ARP, PACKET_OUTGOING, false},
+        {"a request to broadcast", request.data(), ETH_P_ARP, PACKET_BROADCAST, false},
+        {"not ARP", reply.data(), ETH_P_IP, PACKET_HOST, false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(RunFilter(program, test.packet, kArpPacketLength, test.protocol, test.packetType) != 0,
+                  test.kept)
+            << test.name;
+}
+
+TEST(ArpPacket, TheIcmpFilterKeepsIcmpToThisPcOnly) {
+    unsigned char icmp[28] = {0x45};
+    icmp[9] = 1;
+    unsigned char udp[28] = {0x45};
+    udp[9] = 17;
+    const auto program = IcmpToHostFilterProgram();
+    EXPECT_NE(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_HOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_BROADCAST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_OTHERHOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_IP, PACKET_OUTGOING), 0U);
+    EXPECT_EQ(RunFilter(program, udp, sizeof udp, ETH_P_IP, PACKET_HOST), 0U);
+    EXPECT_EQ(RunFilter(program, icmp, sizeof icmp, ETH_P_ARP, PACKET_HOST), 0U);
 }
 
 }  // namespace

@@ -173,3 +173,29 @@ TEST_F(EchoPacketTest, AnswerFieldsNameTheRequestAnAnswerBelongsTo) {
 
 }  // namespace
 }  // namespace qamo
+
+namespace qamo {
+namespace {
+
+TEST(EchoPacket, TheFramedEchoRequestCarriesAValidIpv4Header) {
+    const std::uint32_t pc = inet_addr("192.168.1.20");
+    const std::uint32_t host = inet_addr("192.168.1.10");
+    const auto packet = BuildIpv4EchoRequest(pc, host, {0x1234, 0xBEEF}, 7);
+    EXPECT_EQ(packet[0], 0x45);
+    EXPECT_EQ(packet[3], kIpv4EchoLength);
+    EXPECT_EQ(packet[9], 1) << "ICMP";
+    EXPECT_EQ(InternetChecksum(packet.data(), kIpv4HeaderLength), 0) << "header checksum";
+    EXPECT_EQ(InternetChecksum(packet.data() + kIpv4HeaderLength, kEchoHeaderLength), 0) << "ICMP checksum";
+    std::uint32_t source = 0;
+    std::uint32_t destination = 0;
+    std::memcpy(&source, packet.data() + 12, 4);
+    std::memcpy(&destination, packet.data() + 16, 4);
+    EXPECT_EQ(source, pc);
+    EXPECT_EQ(destination, host);
+    // The ICMP part is the request the kernel's socket would send.
+    const auto plain = BuildEchoRequest({0x1234, 0xBEEF});
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), packet.begin() + kIpv4HeaderLength));
+}
+
+}  // namespace
+}  // namespace qamo

@@ -119,6 +119,10 @@ TEST_F(LabDroppedPrivilege, HelperFindsEchoAnswersSweepsAndMacs) {
         {"192.168.1.10", "192.168.1.60", "198.51.100.7", "192.168.1.30"}, 500,
         [&](std::size_t index, const SweepEcho& echo) { outcomes[index] = echo.echo; }, {}));
     EXPECT_EQ(outcomes, (std::map<std::size_t, int>{{0, 1}, {1, 0}, {2, -1}, {3, 1}}));
+    // The loss it measured comes back too: no frame lost in this lab.
+    const SweepLoss loss = probes.EchoSweeper().LastLoss();
+    EXPECT_EQ(loss.answered, 2U);
+    EXPECT_EQ(loss.answeredLate, 0U);
 
     EXPECT_EQ(RawOrPacketDescriptors(), std::vector<std::string>{})
         << "this process holds no raw or packet socket";

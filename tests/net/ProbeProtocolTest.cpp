@@ -90,10 +90,10 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
     outcomes.id = 5;
     outcomes.outcomes.resize(3);
     outcomes.outcomes[0] = {
-        65535, EchoCode::Answered, kOutcomeMacKnown | kOutcomeArpAnswered, {1, 2, 3, 4, 5, 6}};
-    outcomes.outcomes[1] = {0, EchoCode::NoAnswer, kOutcomeArpAnswered, {}};
-    outcomes.outcomes[2] = {7, EchoCode::Failed, kOutcomeNotSent, {}};
-    outcomes.outcomes.push_back({8, EchoCode::NotSent, kOutcomeNeighbourTable, {}});
+        65535, EchoCode::Answered, kOutcomeMacKnown | kOutcomeArpAnswered, {1, 2, 3, 4, 5, 6}, {}};
+    outcomes.outcomes[1] = {0, EchoCode::NoAnswer, kOutcomeArpAnswered, {}, {}};
+    outcomes.outcomes[2] = {7, EchoCode::Failed, kOutcomeNotSent, {}, {}};
+    outcomes.outcomes.push_back({8, EchoCode::NotSent, kOutcomeNeighbourTable, {}, {}});
     Reply done;
     done.type = ReplyType::SweepDone;
     done.id = 5;
@@ -103,8 +103,17 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
     refused.type = ReplyType::Refused;
     refused.id = 6;
     refused.reason = RefusalReason::BadTimeout;
+    Reply conflict;
+    conflict.type = ReplyType::SweepConflict;
+    conflict.id = 5;
+    conflict.index = 65535;
+    conflict.mac = {0x02, 0x10, 0, 0, 0x01, 0x10};
+    Reply loss;
+    loss.type = ReplyType::SweepLoss;
+    loss.id = 5;
+    loss.loss = {121, 14, 5};
 
-    for (const Reply& reply : {hello, ping, mac, outcomes, done, refused}) {
+    for (const Reply& reply : {hello, ping, mac, outcomes, done, refused, conflict, loss}) {
         const std::optional<Reply> read = ReadReply(WriteReply(reply));
         ASSERT_TRUE(read) << static_cast<int>(reply.type);
         EXPECT_EQ(read->type, reply.type);
@@ -117,6 +126,10 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
         EXPECT_EQ(read->completed, reply.completed);
         EXPECT_EQ(read->count, reply.count);
         EXPECT_EQ(read->reason, reply.reason);
+        EXPECT_EQ(read->index, reply.index);
+        EXPECT_EQ(read->loss.answered, reply.loss.answered);
+        EXPECT_EQ(read->loss.answeredLate, reply.loss.answeredLate);
+        EXPECT_EQ(read->loss.maxTries, reply.loss.maxTries);
         ASSERT_EQ(read->outcomes.size(), reply.outcomes.size());
         for (std::size_t i = 0; i < reply.outcomes.size(); ++i) {
             EXPECT_EQ(read->outcomes[i].index, reply.outcomes[i].index);
@@ -184,6 +197,13 @@ TEST(ProbeProtocol, ReplyReaderRefusesMalformedMessages) {
         {"refusal reason 0", With(Header(0x86), {0, 0, 0, 0})},
         {"refusal reason 5", With(Header(0x86), {5, 0, 0, 0})},
         {"a request type as reply", With(Header(1), {192, 168, 1, 10, 0xF4, 0x01, 0, 0})},
+        {"conflict index above a /16", With(Header(0x87), {0, 0, 1, 0, 1, 2, 3, 4, 5, 6, 0, 0})},
+        {"conflict padding set", With(Header(0x87), {1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0, 1})},
+        {"conflict cut short", With(Header(0x87), {1, 0, 0, 0, 1, 2, 3, 4, 5, 6, 0})},
+        {"more late than answered", With(Header(0x88), {3, 0, 0, 0, 4, 0, 0, 0, 2, 0, 0, 0})},
+        {"no tries", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0})},
+        {"tries above the bound", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 65, 0, 0, 0})},
+        {"loss body long", With(Header(0x88), {3, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0})},
     };
     for (const auto& [name, message] : cases) EXPECT_FALSE(ReadReply(message)) << name;
 }

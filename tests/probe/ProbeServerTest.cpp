@@ -97,6 +97,15 @@ std::vector<std::string> Describe(const std::vector<Message>& replies) {
         case ReplyType::Refused:
             lines.push_back("refused " + id + ": " + std::to_string(static_cast<int>(reply->reason)));
             break;
+        case ReplyType::SweepConflict:
+            lines.push_back("conflict " + id + ": " + std::to_string(reply->index) + " mac " +
+                            std::to_string(reply->mac[5]));
+            break;
+        case ReplyType::SweepLoss:
+            lines.push_back("loss " + id + ": " + std::to_string(reply->loss.answered) + " " +
+                            std::to_string(reply->loss.answeredLate) + " " +
+                            std::to_string(reply->loss.maxTries));
+            break;
         }
     }
     return lines;
@@ -226,6 +235,21 @@ TEST(ProbeServerTest, SweepsOnlyTheTargetsPreparedForThem) {
          {},
          {"refused 5: 1", "refused 5: 3"},
          {}},
+        {"a second MAC goes ahead of its address's row, the loss ahead of the end",
+         {TargetsMessage(5, {"10.0.0.1", "10.0.0.2", "10.0.0.3"}), RunMessage(5, 3)},
+         [](ScriptedEngine& e) {
+             e.conflicts[0] = MacBytes{0x02, 0x10, 0, 0, 0, 0x77};
+             e.loss = {2, 1, 4};
+         },
+         {"conflict 5: 0 mac 119", "outcomes 5: 0+ 1- 2+", "loss 5: 2 1 4", "done 5: completed 3"},
+         {SweepCall(3)}},
+        {"a sweep without loss says nothing of it",
+         {TargetsMessage(5, {"10.0.0.1"}), RunMessage(5, 1)},
+         [](ScriptedEngine& e) {
+             e.loss = {1, 0, 3};
+         },
+         {"outcomes 5: 0+", "done 5: completed 1"},
+         {SweepCall(1)}},
         {"an engine that cannot sweep",
          {TargetsMessage(5, {"10.0.0.1", "10.0.0.2"}), RunMessage(5, 2)},
          [](ScriptedEngine& e) { e.sweepThrows = true; },

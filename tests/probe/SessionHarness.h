@@ -16,6 +16,7 @@
 #include <sys/socket.h>
 
 #include <cstdio>
+#include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -40,12 +41,17 @@ public:
     // A sweep reports these indexes (default: every target once, in order).
     std::optional<std::vector<std::uint32_t>> sweepIndexes;
     bool sweepThrows = false;
+    // A second MAC that answered ARP for these indexes, and the loss the
+    // sweep reports afterwards.
+    std::map<std::uint32_t, MacBytes> conflicts;
+    SweepLossCounts loss;
 
     // What the server asked, one line per call: "ping 10.0.0.1 500",
     // "arp 10.0.0.2 400", "sweep 3 500 gap 250 arp 1000".
     std::vector<std::string> calls;
 
     EngineAbilities Abilities() override { return abilities; }
+    SweepLossCounts LastSweepLoss() const override { return loss; }
 
     EchoCode Ping(Ipv4Address address, std::uint32_t timeoutMs) override {
         calls.push_back("ping " + address.ToText() + " " + std::to_string(timeoutMs));
@@ -79,6 +85,8 @@ public:
                 outcome.flags = kOutcomeArpAnswered | kOutcomeMacKnown;
                 outcome.mac = {0x02, 0, 0, 0, 0, static_cast<std::uint8_t>(index)};
             }
+            const auto conflict = conflicts.find(index);
+            if (conflict != conflicts.end()) outcome.conflictMac = conflict->second;
             onOutcome(outcome);
         }
         if (sweepThrows) throw std::runtime_error("no socket");
