@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     // --help, --version and "addresses" send nothing and start none.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandSendsProbes(args)
-                                          ? qamo::PrepareProbeHelpers()
+                                          ? qamo::PrepareProbeHelpers(qamo::CommandListens(args) ? 3 : 2)
                                           : qamo::ProbeHelperSource(qamo::FindProbeHelper());
 
     if (commandLine) {

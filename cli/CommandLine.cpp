@@ -420,6 +420,12 @@ bool CommandSendsProbes(const std::vector<std::string>& args) {
            parsed.command->command != CliCommand::Addresses;
 }
 
+bool CommandListens(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return parsed.command && parsed.command->action == CliAction::Run &&
+           parsed.command->command == CliCommand::Watch;
+}
+
 bool IsCommandLineInvocation(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
     // Everything that is not an option of the window goes to the command

@@ -87,6 +87,10 @@ void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal);
 // "addresses" and usage errors send nothing.
 bool CommandSendsProbes(const std::vector<std::string>& args);
 
+// True when args run a watch, which listens through a probe helper of its
+// own (one more to start while the process may still give it privilege).
+bool CommandListens(const std::vector<std::string>& args);
+
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the
 // window (-platform, -style, ... with their values). A command word, --help

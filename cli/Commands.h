@@ -49,7 +49,8 @@ struct CliEnvironment {
     // watch: what hears devices announce themselves (null: this platform
     // cannot listen), this PC's networks (empty function: the /24 of each
     // own address), the pause between sweeps and the clock of the events.
-    std::function<std::unique_ptr<WatchListener>()> makeWatchListener;
+    // makeWatchListener's argument: an address whose interface to listen on.
+    std::function<std::unique_ptr<WatchListener>(const std::string& nearAddress)> makeWatchListener;
     std::function<std::vector<LocalNetwork>()> localNetworks;
     WatchWait watchWait;
     std::function<WatchTime()> watchClock;

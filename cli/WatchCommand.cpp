@@ -87,7 +87,11 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
         }
     }
     std::unique_ptr<WatchListener> listener;
-    if (environment.makeWatchListener) listener = environment.makeWatchListener();
+    if (environment.makeWatchListener) {
+        const std::string nearAddress =
+            !command.first.empty() ? command.first : (table.empty() ? std::string() : table.front().ip);
+        listener = environment.makeWatchListener(nearAddress);
+    }
     if (!listener && command.passive) {
         environment.err << "qamo-ip: Auf diesem System kann qamo-ip nicht mithören (ARP, DHCP); "
                            "--passive ist daher nicht möglich. Ohne --passive werden die Sweeps gezeigt.\n";

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qamo::probe {
@@ -47,6 +48,7 @@ enum class RequestType : std::uint8_t {
     SweepTargets = 3,  // appends targets to the sweep being prepared under this id
     SweepRun = 4,      // runs the prepared sweep: count, timeoutMs, gapMicros, arpPerSecond
     Cancel = 5,        // ends the request with this id at once (no body)
+    Listen = 6,        // hears ARP and DHCP on an interface until cancelled: interfaceIndex
 };
 
 enum class ReplyType : std::uint8_t {
@@ -56,7 +58,14 @@ enum class ReplyType : std::uint8_t {
     SweepOutcomes = 0x84,  // a list of outcomes of the sweep under way
     SweepDone = 0x85,      // completed (0 when cancelled), outcome count
     Refused = 0x86,        // a well-formed request the helper will not carry out
+    Heard = 0x87,          // one checked announcement a device made (net/AnnouncementFrame.h)
 };
+
+// A heard host name or vendor class is at most this long: the helper's
+// escaped form (printable ASCII, \xNN for the rest) of at most 64 bytes.
+inline constexpr std::size_t kMaxHeardTextBytes = 256;
+// Heard kinds are 1..kLastHeardKind (the values of AnnouncementKind).
+inline constexpr std::uint8_t kLastHeardKind = 5;
 
 // Hello flags: what the helper could keep before it gave up its privilege.
 inline constexpr std::uint32_t kHelloRawIcmp = 1U << 0;
@@ -88,6 +97,7 @@ struct Request {
     std::uint32_t gapMicros = 0;         // SweepRun: 0 = the helper's own pace
     std::uint32_t arpPerSecond = 0;      // SweepRun: 0 = the helper's default
     std::vector<std::uint32_t> targets;  // SweepTargets (network order)
+    std::uint32_t interfaceIndex = 0;    // Listen
 };
 
 struct SweepOutcome {
@@ -109,6 +119,14 @@ struct Reply {
     std::uint32_t count = 0;                           // SweepDone: outcomes sent
     RefusalReason reason = RefusalReason::BadAddress;  // Refused
     std::vector<SweepOutcome> outcomes;                // SweepOutcomes
+    // Heard: the kind (AnnouncementKind's value), the sender's MAC in mac,
+    // the address it uses and the one it asks for (network order, 0: none),
+    // and its DHCP host name and vendor class (printable ASCII only).
+    std::uint8_t heardKind = 0;
+    std::uint32_t heardAddress = 0;
+    std::uint32_t heardRequested = 0;
+    std::string hostName;
+    std::string vendorClass;
 };
 
 using Message = std::vector<unsigned char>;

@@ -1,5 +1,6 @@
 #include "probe/ProbeServer.h"
 
+#include "net/AnnouncementListener.h"
 #include "net/EchoSocket.h"
 #include "net/MacOnLink.h"
 #include "net/ProbeChannel.h"
@@ -108,10 +109,43 @@ bool ProbeServer::Handle(const Request& request) {
         return AddSweepTargets(request);
     case RequestType::SweepRun:
         return RunSweep(request);
+    case RequestType::Listen:
+        return Listen(request);
     case RequestType::Cancel:
         break;
     }
     return true;
+}
+
+bool ProbeServer::Listen(const Request& request) {
+    const UniqueFd socket = DuplicateKeptListenSocket();
+    if (!socket) return Refuse(request.id, RefusalReason::NotPossible);
+    // Every heard announcement goes out as checked fields; the channel
+    // becoming readable (a Cancel, or the peer closing) ends the listening,
+    // and the request loop then reads what came.
+    const ListenEnd end = ListenForAnnouncements(
+        socket.Get(), request.interfaceIndex, m_channel, [&](const Announcement& announcement) {
+            Reply heard;
+            heard.type = ReplyType::Heard;
+            heard.id = request.id;
+            heard.heardKind = static_cast<std::uint8_t>(announcement.kind);
+            std::copy(announcement.mac.begin(), announcement.mac.end(), heard.mac);
+            heard.heardAddress = announcement.address;
+            heard.heardRequested = announcement.requested;
+            heard.hostName = announcement.hostName.substr(0, kMaxHeardTextBytes);
+            heard.vendorClass = announcement.vendorClass.substr(0, kMaxHeardTextBytes);
+            return Send(heard);
+        });
+    switch (end) {
+    case ListenEnd::Cancelled:
+        return true;
+    case ListenEnd::NoSocket:
+    case ListenEnd::NoInterface:
+        return Refuse(request.id, RefusalReason::NotPossible);
+    case ListenEnd::Failed:
+        break;
+    }
+    return false;
 }
 
 bool ProbeServer::Ping(const Request& request) {

@@ -32,6 +32,7 @@ private:
     bool ArpLookup(const Request& request);
     bool AddSweepTargets(const Request& request);
     bool RunSweep(const Request& request);
+    bool Listen(const Request& request);
     bool Send(const Reply& reply);
     bool Refuse(std::uint32_t id, RefusalReason reason);
 

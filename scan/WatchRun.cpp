@@ -43,11 +43,11 @@ bool WatchSession::Sweep(const WatchRequest& request, Probes& probes, std::stop_
     {
         std::lock_guard lock(m_mutex);
         const WatchTime now = m_clock();
-        std::vector<std::string> answered;
+        std::vector<WatchTable::Answer> answered;
         for (const HostRecord& host : state.m_hosts) {
             // A host that drops echo but answered ARP is there all the same.
             if (!host.Has(HOST_REACHABLE) && !host.arpOnly) continue;
-            answered.push_back(host.ip);
+            answered.push_back({host.ip, host.mac});
             for (WatchEvent& event :
                  m_table.Sighted(WatchSighting{WatchSource::Sweep, host.ip, host.mac, {}, {}, true}, now))
                 events.push_back(std::move(event));

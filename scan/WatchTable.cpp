@@ -151,6 +151,7 @@ std::vector<WatchEvent> WatchTable::Sighted(const WatchSighting& sighting, Watch
         added.source = sighting.source;
         added.firstSeen = added.lastSeen = now;
         added.device = StartsWithIgnoringCase(added.mac, m_deviceMacPrefix);
+        added.conflictWith = conflictingMac;
         Place(added, sighting.ip);
         m_hosts.push_back(added);
         if (conflict)
@@ -164,14 +165,17 @@ std::vector<WatchEvent> WatchTable::Sighted(const WatchSighting& sighting, Watch
 
     host->lastSeen = now;
     host->source = sighting.source;
+    // A conflict is said once for each other MAC, not on every sighting.
+    const bool newConflict = conflict && host->conflictWith != conflictingMac;
+    if (conflict) host->conflictWith = conflictingMac;
     if (host->gone) {
         // Back after a silence: new again, where it is now.
         host->gone = false;
         if (!sighting.ip.empty()) Place(*host, sighting.ip);
         if (!sighting.name.empty()) host->name = sighting.name;
         if (!sighting.vendorClass.empty()) host->vendorClass = sighting.vendorClass;
-        events.push_back(Event(WatchEventKind::New, conflict ? WatchChange::Conflict : WatchChange::None,
-                               *host, now, conflict ? conflictingMac : std::string()));
+        events.push_back(Event(WatchEventKind::New, newConflict ? WatchChange::Conflict : WatchChange::None,
+                               *host, now, newConflict ? conflictingMac : std::string()));
         return events;
     }
     if (!sighting.ip.empty() && sighting.ip != host->ip) {
@@ -180,12 +184,12 @@ std::vector<WatchEvent> WatchTable::Sighted(const WatchSighting& sighting, Watch
         if (!sighting.name.empty()) host->name = sighting.name;
         if (!sighting.vendorClass.empty()) host->vendorClass = sighting.vendorClass;
         events.push_back(Event(WatchEventKind::Changed, WatchChange::Address, *host, now, before));
-        if (conflict)
+        if (newConflict)
             events.push_back(
                 Event(WatchEventKind::Changed, WatchChange::Conflict, *host, now, conflictingMac));
         return events;
     }
-    if (conflict)
+    if (newConflict)
         events.push_back(Event(WatchEventKind::Changed, WatchChange::Conflict, *host, now, conflictingMac));
     if (!sighting.vendorClass.empty()) host->vendorClass = sighting.vendorClass;
     if (!sighting.name.empty() && sighting.name != host->name) {
@@ -212,7 +216,7 @@ std::optional<WatchEvent> WatchTable::ServiceTested(const std::string& ip, bool 
 }
 
 std::vector<WatchEvent> WatchTable::SweepEnded(const std::string& first, const std::string& last,
-                                               const std::vector<std::string>& answered, WatchTime now) {
+                                               const std::vector<Answer>& answered, WatchTime now) {
     std::vector<WatchEvent> events;
     const auto low = AddressValue(first);
     const auto high = AddressValue(last);
@@ -221,7 +225,10 @@ std::vector<WatchEvent> WatchTable::SweepEnded(const std::string& first, const s
         if (host.gone) continue;
         const auto address = AddressValue(host.ip);
         if (!address || *address < *low || *address > *high) continue;
-        if (std::find(answered.begin(), answered.end(), host.ip) != answered.end()) continue;
+        const bool heard = std::any_of(answered.begin(), answered.end(), [&](const Answer& answer) {
+            return answer.ip == host.ip && (answer.mac.empty() || host.mac.empty() || answer.mac == host.mac);
+        });
+        if (heard) continue;
         host.gone = true;
         events.push_back(Event(WatchEventKind::Gone, WatchChange::None, host, now));
     }

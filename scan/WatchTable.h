@@ -56,6 +56,8 @@ struct WatchHost {
     bool outside = false;  // its address lies in none of this PC's networks
     // The device-service test of a maker device: -1 not tested, 0 closed, 1 open.
     int service = -1;
+    // The other MAC this host's address conflict was last reported with.
+    std::string conflictWith;
 
     bool operator==(const WatchHost&) const = default;
 };
@@ -109,12 +111,19 @@ public:
     // lastSeen is updated all the same).
     std::vector<WatchEvent> Sighted(const WatchSighting& sighting, WatchTime now);
 
+    // An address that answered a sweep, with the MAC that answered (empty
+    // when the sweep learnt none).
+    struct Answer {
+        std::string ip;
+        std::string mac;
+    };
     // A sweep of first..last (dotted, inclusive) has ended; answered holds
-    // the addresses that answered it (their sightings were passed already).
-    // Every present host with an address in the range that did not answer is
-    // gone. Hosts outside the range are never swept, so never gone by it.
+    // what answered it (their sightings were passed already). Every present
+    // host with an address in the range that did not answer - at its
+    // address, with its MAC where both are known - is gone. Hosts outside the
+    // range are never swept, so never gone by it.
     std::vector<WatchEvent> SweepEnded(const std::string& first, const std::string& last,
-                                       const std::vector<std::string>& answered, WatchTime now);
+                                       const std::vector<Answer>& answered, WatchTime now);
 
     // Present maker devices inside this PC's networks whose service was not
     // tested yet (their addresses).

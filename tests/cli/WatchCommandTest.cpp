@@ -98,7 +98,7 @@ TEST_F(WatchCommandTest, JsonLinesAndTheOutsideSentenceForAnAnnouncedDevice) {
         std::promise<void> heard;
     };
     Announcer* announcer = nullptr;
-    environment.makeWatchListener = [&] {
+    environment.makeWatchListener = [&](const std::string&) {
         auto made = std::make_unique<Announcer>();
         announcer = made.get();
         return std::unique_ptr<WatchListener>(std::move(made));

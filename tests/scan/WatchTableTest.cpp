@@ -44,9 +44,12 @@ TEST(WatchTable, SightingsGiveTheEventsOfWhatChanged) {
         {"a known MAC with a new address",
          {{Swept("10.0.0.5", kPcMac), {New}},
           {Arp("10.0.0.6", kPcMac), {{WatchEventKind::Changed, WatchChange::Address}}}}},
-        {"a second MAC claiming a present host's address is a conflict",
+        {"a second MAC claiming a present host's address is a conflict, said once from each side",
          {{Swept("10.0.0.5", kPcMac), {New}},
-          {Arp("10.0.0.5", kOtherMac), {{WatchEventKind::New, WatchChange::Conflict}}}}},
+          {Arp("10.0.0.5", kOtherMac), {{WatchEventKind::New, WatchChange::Conflict}}},
+          {Arp("10.0.0.5", kOtherMac), {}},
+          {Swept("10.0.0.5", kPcMac), {{WatchEventKind::Changed, WatchChange::Conflict}}},
+          {Swept("10.0.0.5", kPcMac), {}}}},
         {"a known MAC moving onto a present host's address: new address and conflict",
          {{Swept("10.0.0.5", kPcMac), {New}},
           {Swept("10.0.0.6", kOtherMac), {New}},
@@ -106,13 +109,18 @@ TEST(WatchTable, ASweepMakesSilentHostsOfItsRangeGoneOnceAndTheyComeBackNew) {
     table.Sighted(Swept("10.0.0.6", kOtherMac), kStart);
     table.Sighted(Arp("192.168.77.9", kDeviceMac), kStart);  // outside the range: never swept
 
-    auto gone = table.SweepEnded("10.0.0.1", "10.0.0.254", {"10.0.0.6"}, kStart + 5s);
+    auto gone = table.SweepEnded("10.0.0.1", "10.0.0.254", {{"10.0.0.6", kOtherMac}}, kStart + 5s);
     ASSERT_EQ(gone.size(), 1U);
     EXPECT_EQ(gone[0].kind, WatchEventKind::Gone);
     EXPECT_EQ(gone[0].host.ip, "10.0.0.5");
     EXPECT_EQ(gone[0].host.lastSeen, kStart);
     EXPECT_EQ(WatchEventNote(gone[0]), "zuletzt gesehen " + WatchClockText(kStart));
-    EXPECT_TRUE(table.SweepEnded("10.0.0.1", "10.0.0.254", {"10.0.0.6"}, kStart + 10s).empty());
+    EXPECT_TRUE(table.SweepEnded("10.0.0.1", "10.0.0.254", {{"10.0.0.6", kOtherMac}}, kStart + 10s).empty());
+    // Its address answered by another MAC: the host itself is silent.
+    auto answeredByOther =
+        table.SweepEnded("10.0.0.1", "10.0.0.254", {{"10.0.0.6", kDeviceMac}}, kStart + 11s);
+    ASSERT_EQ(answeredByOther.size(), 1U);
+    EXPECT_EQ(answeredByOther[0].host.mac, kOtherMac);
 
     // Its address now answered by another MAC: a replaced device, no conflict.
     auto replaced = table.Sighted(Swept("10.0.0.5", "00:1A:2B:00:00:99"), kStart + 12s);
