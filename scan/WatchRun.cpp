@@ -45,8 +45,11 @@ bool WatchSession::Sweep(const WatchRequest& request, Probes& probes, std::stop_
         const WatchTime now = m_clock();
         std::vector<WatchTable::Answer> answered;
         for (const HostRecord& host : state.m_hosts) {
-            // A host that drops echo but answered ARP is there all the same.
-            if (!host.Has(HOST_REACHABLE) && !host.arpOnly) continue;
+            // A host that drops echo but answered ARP is there all the same;
+            // one that answered echo before is gone when it stops.
+            if (host.Has(HOST_REACHABLE)) m_echoAnswered.insert(host.ip);
+            const bool arpAnswerCounts = host.arpOnly && m_echoAnswered.count(host.ip) == 0;
+            if (!host.Has(HOST_REACHABLE) && !arpAnswerCounts) continue;
             answered.push_back({host.ip, host.mac});
             for (WatchEvent& event :
                  m_table.Sighted(WatchSighting{WatchSource::Sweep, host.ip, host.mac, {}, {}, true}, now))

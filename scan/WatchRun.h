@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <set>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -79,6 +80,11 @@ private:
     WatchTable& m_table;
     WatchObserver& m_observer;
     std::function<WatchTime()> m_clock;
+    // Addresses that answered an echo request in some sweep. The sweep
+    // engine also counts a neighbour entry confirmed a moment ago as an ARP
+    // answer; for such a host that answer outlives the host by the kernel's
+    // reachable time, so only its echo answer counts for it.
+    std::set<std::string> m_echoAnswered;
 };
 
 }  // namespace qamo

@@ -70,6 +70,18 @@ TEST(WatchRun, ResweepsEveryIntervalUntilStoppedAndReportsWhatChanged) {
     EXPECT_EQ(f.observer.events[2].host.lastSeen, WatchTime{} + 1000h);
 }
 
+TEST(WatchRun, AnArpAnswerNoLongerKeepsAHostThatAnsweredEchoBefore) {
+    // The kernel's neighbour entry outlives a host that left: the engine
+    // then reports an ARP answer without an echo answer.
+    WatchFixture f;
+    f.probes.Answering("10.0.0.5", "00:1A:2B:00:00:05").answersArp = true;
+    f.probes.Host("10.0.0.6").answersArp = true;  // drops echo from the start
+    ASSERT_TRUE(f.session.Sweep(f.request, f.probes, {}));
+    f.probes.Host("10.0.0.5").ping = 0;
+    ASSERT_TRUE(f.session.Sweep(f.request, f.probes, {}));
+    EXPECT_EQ(f.Words(), (std::vector<std::string>{"neu 10.0.0.5", "neu 10.0.0.6", "weg 10.0.0.5"}));
+}
+
 TEST(WatchRun, PassiveSendsNothingAndListensUntilStopped) {
     WatchFixture f;
     f.request.passive = true;
