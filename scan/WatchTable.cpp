@@ -10,11 +10,11 @@ namespace qamo {
 namespace {
 
 std::optional<std::uint32_t> AddressValue(const std::string& ip) {
-    const auto octets = ParseIPv4(ip);
-    if (!octets || !OctetsInRange(*octets)) return std::nullopt;
-    std::uint32_t value = 0;
-    for (int octet : *octets) value = (value << 8) | static_cast<std::uint32_t>(octet);
-    return value;
+    const auto octets = Ipv4Address::ParseLax(ip);
+    if (!octets) return std::nullopt;
+    const auto address = Ipv4Address::FromOctets(*octets);
+    if (!address) return std::nullopt;
+    return address->ToHostOrder();
 }
 
 std::uint32_t Mask(int prefixLength) {

@@ -21,7 +21,7 @@ void Check(const qamo::Announcement& announcement) {
     probe::Reply heard;
     heard.type = probe::ReplyType::Heard;
     heard.heardKind = static_cast<std::uint8_t>(announcement.kind);
-    std::copy(announcement.mac.begin(), announcement.mac.end(), heard.mac);
+    std::copy(announcement.mac.begin(), announcement.mac.end(), heard.mac.begin());
     heard.heardAddress = announcement.address;
     heard.heardRequested = announcement.requested;
     heard.hostName = announcement.hostName;
