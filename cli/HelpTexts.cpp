@@ -157,9 +157,10 @@ constexpr const char kWatchHelp[] =
     "\n"
     "Linux: das Mithören übernimmt der Hilfsprozess qamo-ip-probe (nur ARP- und\n"
     "DHCP-Rahmen, kein Promiscuous-Modus). Windows: kein Mithören ohne\n"
-    "Mitschnitt-Treiber; zwischen den Sweeps liest qamo-ip die Nachbartabelle des\n"
-    "PCs (erreichbare Einträge). Ein Gerät, das nur DHCP anfragt oder eine Adresse\n"
-    "außerhalb des Bereichs hat, sieht Windows daher erst, wenn es antwortet.\n";
+    "Mitschnitt-Treiber; es zählen nur die Sweeps (mit den erreichbaren Einträgen\n"
+    "der Nachbartabelle nach jedem Sweep). Ein Gerät, das nur DHCP anfragt oder\n"
+    "eine Adresse außerhalb des Bereichs hat, sieht Windows daher erst, wenn es\n"
+    "im Bereich antwortet.\n";
 
 }  // namespace
 

@@ -82,6 +82,20 @@ TEST(WatchRun, AnArpAnswerNoLongerKeepsAHostThatAnsweredEchoBefore) {
     EXPECT_EQ(f.Words(), (std::vector<std::string>{"neu 10.0.0.5", "neu 10.0.0.6", "weg 10.0.0.5"}));
 }
 
+TEST(WatchRun, WindowsSweepsFindArpOnlyHostsThroughTheNeighbourTable) {
+    // Windows' engine hears no ARP itself: the neighbour table (reachable
+    // entries) tells after each sweep, and no listener runs.
+    WatchFixture f;
+    f.probes.arpFromNeighbourTable = true;
+    f.probes.Answering("10.0.0.5", "00:1A:2B:00:00:05");
+    f.probes.Host("10.0.0.6").answersArp = true;
+    ASSERT_TRUE(f.session.Sweep(f.request, f.probes, {}));
+    EXPECT_EQ(f.Words(), (std::vector<std::string>{"neu 10.0.0.5", "neu 10.0.0.6"}));
+    f.probes.Host("10.0.0.6").answersArp = false;
+    ASSERT_TRUE(f.session.Sweep(f.request, f.probes, {}));
+    EXPECT_EQ(f.Words().back(), "weg 10.0.0.6");
+}
+
 TEST(WatchRun, PassiveSendsNothingAndListensUntilStopped) {
     WatchFixture f;
     f.request.passive = true;
