@@ -420,6 +420,11 @@ bool CommandListens(const std::vector<std::string>& args) {
            parsed.command->command == CliCommand::Watch;
 }
 
+bool CommandNeedsProbeHelper(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return CommandSendsProbes(args) || (parsed.command && parsed.command->action == CliAction::Version);
+}
+
 bool IsCommandLineInvocation(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
     // Everything that is not an option of the window goes to the command

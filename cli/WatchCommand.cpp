@@ -82,7 +82,7 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
             return kExitFailed;
         }
         if (environment.echoSocketMode() == EchoSocketMode::None) {
-            environment.err << NoEchoPrivilegeText();
+            environment.err << NoEchoPrivilegeText(environment.probeHelperPath);
             return kExitNoEchoPrivilege;
         }
     }

@@ -28,6 +28,8 @@ void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
         if (run.probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
+    } catch (const ProbesLost&) {
+        throw;  // the search ends: silence of a lost helper is no answer
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.
