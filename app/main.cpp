@@ -33,7 +33,7 @@ int main(int argc, char* argv[]) {
     // the helper's echo path.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandNeedsProbeHelper(args)
-                                          ? qamo::PrepareProbeHelpers()
+                                          ? qamo::PrepareProbeHelpers(qamo::CommandListens(args) ? 3 : 2)
                                           : qamo::ProbeHelperSource(qamo::FindProbeHelper());
 
     // Neither front end keeps what it was started with: under sudo it becomes

@@ -32,6 +32,7 @@ std::optional<CliCommand> CommandForWord(std::string_view word) {
     if (word == "servers") return CliCommand::Servers;
     if (word == "scan") return CliCommand::Scan;
     if (word == "free") return CliCommand::Free;
+    if (word == "watch") return CliCommand::Watch;
     return std::nullopt;
 }
 
@@ -82,6 +83,9 @@ std::vector<OptionRule> OptionsOf(CliCommand command) {
                 {"--format", true, 'f'},    {"--rate", true, 0}};
     case CliCommand::Addresses:
         return {{"--format", true, 'f'}};
+    case CliCommand::Watch:
+        return {
+            {"--interval", true, 'i'}, {"--passive", false, 0}, {"--format", true, 'f'}, {"--rate", true, 0}};
     case CliCommand::None:
         break;
     }
@@ -127,6 +131,15 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
             return "Ungültige Rate: \"" + value + "\" (erwartet: ARP-Anfragen je Sekunde, 1 bis " +
                    std::to_string(kMaxArpPerSecond) + ")";
         parsed.arpRate = static_cast<std::uint32_t>(rate);
+    } else if (name == "--interval") {
+        const int seconds = IsAllDigits(value) && value.size() <= 5 ? std::stoi(value) : 0;
+        if (seconds < kMinWatchIntervalSeconds || seconds > kMaxWatchIntervalSeconds)
+            return "Ungültiger Abstand für --interval: \"" + value + "\" (erwartet: Sekunden, " +
+                   std::to_string(kMinWatchIntervalSeconds) + " bis " +
+                   std::to_string(kMaxWatchIntervalSeconds) + ")";
+        parsed.intervalSeconds = seconds;
+    } else if (name == "--passive") {
+        parsed.passive = true;
     } else if (name == "--compare") {
         if (value.empty()) return "--compare braucht eine JSON-Datei eines früheren Scans";
         parsed.comparePath = value;
@@ -238,6 +251,7 @@ std::string SetScanRange(ParsedCommand& parsed, std::uint32_t start, std::uint32
 // scan takes FIRST LAST, a block (192.168.1.0/24) or nothing (this PC's /24,
 // found when the run starts).
 std::string ApplyScanRange(ParsedCommand& parsed, const std::vector<std::string>& positionals) {
+    const std::string name = CommandName(parsed.command);
     if (positionals.empty()) {
         parsed.rangeFromThisPc = true;
         return {};
@@ -245,7 +259,7 @@ std::string ApplyScanRange(ParsedCommand& parsed, const std::vector<std::string>
     if (positionals.size() == 1) {
         const std::string& text = positionals[0];
         if (!IsAddressBlockText(text))
-            return "scan braucht eine Start- und eine Endadresse oder einen Block wie 192.168.1.0/24";
+            return name + " braucht eine Start- und eine Endadresse oder einen Block wie 192.168.1.0/24";
         const auto block = ParseAddressBlock(text);
         if (!block)
             return "Ungültiger Block: \"" + text +
@@ -254,7 +268,7 @@ std::string ApplyScanRange(ParsedCommand& parsed, const std::vector<std::string>
             return "Der Block " + text + " enthält keine nutzbare Adresse";
         return SetScanRange(parsed, block->first, block->last);
     }
-    if (positionals.size() > 2) return "Unerwartetes Argument für scan: \"" + positionals[2] + "\"";
+    if (positionals.size() > 2) return "Unerwartetes Argument für " + name + ": \"" + positionals[2] + "\"";
     const auto first = Ipv4Address::Parse(positionals[0]);
     if (!first) return InvalidAddressText("Startadresse", positionals[0]);
     const auto last = Ipv4Address::Parse(positionals[1]);
@@ -275,6 +289,13 @@ std::string ApplyPositionals(ParsedCommand& parsed, const std::vector<std::strin
         return {};
     case CliCommand::Scan:
         return ApplyScanRange(parsed, positionals);
+    case CliCommand::Watch: {
+        // Events are lines: the table's or JSON's, one object a line.
+        if (parsed.formatChosen && parsed.format != OutputFormat::Table &&
+            parsed.format != OutputFormat::Json)
+            return "watch gibt Zeilen (table) oder JSON-Zeilen (json) aus, kein anderes Format";
+        return ApplyScanRange(parsed, positionals);
+    }
     case CliCommand::Free:
         if (positionals.empty()) return "free braucht die Anzahl der gesuchten freien Adressen";
         if (positionals.size() > 1) return "Unerwartetes Argument für free: \"" + positionals[1] + "\"";
@@ -300,6 +321,8 @@ const char* CommandName(CliCommand command) {
         return "scan";
     case CliCommand::Free:
         return "free";
+    case CliCommand::Watch:
+        return "watch";
     case CliCommand::None:
         break;
     }
@@ -389,6 +412,12 @@ bool CommandSendsProbes(const std::vector<std::string>& args) {
     const ParseResult parsed = ParseCommandLine(args);
     return parsed.command && parsed.command->action == CliAction::Run &&
            parsed.command->command != CliCommand::Addresses;
+}
+
+bool CommandListens(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return parsed.command && parsed.command->action == CliAction::Run &&
+           parsed.command->command == CliCommand::Watch;
 }
 
 bool CommandNeedsProbeHelper(const std::vector<std::string>& args) {

@@ -8,6 +8,7 @@
 #include "scan/AddressText.h"
 #include "scan/ResultRows.h"
 #include "scan/ScanOptions.h"
+#include "scan/WatchRun.h"
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,7 @@
 
 namespace qamo {
 
-enum class CliCommand { None, Addresses, Servers, Scan, Free };
+enum class CliCommand { None, Addresses, Servers, Scan, Free, Watch };
 
 enum class CliAction {
     Run,      // run command
@@ -29,7 +30,7 @@ struct ParsedCommand {
     CliAction action = CliAction::Run;
     CliCommand command = CliCommand::None;
 
-    // scan: the range, checked and written back as dotted text, and how many
+    // scan and watch: the range, checked and written back as dotted text, and how many
     // usable addresses it holds (at most kMaxRangeAddresses). Given as FIRST
     // LAST or as a block (192.168.1.0/24); with neither, rangeFromThisPc is
     // set and the run takes the /24 of this PC's first address.
@@ -54,6 +55,10 @@ struct ParsedCommand {
 
     // scan: the earlier JSON result to compare with (--compare FILE)
     std::optional<std::string> comparePath;
+
+    // watch: seconds between two sweeps (--interval) and listen only (--passive)
+    int intervalSeconds = kDefaultWatchIntervalSeconds;
+    bool passive = false;
 
     // servers: selection of the profile combo box (-1: none, that is Public)
     int profileSelection = -1;
@@ -85,6 +90,10 @@ bool CommandSendsProbes(const std::vector<std::string>& args);
 // --version, which names the path echo requests take (the helper's, when it
 // can send them).
 bool CommandNeedsProbeHelper(const std::vector<std::string>& args);
+
+// True when args run a watch, which listens through a probe helper of its
+// own (one more to start while the process may still give it privilege).
+bool CommandListens(const std::vector<std::string>& args);
 
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the

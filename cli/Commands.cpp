@@ -316,6 +316,8 @@ int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {
             return RunSearch(command, environment);
         case CliCommand::Free:
             return RunSearch(command, environment);
+        case CliCommand::Watch:
+            return RunWatchCommand(command, environment);
         case CliCommand::None:
             break;
         }

@@ -11,8 +11,10 @@
 #include "present/EchoPrivilege.h"
 #include "scan/Protocol.h"
 #include "scan/ServerReachability.h"
+#include "scan/WatchRun.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <stop_token>
@@ -49,7 +51,19 @@ struct CliEnvironment {
     std::function<ProtocolTime()> clock;
     // The server test's pause. Empty: a sleep that a stop cuts short.
     SleepFunction sleep;
+
+    // watch: what hears devices announce themselves (null: this platform
+    // cannot listen), this PC's networks (empty function: the /24 of each
+    // own address), the pause between sweeps and the clock of the events.
+    // makeWatchListener's argument: an address whose interface to listen on.
+    std::function<std::unique_ptr<WatchListener>(const std::string& nearAddress)> makeWatchListener;
+    std::function<std::vector<LocalNetwork>()> localNetworks;
+    WatchWait watchWait;
+    std::function<WatchTime()> watchClock;
 };
+
+// The watch command (cli/WatchCommand.cpp): one line per event until Ctrl-C.
+int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment);
 
 // Runs a command with action Run; returns the exit status (cli/ExitStatus.h).
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment);

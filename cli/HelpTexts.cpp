@@ -20,6 +20,8 @@ constexpr const char kGeneralHelp[] =
     "  scan [ERSTE LETZTE|BLOCK]  IP-Bereich durchsuchen (ohne Bereich: das /24\n"
     "                             dieses PCs)\n"
     "  free ANZAHL                freie IP-Adressen suchen\n"
+    "  watch [ERSTE LETZTE|BLOCK] das Netz beobachten: neue, verschwundene und\n"
+    "                             geänderte Geräte, bis Strg-C\n"
     "\n"
     "Optionen:\n"
     "  -h, --help           diese Hilfe (auch nach einem Befehl: qamo-ip scan --help)\n"
@@ -130,6 +132,37 @@ constexpr const char kFreeHelp[] =
     "\n"
     "Ausgabe wie bei scan: auf einem Terminal eine Tabelle, sonst der Protokolltext.\n";
 
+constexpr const char kWatchHelp[] =
+    "Aufruf: qamo-ip watch [ERSTE LETZTE | BLOCK] [-i|--interval S] [--passive]\n"
+    "                      [--rate N] [-f|--format table|json]\n"
+    "\n"
+    "Beobachtet das Netz, bis Strg-C (Exit-Status 0): durchsucht den Bereich (ohne\n"
+    "Bereich: das /24 dieses PCs) alle S Sekunden erneut (parallel) und hört\n"
+    "dazwischen mit, was Geräte von sich melden: ARP-Proben und -Ankündigungen,\n"
+    "Gratuitous ARP, DHCP DISCOVER/REQUEST mit gewünschter Adresse, Hostname und\n"
+    "Herstellerkennung. Eine Zeile je Ereignis, durch Tabulatoren getrennt:\n"
+    "Uhrzeit, neu/weg/geändert, IP, MAC, Hersteller, \"Gerät\" für ein Qamo-Gerät,\n"
+    "Name, wie gesehen (Sweep, ARP, DHCP, Nachbartabelle), Hinweis (\"neue Adresse\",\n"
+    "\"möglicher Adresskonflikt\", \"außerhalb der Netze dieses PCs\", \"Service\n"
+    "offen\"). Ein Gerät mit einer Adresse außerhalb der Netze dieses PCs bekommt\n"
+    "zusätzlich einen Satz auf der Standardfehlerausgabe, welche Adresse der PC\n"
+    "braucht, um es zu erreichen. Neue Qamo-Geräte werden auf den Zelto-Service\n"
+    "getestet. \"weg\" heißt: der nächste Sweep bekam keine Antwort mehr.\n"
+    "\n"
+    "  -i, --interval S     Sekunden zwischen zwei Sweeps (Vorgabe 5, 1 bis 3600)\n"
+    "      --passive        nur mithören, nichts senden (kein Sweep, kein\n"
+    "                       Service-Test); nur unter Linux\n"
+    "      --rate N         höchstens N ARP-Anfragen je Sekunde (Vorgabe 2000)\n"
+    "  -f, --format FORMAT  table (Vorgabe: Zeilen wie oben) oder json (ein\n"
+    "                       JSON-Objekt je Zeile)\n"
+    "\n"
+    "Linux: das Mithören übernimmt der Hilfsprozess qamo-ip-probe (nur ARP- und\n"
+    "DHCP-Rahmen, kein Promiscuous-Modus). Windows: kein Mithören ohne\n"
+    "Mitschnitt-Treiber; es zählen nur die Sweeps (mit den erreichbaren Einträgen\n"
+    "der Nachbartabelle nach jedem Sweep). Ein Gerät, das nur DHCP anfragt oder\n"
+    "eine Adresse außerhalb des Bereichs hat, sieht Windows daher erst, wenn es\n"
+    "im Bereich antwortet.\n";
+
 }  // namespace
 
 std::string HelpText(CliCommand command) {
@@ -142,6 +175,8 @@ std::string HelpText(CliCommand command) {
         return kScanHelp;
     case CliCommand::Free:
         return kFreeHelp;
+    case CliCommand::Watch:
+        return kWatchHelp;
     case CliCommand::None:
         break;
     }

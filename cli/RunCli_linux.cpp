@@ -2,6 +2,7 @@
 #include "cli/RunCli.h"
 
 #include "cli/Commands.h"
+#include "cli/HelperWatchListener.h"
 #include "cli/RunCliWithHelper.h"
 #include "net/ProbeHelperLink.h"
 #include "present/EchoPrivilege.h"
@@ -22,6 +23,11 @@ int RunCommandLine(int argc, char** argv, std::ostream& out, std::ostream& err, 
     };
     run.before = [&](Probes&, const std::vector<std::string>& args, CliEnvironment& environment) {
         environment.echoSocketMode = [helperProbes] { return helperProbes->EchoMode(); };
+        environment.makeWatchListener = [helperProbes](const std::string& nearAddress) {
+            return std::unique_ptr<WatchListener>(
+                std::make_unique<HelperWatchListener>(*helperProbes, nearAddress));
+        };
+        environment.localNetworks = LocalNetworksOfThisPc;
         environment.echoPath = [helperProbes] {
             const EchoSocketMode mode = helperProbes->EchoMode();
             if (helperProbes->HelperSendsEcho())

@@ -199,6 +199,17 @@ void HelperProbes::Prefetch() {
     m_single.Launch(*this);
 }
 
+std::unique_ptr<ProbeHelperLink> HelperProbes::TakeListeningHelper(std::string& error) {
+    std::unique_ptr<ProbeHelperLink> link = TakeHelper();
+    if (!link) {
+        error = m_source.Path().empty() ? "qamo-ip-probe wurde neben qamo-ip nicht gefunden"
+                                        : "der Hilfsprozess qamo-ip-probe startet nicht";
+        return nullptr;
+    }
+    if (!link->AwaitHello(error)) return nullptr;
+    return link;
+}
+
 std::unique_ptr<ProbeHelperLink> HelperProbes::TakeHelper() {
     const std::lock_guard lock(m_sourceMutex);
     return m_source.Take();

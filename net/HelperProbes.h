@@ -89,6 +89,11 @@ public:
     // The helper's path, for messages ("setcap ... PATH"); empty when none.
     const std::string& HelperPath() const { return m_source.Path(); }
 
+    // A helper of its own for a watch's listening (it listens until its
+    // link is closed), ready (Hello read); null and error set when none
+    // could be had.
+    std::unique_ptr<ProbeHelperLink> TakeListeningHelper(std::string& error);
+
 private:
     // One helper for single requests; the sweep has its own (its result
     // handlers ask for MAC addresses while it runs).

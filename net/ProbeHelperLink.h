@@ -83,6 +83,14 @@ public:
     // lost: room for a loaded machine and the helper's own pacing.
     static constexpr std::uint32_t kReplyGraceMs = 5000;
 
+    enum class ListenEnd { Cancelled, Refused, Failed };
+    // Has the helper listen on interfaceIndex for ARP and DHCP announcements
+    // and hands each (a Heard reply: checked fields, never a frame) to
+    // onHeard, until cancelFd becomes readable. The link is of no further
+    // use afterwards: give a watch a helper of its own.
+    ListenEnd Listen(std::uint32_t interfaceIndex, const std::function<void(const probe::Reply&)>& onHeard,
+                     int cancelFd);
+
 private:
     ProbeHelperLink(UniqueFd channel, pid_t pid) : m_channel(std::move(channel)), m_pid(pid) {}
 

@@ -378,4 +378,34 @@ ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
     }
 }
 
+ProbeHelperLink::ListenEnd ProbeHelperLink::Listen(std::uint32_t interfaceIndex,
+                                                   const std::function<void(const probe::Reply&)>& onHeard,
+                                                   int cancelFd) {
+    probe::Request listen;
+    listen.type = probe::RequestType::Listen;
+    listen.id = ++m_lastId;
+    listen.interfaceIndex = interfaceIndex;
+    if (!Send(listen)) return ListenEnd::Failed;
+    for (;;) {
+        probe::Reply reply;
+        switch (Next(reply, cancelFd, -1)) {
+        case Wait::Broken:
+            return ListenEnd::Failed;
+        case Wait::Cancelled:
+            // The helper listens until its channel closes: this link ends.
+            Break();
+            return ListenEnd::Cancelled;
+        case Wait::Message:
+            break;
+        }
+        if (reply.id != listen.id) continue;
+        if (reply.type == probe::ReplyType::Refused) return ListenEnd::Refused;
+        if (reply.type != probe::ReplyType::Heard) {
+            Break();
+            return ListenEnd::Failed;
+        }
+        onHeard(reply);
+    }
+}
+
 }  // namespace qamo

@@ -114,6 +114,9 @@ Message WriteRequest(const Request& request) {
         break;
     case RequestType::Cancel:
         break;
+    case RequestType::Listen:
+        writer.U32(request.interfaceIndex);
+        break;
     }
     return writer.Take();
 }
@@ -160,6 +163,17 @@ Message WriteReply(const Reply& reply) {
         writer.U32(reply.loss.answeredLate);
         writer.U32(reply.loss.maxTries);
         break;
+    case ReplyType::Heard:
+        writer.U8(reply.heardKind);
+        writer.Bytes(reply.mac.data(), 6);
+        writer.Address(Ipv4Address::FromNetworkOrder(reply.heardAddress));
+        writer.Address(Ipv4Address::FromNetworkOrder(reply.heardRequested));
+        writer.U16(static_cast<std::uint16_t>(reply.hostName.size()));
+        writer.U16(static_cast<std::uint16_t>(reply.vendorClass.size()));
+        writer.Bytes(reinterpret_cast<const unsigned char*>(reply.hostName.data()), reply.hostName.size());
+        writer.Bytes(reinterpret_cast<const unsigned char*>(reply.vendorClass.data()),
+                     reply.vendorClass.size());
+        break;
     }
     return writer.Take();
 }
@@ -200,6 +214,11 @@ std::optional<Request> ReadRequest(const unsigned char* data, std::size_t size) 
     case static_cast<std::uint8_t>(RequestType::Cancel):
         if (reader.Left() != 0) return std::nullopt;
         request.type = RequestType::Cancel;
+        return request;
+    case static_cast<std::uint8_t>(RequestType::Listen):
+        if (reader.Left() != 4) return std::nullopt;
+        request.type = RequestType::Listen;
+        request.interfaceIndex = reader.U32();
         return request;
     default:
         return std::nullopt;
@@ -305,6 +324,29 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
         reply.reason = static_cast<RefusalReason>(reason);
         return reply;
     }
+    case static_cast<std::uint8_t>(ReplyType::Heard): {
+        constexpr std::size_t kFixed = 1 + 6 + 4 + 4 + 2 + 2;
+        if (reader.Left() < kFixed) return std::nullopt;
+        reply.type = ReplyType::Heard;
+        reply.heardKind = reader.U8();
+        reader.Bytes(reply.mac.data(), 6);
+        reply.heardAddress = reader.Address().ToNetworkOrder();
+        reply.heardRequested = reader.Address().ToNetworkOrder();
+        const std::size_t nameSize = reader.U16();
+        const std::size_t vendorSize = reader.U16();
+        if (reply.heardKind < 1 || reply.heardKind > kLastHeardKind || nameSize > kMaxHeardTextBytes ||
+            vendorSize > kMaxHeardTextBytes || reader.Left() != nameSize + vendorSize)
+            return std::nullopt;
+        reply.hostName.resize(nameSize);
+        reply.vendorClass.resize(vendorSize);
+        reader.Bytes(reinterpret_cast<unsigned char*>(reply.hostName.data()), nameSize);
+        reader.Bytes(reinterpret_cast<unsigned char*>(reply.vendorClass.data()), vendorSize);
+        const auto printable = [](const std::string& text) {
+            return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        };
+        if (!printable(reply.hostName) || !printable(reply.vendorClass)) return std::nullopt;
+        return reply;
+    }
     default:
         return std::nullopt;
     }
@@ -337,6 +379,10 @@ std::optional<RefusalReason> RequestProblem(const Request& request) {
         if (request.timeoutMs == 0 || request.timeoutMs > kMaxEchoTimeoutMs) return RefusalReason::BadTimeout;
         return std::nullopt;
     case RequestType::Cancel:
+        return std::nullopt;
+    case RequestType::Listen:
+        // Which interfaces exist is the helper's to check.
+        if (request.interfaceIndex == 0) return RefusalReason::NotPossible;
         return std::nullopt;
     }
     return RefusalReason::BadSweep;

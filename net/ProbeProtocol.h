@@ -51,6 +51,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace qamo::probe {
@@ -100,6 +101,7 @@ enum class RequestType : std::uint8_t {
     SweepTargets = 3,  // appends targets to the sweep being prepared under this id
     SweepRun = 4,      // runs the prepared sweep: count, timeoutMs, gapMicros, arpPerSecond
     Cancel = 5,        // ends the request under way at once (no body; see above)
+    Listen = 6,        // hears ARP and DHCP on an interface until cancelled: interfaceIndex
 };
 
 enum class ReplyType : std::uint8_t {
@@ -115,7 +117,14 @@ enum class ReplyType : std::uint8_t {
     // Before SweepDone, only when answers came only to later tries: answered,
     // answeredLate, maxTries (net/EchoSweep.h, SweepLoss).
     SweepLoss = 0x88,
+    Heard = 0x89,          // one checked announcement a device made (net/AnnouncementFrame.h)
 };
+
+// A heard host name or vendor class is at most this long: the helper's
+// escaped form (printable ASCII, \xNN for the rest) of at most 64 bytes.
+inline constexpr std::size_t kMaxHeardTextBytes = 256;
+// Heard kinds are 1..kLastHeardKind (the values of AnnouncementKind).
+inline constexpr std::uint8_t kLastHeardKind = 5;
 
 // Hello flags: what the helper could keep before it gave up its privilege.
 inline constexpr std::uint32_t kHelloRawIcmp = 1U << 0;
@@ -151,6 +160,7 @@ struct Request {
     std::uint32_t gapMicros = 0;       // SweepRun: 0 = the helper's own pace
     std::uint32_t arpPerSecond = 0;    // SweepRun: 0 = the helper's default
     std::vector<Ipv4Address> targets;  // SweepTargets
+    std::uint32_t interfaceIndex = 0;  // Listen
 };
 
 struct SweepOutcome {
@@ -184,6 +194,14 @@ struct Reply {
     std::vector<SweepOutcome> outcomes;                // SweepOutcomes
     std::uint32_t index = 0;                           // SweepConflict (mac: the second MAC)
     SweepLossCounts loss;                              // SweepLoss
+    // Heard: the kind (AnnouncementKind's value), the sender's MAC in mac,
+    // the address it uses and the one it asks for (network order, 0: none),
+    // and its DHCP host name and vendor class (printable ASCII only).
+    std::uint8_t heardKind = 0;
+    std::uint32_t heardAddress = 0;
+    std::uint32_t heardRequested = 0;
+    std::string hostName;
+    std::string vendorClass;
 };
 
 using Message = std::vector<unsigned char>;

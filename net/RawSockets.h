@@ -50,6 +50,16 @@ UniqueFd DuplicateKeptSweepArpSocket();
 UniqueFd DuplicateKeptSweepIpSocket();
 UniqueFd DuplicateKeptSweepIcmpSocket();
 
+// A duplicate of the kept listening socket of the watch: a packet socket
+// (SOCK_DGRAM) opened for no protocol, so it receives nothing until it is
+// bound, with the locked filter of net/AnnouncementFrame.h (ARP and DHCP
+// only). Invalid when none was kept.
+UniqueFd DuplicateKeptListenSocket();
+
+// Opens a listening socket as above; invalid without CAP_NET_RAW or when the
+// filter could not be locked.
+UniqueFd OpenListenPacketSocket();
+
 // Opens a raw ICMP socket with the filter above; invalid without CAP_NET_RAW.
 UniqueFd OpenRawIcmpSocket();
 

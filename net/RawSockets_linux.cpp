@@ -1,5 +1,6 @@
 #include "net/RawSockets.h"
 
+#include "net/AnnouncementFrame.h"
 #include "net/ArpPacket.h"
 
 #include <arpa/inet.h>
@@ -19,6 +20,7 @@ struct KeptSockets {
     UniqueFd sweepArp;
     UniqueFd sweepIcmp;
     UniqueFd sweepIp;
+    UniqueFd listen;
 };
 
 // Filled once by KeepRawSockets before any other thread exists; only read
@@ -72,7 +74,17 @@ void KeepRawSockets() {
     if (kept.sweepArp && !LockArpReplyFilter(kept.sweepArp.Get())) kept.sweepArp.Reset();
     if (!kept.sweepIcmp) kept.sweepIcmp = OpenRawIcmpSocket();
     if (!kept.sweepIp) kept.sweepIp = OpenIcmpPacketSocket();
+    if (!kept.listen) kept.listen = OpenListenPacketSocket();
 }
+
+UniqueFd OpenListenPacketSocket() {
+    // Protocol 0: nothing is queued before the watch binds it.
+    UniqueFd fd(::socket(AF_PACKET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (fd && !LockAnnouncementFilter(fd.Get())) fd.Reset();
+    return fd;
+}
+
+UniqueFd DuplicateKeptListenSocket() { return Duplicate(Kept().listen); }
 
 UniqueFd DuplicateKeptIcmpSocket() { return Duplicate(Kept().icmp); }
 

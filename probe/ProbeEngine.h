@@ -9,6 +9,7 @@
 // net/ProbeProtocol.h).
 #pragma once
 
+#include "net/AnnouncementListener.h"
 #include "net/Ipv4Address.h"
 #include "net/ProbeProtocol.h"
 #include "net/SweepSchedule.h"
@@ -50,6 +51,17 @@ public:
     // The loss the last sweep measured (answers that came only to a later
     // try); answeredLate 0 when it saw none.
     virtual SweepLossCounts LastSweepLoss() const { return {}; }
+
+    // Listens on interfaceIndex for ARP and DHCP announcements
+    // (net/AnnouncementListener.h) until the channel becomes readable
+    // (Cancelled); onHeard returns false when the reply could not be sent.
+    // An engine that cannot listen says NoSocket.
+    virtual ListenEnd Listen(std::uint32_t interfaceIndex,
+                             const std::function<bool(const Announcement&)>& onHeard) {
+        (void)interfaceIndex;
+        (void)onHeard;
+        return ListenEnd::NoSocket;
+    }
 };
 
 }  // namespace qamo::probe

@@ -82,6 +82,8 @@ bool ProbeServer::Handle(const Request& request) {
         return AddSweepTargets(request);
     case RequestType::SweepRun:
         return RunSweep(request);
+    case RequestType::Listen:
+        return Listen(request);
     case RequestType::Cancel:
         break;
     }
@@ -222,6 +224,33 @@ bool ProbeServer::RunSweep(const Request& request) {
     done.completed = completed;
     done.count = sent;
     return Send(done);
+}
+
+bool ProbeServer::Listen(const Request& request) {
+    // Every heard announcement goes out as checked fields; any message from
+    // the client (a Cancel, the close) ends the listening, as any request.
+    const ListenEnd end = m_engine.Listen(request.interfaceIndex, [&](const Announcement& announcement) {
+        Reply heard;
+        heard.type = ReplyType::Heard;
+        heard.id = request.id;
+        heard.heardKind = static_cast<std::uint8_t>(announcement.kind);
+        std::copy(announcement.mac.begin(), announcement.mac.end(), heard.mac.begin());
+        heard.heardAddress = announcement.address;
+        heard.heardRequested = announcement.requested;
+        heard.hostName = announcement.hostName.substr(0, kMaxHeardTextBytes);
+        heard.vendorClass = announcement.vendorClass.substr(0, kMaxHeardTextBytes);
+        return Send(heard);
+    });
+    switch (end) {
+    case ListenEnd::Cancelled:
+        return true;
+    case ListenEnd::NoSocket:
+    case ListenEnd::NoInterface:
+        return Refuse(request.id, RefusalReason::NotPossible);
+    case ListenEnd::Failed:
+        break;
+    }
+    return false;
 }
 
 bool ProbeServer::Send(const Reply& reply) { return SendMessage(m_channel, WriteReply(reply)); }

@@ -31,6 +31,7 @@ private:
     bool ArpLookup(const Request& request);
     bool AddSweepTargets(const Request& request);
     bool RunSweep(const Request& request);
+    bool Listen(const Request& request);
     bool Send(const Reply& reply);
     bool Refuse(std::uint32_t id, RefusalReason reason);
     // Waits until at, or until the channel has something to read (a cancel,

@@ -101,4 +101,10 @@ bool SystemProbeEngine::Sweep(const std::vector<Ipv4Address>& targets, std::uint
     return completed;
 }
 
+ListenEnd SystemProbeEngine::Listen(std::uint32_t interfaceIndex,
+                                    const std::function<bool(const Announcement&)>& onHeard) {
+    const UniqueFd socket = DuplicateKeptListenSocket();
+    return ListenForAnnouncements(socket.Get(), interfaceIndex, m_channel, onHeard);
+}
+
 }  // namespace qamo::probe

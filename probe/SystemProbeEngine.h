@@ -23,6 +23,8 @@ public:
     bool Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, const SweepPace& pace,
                const std::function<void(const SweepOutcome&)>& onOutcome) override;
     SweepLossCounts LastSweepLoss() const override { return m_loss; }
+    ListenEnd Listen(std::uint32_t interfaceIndex,
+                     const std::function<bool(const Announcement&)>& onHeard) override;
 
 private:
     int m_channel;

@@ -70,6 +70,17 @@
 #                          in an endless loop: COUNT fresh entries in the
 #                          machine's neighbour table (shared by every namespace)
 #                          stay busy while the lab exists
+#   --newcomer             host namespace "d77" with the maker MAC
+#                          02:3a:7d:00:00:77 and 192.168.77.9/24, outside the
+#                          LAN's network, its link down: a device fresh from
+#                          the box, brought up with "host-link ID 77 up"; it
+#                          announces itself with qamo-lab-announce (run by
+#                          "announce", below)
+#
+# Also:
+#   lab.sh announce ID -- ARGS...
+#                          runs qamo-lab-announce ARGS in the newcomer's
+#                          namespace (only there: never in the PC's or any other)
 #
 # Exit status 77 from "up": not root, or network namespaces are unavailable.
 #
@@ -584,6 +595,7 @@ lab_up() {
     NEIGHBOUR_LOAD=0
     BUSY_LAN=0
     LOSS=0
+    NEWCOMER=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -601,6 +613,7 @@ lab_up() {
         --loss) LOSS=$2; shift 2 ;;
         --forger) FORGER=1; shift ;;
         --neighbour-load) NEIGHBOUR_LOAD=$2; shift 2 ;;
+        --newcomer) NEWCOMER=1; shift ;;
         *) die "unknown option: $1" ;;
         esac
     done
@@ -684,6 +697,7 @@ lab_up() {
     ((BUSY_LAN > 0)) && build_busy_lan "$BUSY_LAN"
     ((FORGER)) && build_forger
     ((NEIGHBOUR_LOAD > 0)) && build_neighbour_load "$NEIGHBOUR_LOAD"
+    ((NEWCOMER)) && build_newcomer
     listeners_ready
     # Last: nothing above waits through a lossy switch.
     ((LOSS > 0)) && set_loss "$NS_BR" "$LOSS"
@@ -691,6 +705,29 @@ lab_up() {
     write_env
     trap - EXIT INT TERM
     echo "$LAB_ID"
+}
+
+# The newcomer: a maker device outside the LAN's network, link down.
+build_newcomer() {
+    local ns
+    ns=$(ns_name "$LAB_ID" d77)
+    ip netns add "$ns"
+    ip -n "$ns" link set lo up
+    attach "$ns" p77 02:3a:7d:00:00:77 192.168.77.9/24
+    ip -n "$ns" link set eth0 down
+}
+
+# Runs qamo-lab-announce in the newcomer's namespace, nowhere else.
+lab_announce() {
+    local id=$1 ns program
+    shift
+    [[ ${1:-} == -- ]] && shift
+    [[ $id =~ ^[0-9]+-[0-9a-f]+$ ]] || die "not a lab id: $id"
+    ns=$(ns_name "$id" d77)
+    lab_namespaces "$id" | grep -qx "$ns" || die "lab $id has no newcomer (up --newcomer)"
+    program=${QAMO_LAB_ANNOUNCE:-${QAMO_BUILD_DIR:-$REPO_DIR/build}/tools/qamo-lab-announce}
+    [[ -x $program ]] || die "qamo-lab-announce not found: build it, or set QAMO_LAB_ANNOUNCE"
+    ip netns exec "$ns" "$program" "$@"
 }
 
 lab_exec() {
@@ -733,6 +770,7 @@ main() {
     down) lab_down "${1:?lab id}" ;;
     env) cat "$STATE_ROOT/${1:?lab id}/env" ;;
     exec) lab_exec "${1:?lab id}" "${@:2}" ;;
+    announce) lab_announce "${1:?lab id}" "${@:2}" ;;
     host-link) lab_host_link "${1:?lab id}" "${2:?host octet}" "${3:?up or down}" ;;
     host-mac) lab_host_mac "${1:?lab id}" "${2:?host octet}" "${3:?MAC}" ;;
     host-address) lab_host_address "${1:?lab id}" "${2:?host octet}" "${3:?address}" "${4:?add or del}" ;;

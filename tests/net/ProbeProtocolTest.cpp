@@ -260,3 +260,58 @@ TEST(ProbeProtocol, HelperRefusesWhatItMustNotSend) {
 
 }  // namespace
 }  // namespace qamo::probe
+
+namespace qamo::probe {
+namespace {
+
+// The watch's messages: Listen names an interface, Heard carries checked
+// fields whose texts must be short, printable ASCII.
+TEST(ProbeProtocolWatch, ListenAndHeardSurviveAndBadHeardIsRefused) {
+    Request listen;
+    listen.type = RequestType::Listen;
+    listen.id = 7;
+    listen.interfaceIndex = 3;
+    const Message written = WriteRequest(listen);
+    const auto read = ReadRequest(written);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->interfaceIndex, 3U);
+    EXPECT_FALSE(RequestProblem(*read));
+    listen.interfaceIndex = 0;
+    EXPECT_EQ(RequestProblem(listen), RefusalReason::NotPossible);
+
+    Reply heard;
+    heard.type = ReplyType::Heard;
+    heard.id = 7;
+    heard.heardKind = 4;
+    heard.mac = {0x02, 0x3a, 0x7d, 0, 0, 0x77};
+    heard.heardRequested = 0x094DA8C0;  // 192.168.77.9 as it lies in memory
+    heard.hostName = "kamera-77";
+    heard.vendorClass = "QAMO";
+    const Message message = WriteReply(heard);
+    const auto back = ReadReply(message);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->hostName, "kamera-77");
+    EXPECT_EQ(back->vendorClass, "QAMO");
+    EXPECT_EQ(back->heardRequested, heard.heardRequested);
+    EXPECT_EQ(back->mac, heard.mac);
+
+    const auto refused = [&](Reply bad) {
+        const Message bytes = WriteReply(bad);
+        return !ReadReply(bytes);
+    };
+    Reply control = heard;
+    control.hostName = "cam\x1b[2J";
+    EXPECT_TRUE(refused(control));
+    Reply longName = heard;
+    longName.hostName = std::string(kMaxHeardTextBytes + 1, 'n');
+    EXPECT_TRUE(refused(longName));
+    Reply unknownKind = heard;
+    unknownKind.heardKind = kLastHeardKind + 1;
+    EXPECT_TRUE(refused(unknownKind));
+    Message cut = message;
+    cut.pop_back();
+    EXPECT_FALSE(ReadReply(cut));
+}
+
+}  // namespace
+}  // namespace qamo::probe

@@ -33,7 +33,10 @@ expect() {
   fi
 }
 
-expect "qamo-ip " "addresses servers scan free --help -h --version -V"
+expect "qamo-ip " "addresses servers scan free watch --help -h --version -V"
+expect "qamo-ip watch --p" "--passive"
+expect "qamo-ip watch -f " "table json"
+expect "qamo-ip watch --interval " ""
 expect "qamo-ip sc" "scan"
 expect "qamo-ip scan --f" "--format"
 expect "qamo-ip scan -f " "table protocol csv json"
