@@ -117,7 +117,7 @@ enum class ReplyType : std::uint8_t {
     // Before SweepDone, only when answers came only to later tries: answered,
     // answeredLate, maxTries (net/EchoSweep.h, SweepLoss).
     SweepLoss = 0x88,
-    Heard = 0x89,          // one checked announcement a device made (net/AnnouncementFrame.h)
+    Heard = 0x89,  // one checked announcement a device made (net/AnnouncementFrame.h)
 };
 
 // A heard host name or vendor class is at most this long: the helper's

@@ -287,7 +287,7 @@ TEST(SearchWindow, WithoutEchoPrivilegeNoSearchRunsAndTheStatusLineSaysWhy) {
     open.Control<QPushButton>(1022)->click();
     EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
     EXPECT_TRUE(open.window->State().m_hosts.empty()) << "no address is reported free";
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().contains("CAP_NET_RAW"));
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().contains("setcap cap_net_raw+ep auf qamo-ip-probe"));
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
