@@ -27,7 +27,10 @@ std::string GroupThousands(std::uint64_t value) {
 void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRun& run) {
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
-        if (run.probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
+        const int echo = run.probes.Ping(record.ip, kSearchEchoTimeoutMs);
+        // Nobody was asked: neither answering nor free.
+        record.unknown = echo == kEchoNotSent;
+        if (echo != 1) return;
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.
@@ -36,6 +39,28 @@ void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
     }
     record.state = HOST_REACHABLE;
     steps.ProbeAnsweringHost(record, run.observer);
+}
+
+// The silent records of a finished one-at-a-time scan are asked once more,
+// all at once, whether a device answers ARP for them (their one echo request
+// is all the scan sends them on-link): those are marked arpOnly, as the
+// parallel scan's sweep marks them. Their P stays 0. A stop leaves them as
+// they are.
+void MarkArpAnsweringHosts(HostTable& hosts, const SearchRun& run) {
+    std::vector<std::string> silent;
+    std::vector<HostRecord*> records;
+    for (HostRecord& record : hosts) {
+        if (record.Has(HOST_REACHABLE) || record.unknown || record.arpOnly) continue;
+        silent.push_back(record.ip);
+        records.push_back(&record);
+    }
+    if (silent.empty()) return;
+    const std::vector<SilenceCheck> checks = run.probes.ConfirmSilence(silent, kSearchEchoTimeoutMs, run.stop);
+    if (run.stop.stop_requested()) return;
+    for (std::size_t i = 0; i < records.size() && i < checks.size(); ++i) {
+        if (checks[i].silence == Silence::ArpAnswered) records[i]->arpOnly = true;
+        if (!checks[i].conflictMac.empty()) records[i]->conflictMac = checks[i].conflictMac;
+    }
 }
 
 }  // namespace
@@ -113,7 +138,8 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.RecordsFinished(std::span(state.m_hosts).subspan(i, 1));
         run.observer.SetProgress(i + 1, total);
     }
-    return true;
+    MarkArpAnsweringHosts(state.m_hosts, run);
+    return !run.stop.stop_requested();
 }
 
 RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const std::string& endText,
@@ -125,6 +151,8 @@ RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const
         run.observer.SetStatusText(RangeTooLargeText(outcome.table.usableCount));
         return outcome;
     }
+    state.m_unsentAddresses.clear();
+    state.m_sweepLoss.reset();
     EchoTally tally(run.probes);
     const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
     outcome.cancelled = options.parallel ? !RunRangeScanInParallel(state, options, tallied)
