@@ -4,18 +4,17 @@
 #include "cli/ExitStatus.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
+#include "net/EchoSweep.h"
 #include "platform/OutputFile.h"
 #include "present/SavedResult.h"
 #include "present/SearchSteps.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
-#include "net/EchoSweep.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/OutsideText.h"
+#include "scan/StatusTexts.h"
 #include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
-
-#include "scan/StatusTexts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -149,15 +148,16 @@ void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& c
 void PrintSearchNotes(const ParsedCommand& command, const ToolState& state, CliEnvironment& environment) {
     for (const HostRecord& host : state.m_hosts) {
         if (host.arpOnly && !host.Has(HOST_REACHABLE))
-            environment.err << "qamo-ip: " << host.ip
-                            << (command.command == CliCommand::Free
-                                    ? " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
-                                      "verwirft; nicht als frei gezählt.\n"
-                                    : " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
-                                      "verwirft.\n");
+            environment.err
+                << "qamo-ip: " << host.ip
+                << (command.command == CliCommand::Free
+                        ? " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
+                          "verwirft; nicht als frei gezählt.\n"
+                        : " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
+                          "verwirft.\n");
         if (!host.conflictMac.empty())
-            environment.err << "qamo-ip: " << host.ip << ": " << TerminalText(ConflictText(host.mac, host.conflictMac))
-                            << ".\n";
+            environment.err << "qamo-ip: " << host.ip << ": "
+                            << TerminalText(ConflictText(host.mac, host.conflictMac)) << ".\n";
     }
     if (state.m_sweepLoss) {
         const std::string loss = LossText(*state.m_sweepLoss);
@@ -247,7 +247,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.format == OutputFormat::Protocol) {
         document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
     } else if (command.format == OutputFormat::Table) {
-        document = SearchTable(SearchReport(command, search, state, request), state.m_hosts, SystemMacVendors());
+        document =
+            SearchTable(SearchReport(command, search, state, request), state.m_hosts, SystemMacVendors());
     } else {
         RunReport report = SearchReport(command, search, state, request);
         if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};
@@ -272,17 +273,18 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         state.m_hosts.begin(), state.m_hosts.end(), [](const HostRecord& host) { return host.unknown; }));
     const std::size_t notAsked = std::max(unknown, state.m_unsentAddresses.size());
     if (notAsked > 0) {
-        const std::string first =
-            unknown > 0 ? std::find_if(state.m_hosts.begin(), state.m_hosts.end(),
-                                       [](const HostRecord& host) { return host.unknown; })->ip
-                        : state.m_unsentAddresses.front();
-        environment.err << "qamo-ip: " << notAsked
-                        << (notAsked == 1 ? " Adresse konnte" : " Adressen konnten")
-                        << " nicht gefragt werden (die Anfrage hat diesen PC nicht verlassen), ihr Ergebnis ist "
-                           "unbekannt (zuerst "
-                        << first
-                        << "). Ist die Nachbartabelle (ARP) voll, belegen andere Netzwerke/Container auf diesem "
-                           "PC sie; später erneut versuchen oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
+        const std::string first = unknown > 0
+                                      ? std::find_if(state.m_hosts.begin(), state.m_hosts.end(),
+                                                     [](const HostRecord& host) { return host.unknown; })
+                                            ->ip
+                                      : state.m_unsentAddresses.front();
+        environment.err
+            << "qamo-ip: " << notAsked << (notAsked == 1 ? " Adresse konnte" : " Adressen konnten")
+            << " nicht gefragt werden (die Anfrage hat diesen PC nicht verlassen), ihr Ergebnis ist "
+               "unbekannt (zuerst "
+            << first
+            << "). Ist die Nachbartabelle (ARP) voll, belegen andere Netzwerke/Container auf diesem "
+               "PC sie; später erneut versuchen oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
     }
     if (!verdict.linkLost.empty()) {
         environment.err << "qamo-ip: " << verdict.linkLost << "\n";

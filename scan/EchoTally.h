@@ -47,8 +47,8 @@ public:
     }
     // The checks go through the wrapped probes' own engine: they are no
     // search's first requests and are not counted.
-    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
-                                             std::stop_token stop) override {
+    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                             std::uint32_t timeoutMs, std::stop_token stop) override {
         return m_probes.ConfirmSilence(addresses, timeoutMs, std::move(stop));
     }
 

@@ -42,7 +42,8 @@ public:
         if (echo == 0) {
             // About to be called free: asked once more with the confirming
             // tries (ARP on-link, echo off-link).
-            const std::vector<SilenceCheck> checks = m_run.probes.ConfirmSilence({ip}, kSearchEchoTimeoutMs, m_run.stop);
+            const std::vector<SilenceCheck> checks =
+                m_run.probes.ConfirmSilence({ip}, kSearchEchoTimeoutMs, m_run.stop);
             if (m_run.stop.stop_requested()) {
                 --m_outcome.probed;
                 return;

@@ -66,8 +66,9 @@ enum class Verdict : std::uint8_t { Dropped, Free, Taken, ArpOnly };
 // (Dropped). Returns the verdicts of the candidates before reach, and the
 // checks that found something. Nothing when the stop came meanwhile.
 std::optional<std::vector<Verdict>> ConfirmCandidates(const WalkDecision& walk, std::size_t reach,
-                                                      const std::vector<std::string>& addresses, int stillWanted,
-                                                      const SearchRun& run, std::vector<SilenceCheck>& checks) {
+                                                      const std::vector<std::string>& addresses,
+                                                      int stillWanted, const SearchRun& run,
+                                                      std::vector<SilenceCheck>& checks) {
     std::vector<Verdict> verdicts(reach, Verdict::Dropped);
     checks.assign(reach, SilenceCheck{});
     std::vector<std::size_t> silent;
@@ -86,10 +87,12 @@ std::optional<std::vector<Verdict>> ConfirmCandidates(const WalkDecision& walk, 
     int found = 0;
     std::size_t next = 0;
     while (next < silent.size() && found < stillWanted) {
-        const std::size_t round = std::min(silent.size() - next, static_cast<std::size_t>(stillWanted - found));
+        const std::size_t round =
+            std::min(silent.size() - next, static_cast<std::size_t>(stillWanted - found));
         std::vector<std::string> asked;
         for (std::size_t k = next; k < next + round; ++k) asked.push_back(addresses[silent[k]]);
-        const std::vector<SilenceCheck> answers = run.probes.ConfirmSilence(asked, kSearchEchoTimeoutMs, run.stop);
+        const std::vector<SilenceCheck> answers =
+            run.probes.ConfirmSilence(asked, kSearchEchoTimeoutMs, run.stop);
         if (run.stop.stop_requested()) return std::nullopt;
         for (std::size_t k = 0; k < round && k < answers.size(); ++k) {
             const std::size_t i = silent[next + k];
@@ -198,8 +201,8 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
         outcome.probed += walk.Probed();
 
         std::vector<SilenceCheck> checks;
-        const auto verdicts = ConfirmCandidates(walk, walk.Reach(), addresses,
-                                                outcome.wanted - outcome.found, run, checks);
+        const auto verdicts =
+            ConfirmCandidates(walk, walk.Reach(), addresses, outcome.wanted - outcome.found, run, checks);
         if (!verdicts) {
             outcome.cancelled = true;
             return;
@@ -208,10 +211,12 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
         // dropped: up to the one that completes the count, before an echo
         // error, or all.
         std::size_t limit = verdicts->size();
+        bool countComplete = false;
         for (std::size_t i = 0, free = 0; i < verdicts->size(); ++i)
             if ((*verdicts)[i] == Verdict::Free &&
                 static_cast<int>(++free) >= outcome.wanted - outcome.found) {
                 limit = i + 1;
+                countComplete = true;
                 break;
             }
 
@@ -271,7 +276,9 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             outcome.cancelled = true;
             return;
         }
-        if (walk.Error() && limit == walk.Reach()) std::rethrow_exception(walk.Error());
+        // An echo error after the candidate that completed the count is not
+        // raised: the one-at-a-time search never got there.
+        if (walk.Error() && !countComplete) std::rethrow_exception(walk.Error());
         position += size;
     }
     if (outcome.probed > 0)

@@ -113,7 +113,8 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
             if (run.stop.stop_requested()) return;
             HostRecord& record = hosts[i];
             if (outcome.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(record.ip);
-            record.unknown = !outcome.error && (outcome.unsent != SweepUnsent::No || outcome.echo == kEchoNotSent);
+            record.unknown =
+                !outcome.error && (outcome.unsent != SweepUnsent::No || outcome.echo == kEchoNotSent);
             record.conflictMac = outcome.conflictMac;
             // An answer to ARP is in use whatever ICMP error ended the echo wait.
             record.arpOnly = !outcome.error && !record.unknown && outcome.echo != 1 && outcome.arpAnswered;

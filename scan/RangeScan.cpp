@@ -23,22 +23,24 @@ std::string GroupThousands(std::uint64_t value) {
 }
 
 // One record of the one-at-a-time scan: "Teste IP: <ip>", the guarded echo
-// step, then the answering host's steps.
-void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRun& run) {
+// step, then the answering host's steps. True when its echo request went out
+// and got no answer (a time-out or an ICMP error).
+bool ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRun& run) {
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
         const int echo = run.probes.Ping(record.ip, kSearchEchoTimeoutMs);
         // Nobody was asked: neither answering nor free.
         record.unknown = echo == kEchoNotSent;
-        if (echo != 1) return;
+        if (echo != 1) return !record.unknown;
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.
         run.observer.SetStatusText(PingErrorStatusText(record.ip));
-        return;
+        return false;
     }
     record.state = HOST_REACHABLE;
     steps.ProbeAnsweringHost(record, run.observer);
+    return false;
 }
 
 // The silent records of a finished one-at-a-time scan are asked once more,
@@ -46,16 +48,18 @@ void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
 // is all the scan sends them on-link): those are marked arpOnly, as the
 // parallel scan's sweep marks them. Their P stays 0. A stop leaves them as
 // they are.
-void MarkArpAnsweringHosts(HostTable& hosts, const SearchRun& run) {
+void MarkArpAnsweringHosts(HostTable& hosts, const std::vector<std::uint8_t>& unanswered,
+                           const SearchRun& run) {
     std::vector<std::string> silent;
     std::vector<HostRecord*> records;
-    for (HostRecord& record : hosts) {
-        if (record.Has(HOST_REACHABLE) || record.unknown || record.arpOnly) continue;
-        silent.push_back(record.ip);
-        records.push_back(&record);
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        if (!unanswered[i]) continue;
+        silent.push_back(hosts[i].ip);
+        records.push_back(&hosts[i]);
     }
     if (silent.empty()) return;
-    const std::vector<SilenceCheck> checks = run.probes.ConfirmSilence(silent, kSearchEchoTimeoutMs, run.stop);
+    const std::vector<SilenceCheck> checks =
+        run.probes.ConfirmSilence(silent, kSearchEchoTimeoutMs, run.stop);
     if (run.stop.stop_requested()) return;
     for (std::size_t i = 0; i < records.size() && i < checks.size(); ++i) {
         if (checks[i].silence == Silence::ArpAnswered) records[i]->arpOnly = true;
@@ -124,10 +128,11 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         state.m_hosts.erase(state.m_hosts.begin() + static_cast<std::ptrdiff_t>(i), state.m_hosts.end());
         return false;
     };
+    std::vector<std::uint8_t> unanswered(total, 0);
     for (std::size_t i = 0; i < state.m_hosts.size(); ++i) {
         if (run.stop.stop_requested()) return keepBefore(i);
         try {
-            ProbeRangeRecord(state.m_hosts[i], steps, run);
+            unanswered[i] = ProbeRangeRecord(state.m_hosts[i], steps, run) ? 1 : 0;
             if (run.stop.stop_requested()) return keepBefore(i);
         } catch (...) {
             // The records from here on were not (fully) probed; left in the
@@ -138,7 +143,7 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.RecordsFinished(std::span(state.m_hosts).subspan(i, 1));
         run.observer.SetProgress(i + 1, total);
     }
-    MarkArpAnsweringHosts(state.m_hosts, run);
+    MarkArpAnsweringHosts(state.m_hosts, unanswered, run);
     return !run.stop.stop_requested();
 }
 

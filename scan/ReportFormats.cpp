@@ -49,9 +49,9 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     // for it), empty after a one-at-a-time search.
     const std::string lateAnswers = report.loss ? std::to_string(report.loss->answeredLate) : "";
     const std::string maxTries = report.loss ? std::to_string(report.loss->maxTries) : "";
-    std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
-                                 "mac", "vendor", "name", "arp_only", "unknown", "conflict_mac", "late_answers",
-                                 "max_tries"});
+    std::string csv =
+        CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device", "mac",
+                   "vendor", "name", "arp_only", "unknown", "conflict_mac", "late_answers", "max_tries"});
     for (const HostRecord& host : report.hosts) {
         // Only an answering host gets the MAC lookup, the name lookup and
         // the service test. The scan tells devices by their MAC and looks up
@@ -61,12 +61,11 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
         const bool macKnown = host.Has(HOST_MAC_KNOWN);
         const bool device = host.Has(HOST_QAMO_DEVICE);
         const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
-        csv +=
-            CsvRecord({host.ip, TestedBit(!host.unknown, reachable), TestedBit(reachable, macKnown),
-                       TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
-                       TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
-                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name, Bit(host.arpOnly), Bit(host.unknown), host.conflictMac, lateAnswers,
-                       maxTries});
+        csv += CsvRecord({host.ip, TestedBit(!host.unknown, reachable), TestedBit(reachable, macKnown),
+                          TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
+                          TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
+                          TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name,
+                          Bit(host.arpOnly), Bit(host.unknown), host.conflictMac, lateAnswers, maxTries});
     }
     return csv;
 }

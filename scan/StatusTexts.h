@@ -47,7 +47,8 @@ std::string LossText(const SweepLoss& loss);
 std::string LossNoteText(const SweepLoss& loss);
 
 // The tooltip of a row whose request never left this PC.
-inline constexpr char kNotTestedToolTip[] = "nicht getestet: die Anfrage hat diesen PC nicht verlassen (Ergebnis unbekannt)";
+inline constexpr char kNotTestedToolTip[] =
+    "nicht getestet: die Anfrage hat diesen PC nicht verlassen (Ergebnis unbekannt)";
 
 // The tooltip note of a row whose address answered with two MACs:
 // "zwei MAC-Adressen antworten: 02:..:01 und 02:..:02 (Adresskonflikt?)".

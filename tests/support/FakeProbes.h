@@ -92,6 +92,10 @@ public:
         return true;
     }
 
+    // What each sweep reports as its measured loss.
+    SweepLoss loss;
+    SweepLoss LastLoss() const override { return loss; }
+
     // The address lists of every sweep so far (a free search's batches).
     std::vector<std::vector<std::string>> Sweeps() const {
         std::lock_guard lock(m_mutex);
@@ -156,7 +160,6 @@ public:
                             if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
                         }};
 
-
     // Set: the sweep engine learns nothing of ARP (as on Windows), and
     // AnsweredArpLately reports the hosts that answer ARP.
     bool arpFromNeighbourTable = false;
@@ -172,8 +175,8 @@ public:
     }
 
     // Logged as "ConfirmSilence 192.168.1.5", one line per address.
-    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
-                                             std::stop_token stop) override {
+    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                             std::uint32_t timeoutMs, std::stop_token stop) override {
         (void)timeoutMs;
         std::vector<SilenceCheck> checks;
         for (const std::string& address : addresses) {
