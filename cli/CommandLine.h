@@ -89,11 +89,6 @@ bool CommandSendsProbes(const std::vector<std::string>& args);
 // (--bogus), so that it gets a usage error without needing a display.
 bool IsCommandLineInvocation(int argc, char** argv);
 
-// Exactly four dot-separated decimal octets 0..255, digits only, no sign,
-// no blanks, no leading zeros (010 would read as octal elsewhere): the
-// platform's inet_pton (net/Ipv4Text.h).
-std::optional<Octets> ParseStrictIPv4(std::string_view text);
-
 // A count of free addresses: digits only, 1..254 (a /24 has 254 hosts; the
 // search ends by itself when its candidates run out before the count).
 std::optional<int> ParseFreeCount(std::string_view text);

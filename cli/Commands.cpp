@@ -5,6 +5,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
 #include "net/EchoSweep.h"
+#include "net/Ipv4Address.h"
 #include "platform/OutputFile.h"
 #include "present/SavedResult.h"
 #include "present/SearchSteps.h"
@@ -112,9 +113,9 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
 // The most addresses a free search from base can probe: 253, or 254 from a
 // base ending in .0 or .255.
 std::size_t FreeSearchCandidates(const std::string& base) {
-    const auto octets = ParseStrictIPv4(base);
-    if (!octets) return 0;
-    const int own = (*octets)[3];
+    const auto address = Ipv4Address::Parse(base);
+    if (!address) return 0;
+    const int own = address->ToBytes()[3];
     return (own == 0 || own == 255) ? 254 : 253;
 }
 

@@ -3,8 +3,8 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
-#include "net/LocalHost_linux.h"
 #include "net/MacAddress.h"
+#include "net/MacOnLink.h"
 #include "net/ProcessPrivileges.h"
 
 #include <arpa/inet.h>
@@ -16,6 +16,12 @@
 
 namespace qamo {
 namespace {
+
+// An address text as the sockets read it (inet_addr): what is no address
+// becomes 255.255.255.255, which no probe may ask.
+Ipv4Address AddressOf(const std::string& text) {
+    return Ipv4Address::FromNetworkOrder(inet_addr(text.c_str()));
+}
 
 // The echo engine of the helper. Addresses the helper would refuse get -1
 // here, as the sockets would refuse them; a helper that cannot be had leaves
@@ -33,10 +39,10 @@ public:
             if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel, m_pace);
             return m_ownEngine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
         }
-        std::vector<std::uint32_t> targets;
+        std::vector<Ipv4Address> targets;
         std::vector<std::size_t> indexes;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
-            const std::uint32_t target = inet_addr(addresses[i].c_str());
+            const Ipv4Address target = AddressOf(addresses[i]);
             if (probe::IsEchoTarget(target)) {
                 targets.push_back(target);
                 indexes.push_back(i);
@@ -51,9 +57,10 @@ public:
         CancelEvent stopped;
         const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
         const auto onOutcome = [&](const probe::SweepOutcome& outcome) {
-            SweepEcho echo = SweepEchoCode(outcome.echo);
+            SweepEcho echo = SweepEchoCode(static_cast<int>(outcome.echo));
             echo.arpAnswered = (outcome.flags & probe::kOutcomeArpAnswered) != 0;
-            if ((outcome.flags & probe::kOutcomeMacKnown) != 0) echo.mac = FormatMacAddress(outcome.mac);
+            if ((outcome.flags & probe::kOutcomeMacKnown) != 0)
+                echo.mac = FormatMacAddress(outcome.mac.data());
             if ((outcome.flags & probe::kOutcomeNotSent) != 0) echo.unsent = SweepUnsent::Unsent;
             if ((outcome.flags & probe::kOutcomeNeighbourTable) != 0)
                 echo.unsent = SweepUnsent::NeighbourTable;
@@ -176,7 +183,7 @@ void HelperProbes::Resume() {
 }
 
 int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
-    const std::uint32_t target = inet_addr(address.c_str());
+    const Ipv4Address target = AddressOf(address);
     // What the helper refuses, the sockets would refuse too: -1.
     if (!probe::IsEchoTarget(target) || timeoutMs == 0) return -1;
     {
@@ -187,7 +194,7 @@ int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
             request.address = target;
             request.timeoutMs = std::min(timeoutMs, probe::kMaxEchoTimeoutMs);
             const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
-            return reply && reply->type == probe::ReplyType::PingResult ? reply->echo : -1;
+            return reply && reply->type == probe::ReplyType::PingResult ? static_cast<int>(reply->echo) : -1;
         }
     }
     // No helper: this process's own datagram socket, where allowed.
@@ -203,9 +210,9 @@ bool HelperProbes::TestTcpPort(const std::string& address, const std::string& po
 }
 
 bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac) {
-    const std::uint32_t target = inet_addr(address.c_str());
+    const Ipv4Address target = AddressOf(address);
     unsigned char bytes[kMacAddressLength] = {};
-    if (FindMacWithoutRequest(target, bytes)) {
+    if (FindMacWithoutRequest(target.ToNetworkOrder(), bytes)) {
         mac = FormatMacAddress(bytes);
         return true;
     }
@@ -219,7 +226,7 @@ bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac
     request.timeoutMs = kArpReplyWaitMs;
     const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
     if (!reply || reply->type != probe::ReplyType::MacResult || !reply->found) return false;
-    mac = FormatMacAddress(reply->mac);
+    mac = FormatMacAddress(reply->mac.data());
     return true;
 }
 
@@ -233,7 +240,7 @@ EchoSocketMode HelperProbes::EchoMode() {
     {
         const std::lock_guard lock(m_single.mutex);
         if (ProbeHelperLink* link = m_single.Get(*this); link && link->CanSendEcho())
-            return link->EchoMode() == 2 ? EchoSocketMode::Raw : EchoSocketMode::Datagram;
+            return link->EchoMode() == probe::EchoMode::Raw ? EchoSocketMode::Raw : EchoSocketMode::Datagram;
     }
     return ProbeEchoSocketMode();
 }

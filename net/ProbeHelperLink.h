@@ -47,9 +47,8 @@ public:
 
     // From the Hello (call AwaitHello first): what the helper kept (probe::kHello* flags).
     std::uint32_t Flags() const { return m_flags; }
-    // From the Hello: how the helper sends echo requests (0 none, 1
-    // datagram, 2 raw socket).
-    std::uint32_t EchoMode() const { return m_echoMode; }
+    // From the Hello: how the helper sends echo requests.
+    probe::EchoMode EchoMode() const { return m_echoMode; }
     bool CanSendEcho() const { return (m_flags & probe::kHelloEchoAllowed) != 0; }
     bool CanRequestArp() const { return (m_flags & probe::kHelloArpSocket) != 0; }
     // True once the helper ended, broke the protocol, or did not end a
@@ -67,11 +66,11 @@ public:
         std::uint32_t gapMicros = 0;
         std::uint32_t arpPerSecond = 0;
     };
-    // Sends targets (network order) as one sweep and hands every outcome to
+    // Sends targets as one sweep and hands every outcome to
     // onOutcome (index into targets). Cancelled when one of the cancel
     // descriptors (-1: none) became readable: the helper stops at once and
     // no further outcome is reported.
-    SweepEnd Sweep(const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
+    SweepEnd Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
                    const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd,
                    int stopFd);
 
@@ -89,7 +88,7 @@ private:
     UniqueFd m_channel;
     pid_t m_pid;
     std::uint32_t m_flags = 0;
-    std::uint32_t m_echoMode = 0;
+    probe::EchoMode m_echoMode = probe::EchoMode::None;
     bool m_helloRead = false;
     std::string m_path;
     std::uint32_t m_lastId = 0;

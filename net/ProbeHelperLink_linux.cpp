@@ -242,7 +242,7 @@ std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, in
 }
 
 ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
-    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
+    const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
     const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd, int stopFd) {
     if (targets.empty()) return SweepEnd::Completed;
     if (targets.size() > probe::kMaxSweepTargets) return SweepEnd::Refused;

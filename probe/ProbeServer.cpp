@@ -1,18 +1,10 @@
 #include "probe/ProbeServer.h"
 
-#include "net/EchoSocket.h"
-#include "net/LocalHost.h"
-#include "net/LocalHost_linux.h"
 #include "net/ProbeChannel.h"
-#include "net/RawSockets.h"
-
-#include <arpa/inet.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
-#include <string>
 
 namespace qamo::probe {
 namespace {
@@ -22,55 +14,24 @@ namespace {
 constexpr std::size_t kOutcomesPerBatch = 256;
 constexpr auto kOutcomeDelay = std::chrono::milliseconds(20);
 
-std::string DottedText(std::uint32_t address) {
-    in_addr value{};
-    value.s_addr = address;
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
-}
-
-// "%02X:%02X:%02X:%02X:%02X:%02X" into six bytes; false (bytes untouched)
-// for anything else.
-bool ParseMac(const std::string& text, unsigned char bytes[6]) {
-    unsigned values[6] = {};
-    char end = 0;
-    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1],
-                                         &values[2], &values[3], &values[4], &values[5], &end) != 6)
-        return false;
-    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<unsigned char>(values[i]);
-    return true;
-}
-
-std::uint32_t HelloFlags(EchoSocketMode echo) {
-    std::uint32_t flags = 0;
-    if (DuplicateKeptIcmpSocket()) flags |= kHelloRawIcmp;
-    if (LeaseKeptArpSocket().fd) flags |= kHelloArpSocket;
-    if (echo != EchoSocketMode::None) flags |= kHelloEchoAllowed;
-    return flags;
-}
-
-std::uint32_t EchoModeCode(EchoSocketMode echo) {
-    switch (echo) {
-    case EchoSocketMode::Datagram:
-        return 1;
-    case EchoSocketMode::Raw:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 }  // namespace
 
-ProbeServer::ProbeServer(int channel)
-    : m_channel(channel), m_netTools(channel), m_sweep(MakeEchoSweep(channel)) {}
+ProbeServer::ProbeServer(int channel, ProbeEngine& engine) : m_channel(channel), m_engine(engine) {}
+
+SweepPace AskedSweepPace(const Request& run) {
+    const SweepPace standard;
+    SweepPace pace = standard;
+    pace.gap = std::max(standard.gap, std::chrono::microseconds(run.gapMicros));
+    if (run.arpPerSecond != 0) pace.arpPerSecond = std::clamp(run.arpPerSecond, 1U, kMaxArpPerSecond);
+    return pace;
+}
 
 int ProbeServer::Serve() {
     Reply hello;
     hello.type = ReplyType::Hello;
-    const EchoSocketMode echo = ProbeEchoSocketMode();
-    hello.flags = HelloFlags(echo);
-    hello.echoMode = EchoModeCode(echo);
+    const EngineAbilities abilities = m_engine.Abilities();
+    hello.flags = abilities.flags & kHelloKnownFlags;
+    hello.echoMode = abilities.echo;
     if (!Send(hello)) return 2;
 
     Message message;
@@ -90,12 +51,13 @@ int ProbeServer::Serve() {
 }
 
 bool ProbeServer::Handle(const Request& request) {
-    // A Cancel that arrives after its request ended needs no answer.
-    if (request.type == RequestType::Cancel) return true;
-    // Targets belong to the sweep being prepared; any other request drops
-    // them, so a client cannot pile up targets across requests.
+    // Targets belong to the sweep being prepared; any other message (a
+    // Cancel too) drops them, so a client cannot pile up targets across
+    // requests, nor run a sweep it gave up.
     if (request.type != RequestType::SweepTargets && request.type != RequestType::SweepRun)
         m_sweepTargets.clear();
+    // A Cancel that arrives after its request ended needs no answer.
+    if (request.type == RequestType::Cancel) return true;
     if (const std::optional<RefusalReason> problem = RequestProblem(request)) {
         m_sweepTargets.clear();
         return Refuse(request.id, *problem);
@@ -119,7 +81,7 @@ bool ProbeServer::Ping(const Request& request) {
     Reply reply;
     reply.type = ReplyType::PingResult;
     reply.id = request.id;
-    reply.echo = m_netTools.Ping(DottedText(request.address), request.timeoutMs);
+    reply.echo = m_engine.Ping(request.address, request.timeoutMs);
     return Send(reply);
 }
 
@@ -127,8 +89,10 @@ bool ProbeServer::ArpLookup(const Request& request) {
     Reply reply;
     reply.type = ReplyType::MacResult;
     reply.id = request.id;
-    reply.found =
-        RequestMacOnLink(request.address, static_cast<int>(request.timeoutMs), reply.mac, m_channel);
+    if (const std::optional<MacBytes> mac = m_engine.ArpLookup(request.address, request.timeoutMs)) {
+        reply.found = true;
+        reply.mac = *mac;
+    }
     return Send(reply);
 }
 
@@ -144,33 +108,19 @@ bool ProbeServer::AddSweepTargets(const Request& request) {
 }
 
 bool ProbeServer::RunSweep(const Request& request) {
-    std::vector<std::uint32_t> targets;
+    std::vector<Ipv4Address> targets;
     targets.swap(m_sweepTargets);
     if (request.id != m_sweepId || request.count != targets.size())
         return Refuse(request.id, RefusalReason::BadSweep);
-
-    std::vector<std::string> addresses;
-    addresses.reserve(targets.size());
-    for (const std::uint32_t target : targets) addresses.push_back(DottedText(target));
-
-    // The helper's own pace, within which the caller may only slow the echo
-    // requests down; an ARP rate it names is held within the engine's bounds.
-    const SweepPace standard;
-    SweepPace pace = standard;
-    pace.gap = std::max(standard.gap, std::chrono::microseconds(request.gapMicros));
-    if (request.arpPerSecond != 0) pace.arpPerSecond = std::clamp(request.arpPerSecond, 1U, kMaxArpPerSecond);
-    std::unique_ptr<EchoSweep> other;
-    EchoSweep* engine = m_sweep.get();
-    if (pace.gap != standard.gap || pace.arpPerSecond != standard.arpPerSecond) {
-        other = MakeEchoSweep(m_channel, pace);
-        engine = other.get();
-    }
 
     Reply batch;
     batch.type = ReplyType::SweepOutcomes;
     batch.id = request.id;
     std::uint32_t sent = 0;
     bool sendFailed = false;
+    // An engine that reports an address twice, or one it was not given,
+    // breaks the protocol's count: such outcomes are dropped.
+    std::vector<bool> reported(targets.size(), false);
     auto firstWaiting = std::chrono::steady_clock::now();
     const auto flush = [&] {
         if (batch.outcomes.empty() || sendFailed) return;
@@ -178,15 +128,9 @@ bool ProbeServer::RunSweep(const Request& request) {
         sendFailed = !Send(batch);
         batch.outcomes.clear();
     };
-    const auto onResult = [&](std::size_t index, const SweepEcho& echo) {
-        SweepOutcome outcome;
-        outcome.index = static_cast<std::uint32_t>(index);
-        // An engine's error counts as "any other outcome", never as free.
-        outcome.echo = static_cast<std::int8_t>(echo.error ? -1 : std::clamp(echo.echo, -1, 1));
-        if (echo.arpAnswered) outcome.flags |= kOutcomeArpAnswered;
-        if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
-        if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
-        if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
+    const auto onOutcome = [&](const SweepOutcome& outcome) {
+        if (outcome.index >= reported.size() || reported[outcome.index]) return;
+        reported[outcome.index] = true;
         const auto now = std::chrono::steady_clock::now();
         if (batch.outcomes.empty()) firstWaiting = now;
         batch.outcomes.push_back(outcome);
@@ -195,7 +139,7 @@ bool ProbeServer::RunSweep(const Request& request) {
 
     bool completed = false;
     try {
-        completed = engine->Sweep(addresses, request.timeoutMs, onResult, {});
+        completed = m_engine.Sweep(targets, request.timeoutMs, AskedSweepPace(request), onOutcome);
     } catch (const std::exception&) {
         flush();
         return !sendFailed && Refuse(request.id, RefusalReason::NotPossible);

@@ -11,6 +11,7 @@
 #include "net/ProcessPrivileges.h"
 #include "net/RawSockets.h"
 #include "probe/ProbeServer.h"
+#include "probe/SystemProbeEngine.h"
 
 #include <grp.h>
 #include <sys/prctl.h>
@@ -82,6 +83,7 @@ int main() {
     if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
     if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
 
-    qamo::probe::ProbeServer server(kChannelFd);
+    qamo::probe::SystemProbeEngine engine(kChannelFd);
+    qamo::probe::ProbeServer server(kChannelFd, engine);
     return server.Serve();
 }

@@ -73,8 +73,8 @@ RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText, s
     RangeTableResult result;
     state.m_hosts.clear();
 
-    const auto first = ParseIPv4(startText);
-    const auto last = ParseIPv4(endText);
+    const auto first = Ipv4Address::ParseLax(startText);
+    const auto last = Ipv4Address::ParseLax(endText);
     if (!first || !last) return result;
 
     const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);

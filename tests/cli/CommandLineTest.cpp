@@ -9,30 +9,6 @@
 #include <string_view>
 
 namespace qamo {
-namespace {
-
-TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
-    struct Case {
-        const char* text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"192.168.1.5", true}, {"0.0.0.0", true},   {"255.255.255.255", true}, {"10.0.0.1", true},
-        {"256.1.1.1", false},  {"1.2.3", false},    {"1.2.3.4.5", false},      {"1.2.3.", false},
-        {".1.2.3", false},     {"1..2.3", false},   {"1.2.3.4 ", false},       {" 1.2.3.4", false},
-        {"+1.2.3.4", false},   {"-1.2.3.4", false}, {"1.2.3.4a", false},       {"01.2.3.4", false},
-        {"1.2.3.0004", false}, {"", false},         {"1.2.3.999", false},      {"a.b.c.d", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
-    EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
-    // A NUL inside the text does not end it early.
-    EXPECT_FALSE(
-        ParseStrictIPv4(std::string_view("1.2.3.4\0"
-                                         "9",
-                                         9)));
-}
-
-}  // namespace
 
 // How a ParsedCommand shows in a failed expectation.
 void PrintTo(const ParsedCommand& c, std::ostream* os) {

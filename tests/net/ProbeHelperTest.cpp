@@ -89,7 +89,7 @@ Request Ping(const char* address, std::uint32_t timeoutMs, std::uint32_t id) {
     Request request;
     request.type = RequestType::Ping;
     request.id = id;
-    request.address = inet_addr(address);
+    request.address = *Ipv4Address::Parse(address);
     request.timeoutMs = timeoutMs;
     return request;
 }
@@ -134,7 +134,7 @@ TEST(ProbeHelper, RefusesForbiddenRequestsAndEndsOnMalformedOnes) {
     Request targets;
     targets.type = RequestType::SweepTargets;
     targets.id = 3;
-    targets.targets = {inet_addr("127.0.0.1"), inet_addr("127.0.0.2")};
+    targets.targets = {*Ipv4Address::Parse("127.0.0.1"), *Ipv4Address::Parse("127.0.0.2")};
     Request run;
     run.type = RequestType::SweepRun;
     run.id = 3;
