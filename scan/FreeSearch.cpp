@@ -17,7 +17,7 @@ public:
              FreeSearchOutcome& outcome)
         : m_state(state),
           m_base(base),
-          m_steps(run.probes, options, state.m_settings),
+          m_steps(run.probes, options, state.m_settings, run.stop),
           m_run(run),
           m_outcome(outcome) {}
 

@@ -162,7 +162,7 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
                           const SearchRun& run, FreeSearchOutcome& outcome) {
     std::vector<int> candidates;
     if (outcome.wanted > 0) candidates = FreeSearchWalk(base[3]);
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const auto started = run.Now();
     SweepReporter reporter(run);
     EchoSweep& engine = run.probes.EchoSweeper();

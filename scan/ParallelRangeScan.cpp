@@ -76,7 +76,7 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     HostTable& hosts = state.m_hosts;
     const std::size_t total = hosts.size();
     if (total == 0) return true;
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const auto started = run.Now();
     state.m_unsentAddresses.clear();
 

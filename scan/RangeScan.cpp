@@ -118,7 +118,7 @@ std::string RangeTooLargeText(std::uint64_t usableCount) {
 }
 
 bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun& run) {
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const std::size_t total = state.m_hosts.size();
     run.observer.SetProgress(0, total);
     // Stopped: the records probed so far stay; the rest would show as free

@@ -430,5 +430,42 @@ TEST(SweepTexts, CountsDecimalCommaAndSingular) {
     for (const TextCase& c : cases) EXPECT_EQ(c.text, c.expected);
 }
 
+// A stop holds between a host's steps: after it no MAC, name or service step
+// begins, in either search and either mode (one worker, so that no step is
+// under way beside the one that sees the stop).
+TEST(StopBetweenSteps, NoStepBeginsAfterTheStop) {
+    for (const bool parallel : {false, true}) {
+        for (const bool freeSearch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "parallel " << parallel << " free " << freeSearch);
+            ToolState state;
+            state.m_settings.InitServerSettings();
+            FakeProbes probes;
+            for (int k = 2; k <= 9; ++k)
+                probes.Answering("10.0.0." + std::to_string(k), "02:10:00:00:00:0" + std::to_string(k), "pc")
+                    .openPorts = {"60117"};
+            std::stop_source stop;
+            std::size_t stopAt = 0;
+            probes.onCall = [&](const std::string& call) {
+                if (call == "LookupMacAddress 10.0.0.4" && !stop.stop_requested()) {
+                    stopAt = probes.Calls().size();
+                    stop.request_stop();
+                }
+            };
+            RecordingScanObserver observer;
+            const SearchRun run{probes, observer, stop.get_token(), {}, 1};
+            if (freeSearch)
+                RunFreeSearch(state, "10.0.0.1", "3", {true, true, parallel}, run);
+            else
+                ScanRange(state, "10.0.0.1", "10.0.0.12", {true, true, parallel}, run);
+            ASSERT_GT(stopAt, 0u);
+            const Texts calls = probes.Calls();
+            for (std::size_t i = stopAt; i < calls.size(); ++i)
+                EXPECT_EQ(calls[i].rfind("Ping ", 0), 0u) << "after the stop: " << calls[i];
+            // The host whose steps were cut short is not kept.
+            for (const HostRecord& host : state.m_hosts) EXPECT_NE(host.ip, "10.0.0.4");
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qamo
