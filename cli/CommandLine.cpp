@@ -391,6 +391,11 @@ bool CommandSendsProbes(const std::vector<std::string>& args) {
            parsed.command->command != CliCommand::Addresses;
 }
 
+bool CommandNeedsProbeHelper(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return CommandSendsProbes(args) || (parsed.command && parsed.command->action == CliAction::Version);
+}
+
 bool IsCommandLineInvocation(int argc, char** argv) {
     if (argc < 2 || argv[1] == nullptr) return false;
     // Everything that is not an option of the window goes to the command

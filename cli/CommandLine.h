@@ -81,6 +81,10 @@ void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal);
 // only then does the command line need the probe helper. --help, --version,
 // "addresses" and usage errors send nothing.
 bool CommandSendsProbes(const std::vector<std::string>& args);
+// True when args need the probe helper: a command that sends probes, or
+// --version, which names the path echo requests take (the helper's, when it
+// can send them).
+bool CommandNeedsProbeHelper(const std::vector<std::string>& args);
 
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the

@@ -26,7 +26,7 @@ namespace {
 
 bool MayEcho(CliEnvironment& environment) {
     if (environment.echoSocketMode() != EchoSocketMode::None) return true;
-    environment.err << NoEchoPrivilegeText();
+    environment.err << NoEchoPrivilegeText(environment.probeHelperPath);
     return false;
 }
 
@@ -312,14 +312,19 @@ bool TakeThisPcRange(ParsedCommand& command, CliEnvironment& environment) {
 
 }  // namespace
 
-std::string NoEchoPrivilegeText() {
-    return "qamo-ip: Dieser PC erlaubt qamo-ip keine Echo-Anfragen (Ping): weder ein ICMP-Datagramm-Socket\n"
-           "(net.ipv4.ping_group_range) noch ein Raw-Socket (CAP_NET_RAW) ist erlaubt.\n"
-           "Ohne Echo-Anfragen wäre jede Adresse \"frei\"; es wurde daher nichts gesendet.\n"
-           "Abhilfe (eines davon):\n"
-           "  - als root starten (sudo qamo-ip ...)\n"
-           "  - dem Programm die Berechtigung geben: sudo setcap cap_net_raw+ep \"$(command -v qamo-ip)\"\n"
-           "  - ICMP-Datagramm-Sockets erlauben: sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"\n";
+EchoPath CurrentEchoPath(CliEnvironment& environment) {
+    if (environment.echoPath) return environment.echoPath();
+    switch (environment.echoSocketMode()) {
+    case EchoSocketMode::Datagram:
+        return EchoPath::OwnDatagram;
+    case EchoSocketMode::Raw:
+        return EchoPath::OwnRaw;
+    case EchoSocketMode::IpHelper:
+        return EchoPath::IpHelper;
+    case EchoSocketMode::None:
+        break;
+    }
+    return EchoPath::None;
 }
 
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {

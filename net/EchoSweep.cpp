@@ -24,12 +24,21 @@ std::vector<SilenceCheck> Probes::ConfirmSilence(const std::vector<std::string>&
     std::vector<SilenceCheck> checks(addresses.size());
     if (addresses.empty()) return checks;
     EchoSweep& engine = EchoSweeper();
+    std::exception_ptr lost;  // a helper that is gone ends the check, as it ends a search
     engine.Sweep(
         addresses, timeoutMs,
         [&](std::size_t i, const SweepEcho& outcome) {
             SilenceCheck& check = checks[i];
             check.conflictMac = outcome.conflictMac;
-            if (outcome.error || outcome.unsent != SweepUnsent::No) return;  // NotAsked
+            if (outcome.error) {
+                try {
+                    std::rethrow_exception(outcome.error);
+                } catch (const ProbesLost&) {
+                    if (!lost) lost = outcome.error;
+                } catch (...) {}
+                return;  // NotAsked
+            }
+            if (outcome.unsent != SweepUnsent::No) return;  // NotAsked
             if (outcome.echo == 1) {
                 check.silence = Silence::EchoAnswered;
                 check.mac = outcome.mac;
@@ -42,6 +51,7 @@ std::vector<SilenceCheck> Probes::ConfirmSilence(const std::vector<std::string>&
             }
         },
         stop);
+    if (lost) std::rethrow_exception(lost);
     if (stop.stop_requested()) {
         for (SilenceCheck& check : checks) check = SilenceCheck{};
         return checks;

@@ -8,6 +8,7 @@
 #include "net/ProcessPrivileges.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,12 @@
 
 namespace qamo {
 namespace {
+
+bool CancelRaised(CancelHandle cancel) {
+    if (cancel == kNoCancel) return false;
+    pollfd entry{cancel, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
 
 // An address text as the sockets read it (inet_addr): what is no address
 // becomes 255.255.255.255, which no probe may ask.
@@ -29,11 +36,14 @@ Ipv4Address AddressOf(const std::string& text) {
 class HelperSweepEngine final : public EchoSweep {
 public:
     using LinkGetter = std::function<ProbeHelperLink*()>;
-    HelperSweepEngine(LinkGetter link, CancelHandle cancel, const SweepPace& pace)
-        : m_link(std::move(link)), m_cancel(cancel), m_pace(pace) {}
+    // Called with a link lost while no cancel was raised; throws ProbesLost.
+    using LostHandler = std::function<void(const ProbeHelperLink*)>;
+    HelperSweepEngine(LinkGetter link, LostHandler lost, CancelHandle cancel, const SweepPace& pace)
+        : m_link(std::move(link)), m_lost(std::move(lost)), m_cancel(cancel), m_pace(pace) {}
 
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override {
+        m_lost(nullptr);
         ProbeHelperLink* link = m_link();
         if (!link || !link->CanSendEcho()) {
             if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel, m_pace);
@@ -80,8 +90,9 @@ public:
         case ProbeHelperLink::SweepEnd::Failed:
             break;
         }
-        if (stop.stop_requested()) return false;
-        throw std::runtime_error("Der Hilfsprozess qamo-ip-probe hat sich unerwartet beendet.");
+        if (stop.stop_requested() || CancelRaised(m_cancel)) return false;
+        m_lost(link);
+        throw ProbesLost(link->BrokenText());
     }
 
     void SetArpRate(std::uint32_t perSecond) override {
@@ -91,6 +102,7 @@ public:
 
 private:
     LinkGetter m_link;
+    LostHandler m_lost;
     CancelHandle m_cancel;
     SweepPace m_pace;
     std::unique_ptr<EchoSweep> m_ownEngine;
@@ -168,8 +180,34 @@ HelperProbes::HelperProbes(ProbeHelperSource source, CancelHandle cancel, const 
     // The sweep's own helper lives in its engine's slot; only the engine
     // (one sweep at a time) uses it.
     auto slot = std::make_shared<Slot>();
-    m_echoSweep =
-        std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); }, m_cancel, pace);
+    m_echoSweep = std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); },
+                                                      [this](const ProbeHelperLink* lost) {
+                                                          if (lost) LinkLost(*lost);
+                                                          ThrowIfLost();
+                                                      },
+                                                      m_cancel, pace);
+}
+
+void HelperProbes::LinkLost(const ProbeHelperLink& link) {
+    // A link cut short by a cancel is no loss: the next probe takes a new one.
+    if (CancelRaised(m_cancel)) return;
+    const std::lock_guard lock(m_lostMutex);
+    if (m_lostText.empty()) m_lostText = link.BrokenText();
+}
+
+void HelperProbes::ThrowIfLost() {
+    const std::lock_guard lock(m_lostMutex);
+    if (!m_lostText.empty()) throw ProbesLost(m_lostText);
+}
+
+std::optional<probe::Reply> HelperProbes::ExchangeOrThrow(ProbeHelperLink& link,
+                                                          const probe::Request& request) {
+    std::optional<probe::Reply> reply = link.Exchange(request, m_cancel);
+    if (!reply && link.Broken() && !CancelRaised(m_cancel)) {
+        LinkLost(link);
+        ThrowIfLost();
+    }
+    return reply;
 }
 
 HelperProbes::~HelperProbes() = default;
@@ -186,6 +224,7 @@ int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
     const Ipv4Address target = AddressOf(address);
     // What the helper refuses, the sockets would refuse too: -1.
     if (!probe::IsEchoTarget(target) || timeoutMs == 0) return -1;
+    ThrowIfLost();
     {
         const std::lock_guard lock(m_single.mutex);
         if (ProbeHelperLink* link = m_single.Get(*this); link && link->CanSendEcho()) {
@@ -193,7 +232,7 @@ int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
             request.type = probe::RequestType::Ping;
             request.address = target;
             request.timeoutMs = std::min(timeoutMs, probe::kMaxEchoTimeoutMs);
-            const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
+            const std::optional<probe::Reply> reply = ExchangeOrThrow(*link, request);
             return reply && reply->type == probe::ReplyType::PingResult ? static_cast<int>(reply->echo) : -1;
         }
     }
@@ -217,6 +256,7 @@ bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac
         return true;
     }
     if (!probe::IsArpTarget(target)) return false;
+    ThrowIfLost();
     const std::lock_guard lock(m_single.mutex);
     ProbeHelperLink* link = m_single.Get(*this);
     if (!link || !link->CanRequestArp()) return false;
@@ -224,7 +264,7 @@ bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac
     request.type = probe::RequestType::ArpLookup;
     request.address = target;
     request.timeoutMs = kArpReplyWaitMs;
-    const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
+    const std::optional<probe::Reply> reply = ExchangeOrThrow(*link, request);
     if (!reply || reply->type != probe::ReplyType::MacResult || !reply->found) return false;
     mac = FormatMacAddress(reply->mac.data());
     return true;
@@ -243,6 +283,12 @@ EchoSocketMode HelperProbes::EchoMode() {
             return link->EchoMode() == probe::EchoMode::Raw ? EchoSocketMode::Raw : EchoSocketMode::Datagram;
     }
     return ProbeEchoSocketMode();
+}
+
+bool HelperProbes::HelperSendsEcho() {
+    const std::lock_guard lock(m_single.mutex);
+    const ProbeHelperLink* link = m_single.Get(*this);
+    return link && link->CanSendEcho();
 }
 
 LinkState HelperProbes::GetLinkState(const std::string& address) { return ReadLinkState(address); }

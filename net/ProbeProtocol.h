@@ -25,6 +25,19 @@
 // answer. SweepTargets belong to the sweep being prepared: any other message
 // but its SweepRun (a Cancel too) drops them.
 //
+// Limits the helper keeps, whatever a client asks (probe/ProbeRateLimit.h),
+// for the helper's whole life rather than per request:
+// - single Ping requests leave at most every 2 ms (500 a second, ping's rate
+//   for an unprivileged user); a sweep's echo requests follow the sweep
+//   engine's own pace, which a client may only slow down (kMaxSweepGapMicros);
+// - ARP requests for one address, by ArpLookup or a sweep, start no sooner
+//   than 100 ms after the last one for it ended (a sweep's own retries come
+//   slower); a sweep sends to each address once, however often it is named.
+// A request over a limit is not refused: its reply comes later.
+// What the client keeps on its side: a helper that ends, stops (SIGSTOP) or
+// has not answered a single request by its time-out plus 5 s is lost, and
+// so is the command that used it (net/ProbeHelperLink.h).
+//
 // Extending: a new field means a new version; the reader accepts only the
 // version it knows, so an old helper refuses a new client instead of guessing.
 #pragma once

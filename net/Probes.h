@@ -7,6 +7,7 @@
 #include "net/EchoSweep.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -43,6 +44,15 @@ struct SilenceCheck {
     Silence silence = Silence::NotAsked;
     std::string mac;          // the MAC that answered ARP, where one did
     std::string conflictMac;  // a second MAC that answered for the address too
+};
+
+// Thrown by a probe whose sender is gone (the probe helper died, stopped or
+// no longer answers): no later answer could be trusted, and silence from it
+// would make addresses look free. No search step may turn it into a record's
+// outcome; it ends the search as a failure with its message.
+class ProbesLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
 };
 
 class Probes {

@@ -2,9 +2,12 @@
 
 #include "net/ProbeChannel.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <map>
 
 namespace qamo::probe {
 namespace {
@@ -13,6 +16,14 @@ namespace {
 // than kOutcomeDelay for the next one to join it.
 constexpr std::size_t kOutcomesPerBatch = 256;
 constexpr auto kOutcomeDelay = std::chrono::milliseconds(20);
+
+// The addresses as the rate ledger keys them.
+std::vector<std::uint32_t> NetworkOrder(const std::vector<Ipv4Address>& addresses) {
+    std::vector<std::uint32_t> values;
+    values.reserve(addresses.size());
+    for (const Ipv4Address address : addresses) values.push_back(address.ToNetworkOrder());
+    return values;
+}
 
 }  // namespace
 
@@ -77,7 +88,17 @@ bool ProbeServer::Handle(const Request& request) {
     return true;
 }
 
+void ProbeServer::WaitUntil(RateClock::time_point at) const {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - RateClock::now()).count();
+        if (left <= 0) return;
+        pollfd entry{m_channel, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left)) > 0) return;
+    }
+}
+
 bool ProbeServer::Ping(const Request& request) {
+    WaitUntil(m_limit.BookEcho(RateClock::now()));
     Reply reply;
     reply.type = ReplyType::PingResult;
     reply.id = request.id;
@@ -89,10 +110,13 @@ bool ProbeServer::ArpLookup(const Request& request) {
     Reply reply;
     reply.type = ReplyType::MacResult;
     reply.id = request.id;
+    const std::uint32_t target[] = {request.address.ToNetworkOrder()};
+    WaitUntil(m_limit.BookArp(target, RateClock::now()));
     if (const std::optional<MacBytes> mac = m_engine.ArpLookup(request.address, request.timeoutMs)) {
         reply.found = true;
         reply.mac = *mac;
     }
+    m_limit.ArpSentUntil(target, RateClock::now());
     return Send(reply);
 }
 
@@ -113,6 +137,24 @@ bool ProbeServer::RunSweep(const Request& request) {
     if (request.id != m_sweepId || request.count != targets.size())
         return Refuse(request.id, RefusalReason::BadSweep);
 
+    // Each address is swept once, however often it was named; its outcome
+    // goes to every place it was named at.
+    std::vector<Ipv4Address> unique;
+    std::vector<std::vector<std::uint32_t>> namedAt;
+    {
+        std::map<Ipv4Address, std::size_t> seen;
+        for (std::uint32_t i = 0; i < targets.size(); ++i) {
+            const auto [found, fresh] = seen.try_emplace(targets[i], unique.size());
+            if (fresh) {
+                unique.push_back(targets[i]);
+                namedAt.emplace_back();
+            }
+            namedAt[found->second].push_back(i);
+        }
+    }
+    const std::vector<std::uint32_t> booked = NetworkOrder(unique);
+    WaitUntil(m_limit.BookArp(booked, RateClock::now()));
+
     Reply batch;
     batch.type = ReplyType::SweepOutcomes;
     batch.id = request.id;
@@ -120,7 +162,7 @@ bool ProbeServer::RunSweep(const Request& request) {
     bool sendFailed = false;
     // An engine that reports an address twice, or one it was not given,
     // breaks the protocol's count: such outcomes are dropped.
-    std::vector<bool> reported(targets.size(), false);
+    std::vector<bool> reported(unique.size(), false);
     auto firstWaiting = std::chrono::steady_clock::now();
     const auto flush = [&] {
         if (batch.outcomes.empty() || sendFailed) return;
@@ -129,21 +171,27 @@ bool ProbeServer::RunSweep(const Request& request) {
         batch.outcomes.clear();
     };
     const auto onOutcome = [&](const SweepOutcome& outcome) {
-        if (outcome.index >= reported.size() || reported[outcome.index]) return;
+        if (outcome.index >= namedAt.size() || reported[outcome.index]) return;
         reported[outcome.index] = true;
-        const auto now = std::chrono::steady_clock::now();
-        if (batch.outcomes.empty()) firstWaiting = now;
-        batch.outcomes.push_back(outcome);
-        if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
+        for (const std::uint32_t at : namedAt[outcome.index]) {
+            const auto now = std::chrono::steady_clock::now();
+            if (batch.outcomes.empty()) firstWaiting = now;
+            SweepOutcome named = outcome;
+            named.index = at;
+            batch.outcomes.push_back(named);
+            if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
+        }
     };
 
     bool completed = false;
     try {
-        completed = m_engine.Sweep(targets, request.timeoutMs, AskedSweepPace(request), onOutcome);
+        completed = m_engine.Sweep(unique, request.timeoutMs, AskedSweepPace(request), onOutcome);
     } catch (const std::exception&) {
+        m_limit.ArpSentUntil(booked, RateClock::now());
         flush();
         return !sendFailed && Refuse(request.id, RefusalReason::NotPossible);
     }
+    m_limit.ArpSentUntil(booked, RateClock::now());
     flush();
     if (sendFailed) return false;
     Reply done;

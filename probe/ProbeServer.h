@@ -7,6 +7,7 @@
 
 #include "net/ProbeProtocol.h"
 #include "probe/ProbeEngine.h"
+#include "probe/ProbeRateLimit.h"
 
 #include <cstdint>
 #include <vector>
@@ -32,11 +33,17 @@ private:
     bool RunSweep(const Request& request);
     bool Send(const Reply& reply);
     bool Refuse(std::uint32_t id, RefusalReason reason);
+    // Waits until at, or until the channel has something to read (a cancel,
+    // the peer's close), which the probe that follows then sees at once.
+    void WaitUntil(RateClock::time_point at) const;
 
     int m_channel;
     ProbeEngine& m_engine;
     std::uint32_t m_sweepId = 0;
     std::vector<Ipv4Address> m_sweepTargets;
+    // The limits a client is held to (probe/ProbeRateLimit.h), for the
+    // helper's whole life: a new request does not start afresh.
+    ProbeRateLimit m_limit;
 };
 
 // The pace of a sweep a client asked for: the helper's own, which the caller

@@ -32,6 +32,8 @@ bool ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
         // Nobody was asked: neither answering nor free.
         record.unknown = echo == kEchoNotSent;
         if (echo != 1) return !record.unknown;
+    } catch (const ProbesLost&) {
+        throw;  // the search ends: silence of a lost helper is no answer
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.

@@ -226,8 +226,14 @@ TEST(CommandLineTest, OnlyProbingCommandsNeedTheHelper) {
         {{"scan", "1.2.3"}, false},  // a usage error
         {{}, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CommandSendsProbes(c.args), c.probes) << (c.args.empty() ? "(none)" : c.args[0]);
+        // --version names the helper's echo path: under sudo its helpers
+        // must start while root is still there.
+        const bool version = !c.args.empty() && c.args[0] == "--version";
+        EXPECT_EQ(CommandNeedsProbeHelper(c.args), c.probes || version)
+            << (c.args.empty() ? "(none)" : c.args[0]);
+    }
 }
 
 // Every bad input: exit status 2, a message naming the problem, nothing on
@@ -372,6 +378,25 @@ TEST_F(CliTest, HelpAndVersionSucceedWithoutProbing) {
         EXPECT_EQ(err.str(), "");
     }
     EXPECT_TRUE(probes.Calls().empty());
+}
+
+TEST_F(CliTest, VersionNamesThePathEchoRequestsTake) {
+    const std::pair<EchoPath, const char*> cases[] = {
+        {EchoPath::HelperRaw, "Echo-Anfragen: Hilfsprozess qamo-ip-probe, Raw-Socket"},
+        {EchoPath::HelperDatagram, "Echo-Anfragen: Hilfsprozess qamo-ip-probe, ICMP-Datagramm-Socket"},
+        {EchoPath::OwnDatagram, "Echo-Anfragen: ICMP-Datagramm-Socket"},
+        {EchoPath::None, "Echo-Anfragen: keine erlaubt"},
+    };
+    for (const auto& [path, expected] : cases) {
+        environment.echoPath = [path = path] { return path; };
+        EXPECT_EQ(Run({"--version"}), 0);
+        EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
+    }
+    // Without a helper the process's own socket decides.
+    environment.echoPath = nullptr;
+    echoMode = EchoSocketMode::None;
+    EXPECT_EQ(Run({"-V"}), 0);
+    EXPECT_NE(out.str().find("Echo-Anfragen: keine erlaubt"), std::string::npos) << out.str();
 }
 
 }  // namespace
