@@ -13,9 +13,11 @@
 #include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/OutsideText.h"
+#include "scan/StatusTexts.h"
 #include "scan/StoppableProbes.h"
 #include "scan/ToolState.h"
 
+#include <algorithm>
 #include <filesystem>
 
 namespace qamo {
@@ -141,6 +143,29 @@ void PrintChanges(const ParsedCommand& command, const std::vector<HostChange>& c
     for (const HostChange& change : changes) stream << HostChangeLine(change) << '\n';
 }
 
+// Lines on standard error about what the result holds beside its rows:
+// hosts that answer ARP but not ping, addresses answered by two MACs, and
+// answers that came only to a later try.
+void PrintSearchNotes(const ParsedCommand& command, const ToolState& state, CliEnvironment& environment) {
+    for (const HostRecord& host : state.m_hosts) {
+        if (host.arpOnly && !host.Has(HOST_REACHABLE))
+            environment.err
+                << "qamo-ip: " << host.ip
+                << (command.command == CliCommand::Free
+                        ? " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
+                          "verwirft; nicht als frei gezählt.\n"
+                        : " antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das Echo-Anfragen "
+                          "verwirft.\n");
+        if (!host.conflictMac.empty())
+            environment.err << "qamo-ip: " << host.ip << ": "
+                            << TerminalText(ConflictText(host.mac, host.conflictMac)) << ".\n";
+    }
+    if (state.m_sweepLoss) {
+        const std::string loss = LossText(*state.m_sweepLoss);
+        if (!loss.empty()) environment.err << "qamo-ip: Antworten gingen verloren: " << loss << ".\n";
+    }
+}
+
 int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.outputPath) {
         const std::string problem = OutputTargetProblem(PathFromUtf8(*command.outputPath));
@@ -243,28 +268,30 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
         environment.out << document;
     }
     PrintChanges(command, changes, environment);
-    if (command.command == CliCommand::Free) {
-        for (const HostRecord& host : state.m_hosts)
-            if (host.arpOnly && !host.Has(HOST_REACHABLE))
-                environment.err << "qamo-ip: " << host.ip
-                                << " ist frei (keine Antwort auf Ping), antwortet aber auf ARP: "
-                                   "dort ist ein Gerät, das Echo-Anfragen verwirft.\n";
-    }
+    PrintSearchNotes(command, state, environment);
     if (!OutputDelivered(environment)) return kExitFailed;
-    if (!state.m_unsentAddresses.empty()) {
-        environment.err << "qamo-ip: Die Nachbartabelle (ARP) dieses PCs war voll: "
-                        << state.m_unsentAddresses.size()
-                        << " Anfrage(n) konnten nicht gesendet werden, das Ergebnis dieser Adressen ist "
-                           "unbekannt (zuerst "
-                        << state.m_unsentAddresses.front()
-                        << "). Andere Netzwerke/Container auf diesem PC belegen sie; später erneut versuchen "
-                           "oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
-        return kExitFailed;
+    const auto unknown = static_cast<std::size_t>(std::count_if(
+        state.m_hosts.begin(), state.m_hosts.end(), [](const HostRecord& host) { return host.unknown; }));
+    const std::size_t notAsked = std::max(unknown, state.m_unsentAddresses.size());
+    if (notAsked > 0) {
+        const std::string first = unknown > 0
+                                      ? std::find_if(state.m_hosts.begin(), state.m_hosts.end(),
+                                                     [](const HostRecord& host) { return host.unknown; })
+                                            ->ip
+                                      : state.m_unsentAddresses.front();
+        environment.err
+            << "qamo-ip: " << notAsked << (notAsked == 1 ? " Adresse konnte" : " Adressen konnten")
+            << " nicht gefragt werden (die Anfrage hat diesen PC nicht verlassen), ihr Ergebnis ist "
+               "unbekannt (zuerst "
+            << first
+            << "). Ist die Nachbartabelle (ARP) voll, belegen andere Netzwerke/Container auf diesem "
+               "PC sie; später erneut versuchen oder net.ipv4.neigh.default.gc_thresh3 erhöhen.\n";
     }
     if (!verdict.linkLost.empty()) {
         environment.err << "qamo-ip: " << verdict.linkLost << "\n";
         return kExitFailed;
     }
+    if (notAsked > 0) return kExitUnknown;
     return changes.empty() ? kExitOk : kExitChanged;
 }
 

@@ -24,18 +24,34 @@ using Clock = std::chrono::steady_clock;
 // pending error that an ICMP message left).
 constexpr int kMaxPendingErrors = 64;
 
-// True when a message on a datagram echo socket's error queue ends the
-// request (ReadEchoErrorQueue says which do, the sender check who may); the
+// A send the kernel refuses for want of room (full buffers, a full queue of
+// the neighbour entry) is sent again this often, this far apart, before the
+// request counts as not sent.
+constexpr int kSendTries = 8;
+constexpr auto kSendRetryGap = std::chrono::milliseconds(60);
+
+// What a message on an echo socket's error queue means for the request
+// (ReadEchoErrorQueue says which end it, the sender check who may); the
 // rest, a redirect from the gateway above all, is read and ignored: the
 // reply may still follow.
-bool ErrorQueueEndsRequest(int fd, std::uint32_t target, IcmpErrorSenderFilter& senders) {
-    bool ends = false;
+enum class QueueVerdict { GoOn, Ends, NotSent };
+
+QueueVerdict ErrorQueueEndsRequest(int fd, std::uint32_t target, IcmpErrorSenderFilter& senders) {
+    QueueVerdict verdict = QueueVerdict::GoOn;
     ReadEchoErrorQueue(fd, [&](const EchoSocketError& error) {
         if (!error.endsRequest || error.destination != target) return;
-        if (error.local || senders.Allowed(error.sender, target)) ends = true;
+        // This PC dropped the request itself for want of room: it never
+        // left, which is no "no answer".
+        if (error.local && (error.errnum == ENOBUFS || error.errnum == EAGAIN)) {
+            verdict = QueueVerdict::NotSent;
+        } else if ((error.local || senders.Allowed(error.sender, target)) && verdict == QueueVerdict::GoOn) {
+            verdict = QueueVerdict::Ends;
+        }
     });
-    return ends;
+    return verdict;
 }
+
+int QueueCode(QueueVerdict verdict) { return verdict == QueueVerdict::NotSent ? kEchoNotSent : -1; }
 
 }  // namespace
 
@@ -49,7 +65,6 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
     sockaddr_in target{};
     target.sin_family = AF_INET;
     target.sin_addr.s_addr = address;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
     // A fresh socket per request, so that a late answer or error of one
     // request never lands on the next.
@@ -61,15 +76,35 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
     // A kept raw socket is shared and hears every echo reply of the host:
     // drop what came in before this request.
     if (!datagram) {
+        // Without IP_RECVERR a raw socket's send "succeeds" while the kernel
+        // drops the request (a full neighbour table): with it the send fails
+        // with ENOBUFS, and a later local failure reaches the error queue.
+        const int on = 1;
+        (void)setsockopt(echo.fd.Get(), IPPROTO_IP, IP_RECVERR, &on, sizeof on);
         DiscardQueuedPackets(echo.fd.Get());
+        ReadEchoErrorQueue(echo.fd.Get(), [](const EchoSocketError&) {});  // earlier requests' failures
     }
     const EchoIdentity identity{m_echoId, ++m_echoSequence};
     const auto request = BuildEchoRequest(identity);
-    // ENETUNREACH (no route) and EACCES (broadcast) end up here: nothing left.
-    if (::sendto(echo.fd.Get(), request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&target),
-                 sizeof target) < 0) {
-        return kEchoNotSent;
+    for (int tries = 1;; ++tries) {
+        if (::sendto(echo.fd.Get(), request.data(), request.size(), 0,
+                     reinterpret_cast<const sockaddr*>(&target), sizeof target) >= 0) {
+            break;
+        }
+        const int error = errno;
+        const bool noRoom = error == ENOBUFS || error == EAGAIN || error == EWOULDBLOCK || error == EINTR;
+        // ENETUNREACH (no route) and EACCES (broadcast) end up here at once,
+        // a request that found no room after its tries too: nothing left.
+        if (!noRoom || tries >= kSendTries) {
+            return kEchoNotSent;
+        }
+        // A pause that only a cancel cuts short (poll ignores fd -1).
+        if (WaitForSocket(-1, 0, Clock::now() + kSendRetryGap, m_cancel).outcome == WaitOutcome::Cancelled) {
+            return -1;
+        }
     }
+    // The time-out counts from the send that went out.
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
 
     EchoMatch match;
     match.withIpHeader = !datagram;
@@ -96,8 +131,10 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
         if ((wait.revents & POLLERR) != 0) {
             // A kept raw socket may carry another request's failure (a
             // sweep sets IP_RECVERR on it): the destination tells.
-            if (ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
-                return -1;
+            const QueueVerdict verdict =
+                ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders);
+            if (verdict != QueueVerdict::GoOn) {
+                return QueueCode(verdict);
             }
             // A raw socket's pending error is cleared by the receive below.
             if (datagram && (wait.revents & POLLIN) == 0) {
@@ -116,10 +153,12 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
             // receive (a redirect with EREMOTEIO); the error queue says
             // whether it ends the request.
             if (datagram) {
-                if (!ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders)) {
+                const QueueVerdict verdict =
+                    ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders);
+                if (verdict == QueueVerdict::GoOn) {
                     continue;
                 }
-                return -1;
+                return QueueCode(verdict);
             }
             // On a raw socket some ICMP errors (port or protocol unreachable,
             // from anyone) also leave a pending socket error that fails one

@@ -64,6 +64,12 @@ bool NetTools::TestTcpPort(const std::string& address, const std::string& port) 
         return false;
     }
     const sockaddr_in target = Ipv4SocketAddress(address, static_cast<std::uint16_t>(portNumber));
+    // A stop that came already sends no SYN at all (poll ignores fd -1; the
+    // cancel is looked at before the short deadline passes).
+    if (WaitForSocket(-1, 0, Clock::now() + std::chrono::microseconds(1), m_cancel).outcome ==
+        WaitOutcome::Cancelled) {
+        return false;
+    }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(m_tcpConnectTimeoutMs);
     // Non-blocking connect and poll: a blocking connect cannot be given a
     // time-out of its own (SO_SNDTIMEO ends it with EINPROGRESS).

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,20 @@ struct LinkState {
 // search in which every request ended so has learnt nothing about the
 // addresses (scan/EchoTally.h).
 inline constexpr int kEchoNotSent = -2;
+
+// What asking a silent address once more found (Probes::ConfirmSilence).
+enum class Silence : std::uint8_t {
+    Confirmed,     // it stayed silent to every try: nobody seems to use it
+    ArpAnswered,   // a device answered ARP but not echo (a firewall): in use
+    EchoAnswered,  // it answered an echo request after all (a lost frame before): in use
+    NotAsked,      // the requests did not leave, an error came, or the check was stopped: unknown
+};
+
+struct SilenceCheck {
+    Silence silence = Silence::NotAsked;
+    std::string mac;          // the MAC that answered ARP, where one did
+    std::string conflictMac;  // a second MAC that answered for the address too
+};
 
 // Thrown by a probe whose sender is gone (the probe helper died, stopped or
 // no longer answers): no later answer could be trusted, and silence from it
@@ -84,6 +99,17 @@ public:
         (void)addresses;
         return {};
     }
+    // Asks addresses that did not answer their echo request once more, with
+    // the confirming tries of the sweep engine (several ARP requests with a
+    // back-off on-link, several echo requests off-link), all at once; one
+    // check per address, in order. Silence::Confirmed only for an address
+    // that stayed silent to every try. The free search calls it for the
+    // addresses it is about to call free, the one-at-a-time range scan to
+    // learn which silent addresses answer ARP. By default one sweep of
+    // EchoSweeper() (and AnsweredArpLately for engines that learn ARP only
+    // afterwards); a stop ends it, the addresses left then are NotAsked.
+    virtual std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                                     std::uint32_t timeoutMs, std::stop_token stop);
     // Ends the probes under way at once and fails every later one (Ping -1,
     // the others false) until Resume(): the windows call it when a command
     // is stopped. Thread-safe. Probes without a cancel of their own ignore

@@ -31,9 +31,18 @@ std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const Li
                 row.cells[kColumnName] = texts.name;
                 row.toolTips[kColumnName] = texts.name;
             }
+            if (!host.conflictMac.empty()) {
+                row.toolTips[kColumnIp] = ConflictText(host.mac, host.conflictMac);
+                row.toolTips[kColumnMac] = row.toolTips[kColumnIp];
+            }
+        } else if (host.unknown) {
+            row.toolTips.fill(kNotTestedToolTip);
         } else if (host.arpOnly) {
-            // Free, yet a device answered ARP (a firewall that drops echo).
-            row.toolTips.fill(kArpOnlyToolTip);
+            // No answer to ping, yet a device answered ARP (a firewall that
+            // drops echo).
+            std::string tip = kArpOnlyToolTip;
+            if (!host.conflictMac.empty()) tip += "; " + ConflictText(host.mac, host.conflictMac);
+            row.toolTips.fill(tip);
         }
         for (RowColour colour : RowColourSteps(host.state)) row.background = ColourFor(colour, palette);
         rows.push_back(std::move(row));

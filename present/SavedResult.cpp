@@ -47,6 +47,7 @@ RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequ
     report.pcAddress = request.pcAddress;
     report.filter = request.filter;
     report.workMode = state.m_workModeText;
+    report.loss = state.m_sweepLoss;
     if (search) {
         report.kind = search->kind == SearchRequest::Kind::Range ? ReportKind::Scan : ReportKind::Free;
         report.options = search->options;

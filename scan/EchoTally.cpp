@@ -16,6 +16,8 @@ public:
             },
             std::move(stop));
     }
+    void SetArpRate(std::uint32_t perSecond) override { m_engine.SetArpRate(perSecond); }
+    SweepLoss LastLoss() const override { return m_engine.LastLoss(); }
 
 private:
     EchoTally& m_tally;

@@ -45,6 +45,12 @@ public:
     std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
         return m_probes.AnsweredArpLately(addresses);
     }
+    // The checks go through the wrapped probes' own engine: they are no
+    // search's first requests and are not counted.
+    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                             std::uint32_t timeoutMs, std::stop_token stop) override {
+        return m_probes.ConfirmSilence(addresses, timeoutMs, std::move(stop));
+    }
 
 private:
     class CountingSweep;

@@ -17,7 +17,7 @@ public:
              FreeSearchOutcome& outcome)
         : m_state(state),
           m_base(base),
-          m_steps(run.probes, options, state.m_settings),
+          m_steps(run.probes, options, state.m_settings, run.stop),
           m_run(run),
           m_outcome(outcome) {}
 
@@ -32,13 +32,40 @@ public:
         host.ip = ip;
 
         ++m_outcome.probed;
-        const int echo = m_run.probes.Ping(ip, kSearchEchoTimeoutMs);
+        int echo = m_run.probes.Ping(ip, kSearchEchoTimeoutMs);
         if (m_run.stop.stop_requested()) {
             // The echo request may have been cut short by the stop.
             --m_outcome.probed;
             return;
         }
         if (echo != 0 && echo != 1) return;  // neither answer nor time-out: dropped
+        if (echo == 0) {
+            // About to be called free: asked once more with the confirming
+            // tries (ARP on-link, echo off-link).
+            const std::vector<SilenceCheck> checks =
+                m_run.probes.ConfirmSilence({ip}, kSearchEchoTimeoutMs, m_run.stop);
+            if (m_run.stop.stop_requested()) {
+                --m_outcome.probed;
+                return;
+            }
+            const SilenceCheck check = checks.empty() ? SilenceCheck{} : checks.front();
+            host.conflictMac = check.conflictMac;
+            switch (check.silence) {
+            case Silence::Confirmed:
+                break;
+            case Silence::ArpAnswered:
+                // Someone uses it (a firewall that drops echo): a row, not free.
+                host.arpOnly = true;
+                Record();
+                return;
+            case Silence::EchoAnswered:
+                echo = 1;
+                host.mac = check.mac;
+                break;
+            case Silence::NotAsked:
+                return;  // not known to be free: dropped
+            }
+        }
         host.state = echo;
 
         if (echo == 0) {
@@ -48,11 +75,15 @@ public:
             // A stop meanwhile may have cut its steps short: not recorded.
             if (m_run.stop.stop_requested()) return;
         }
-        m_state.m_hosts.push_back(host);
-        m_run.observer.RecordsFinished(std::span(m_state.m_hosts).last(1));
+        Record();
     }
 
 private:
+    void Record() {
+        m_state.m_hosts.push_back(m_state.m_scratchHost);
+        m_run.observer.RecordsFinished(std::span(m_state.m_hosts).last(1));
+    }
+
     ToolState& m_state;
     const Octets& m_base;
     const HostSteps m_steps;
@@ -80,6 +111,8 @@ FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, cons
     outcome.baseParsed = true;
 
     state.m_hosts.clear();
+    state.m_unsentAddresses.clear();
+    state.m_sweepLoss.reset();
     // A typed octet outside 0..255 would give candidate texts that are no
     // addresses at all; such a base is treated like a count of 0.
     if (!OctetsInRange(*base)) return outcome;

@@ -27,8 +27,11 @@ namespace qamo {
 void SetFreeSearchWorkModeText(ToolState& state, const std::string& countText);
 
 // Runs the whole search on state. Each candidate gets "Teste IP: <ip>", one
-// echo request (500 ms): -1 drops it, 0 counts it free, 1 records it as taken
-// (HostSteps::ProbeTakenAddress). With options.parallel the candidates are
+// echo request (500 ms): -1 drops it, 1 records it as taken
+// (HostSteps::ProbeTakenAddress), 0 makes it a candidate that is asked once
+// more (Probes::ConfirmSilence) before it counts free: one that answers ARP
+// now is recorded arpOnly (not free), one that answers echo as taken, one
+// that cannot be asked is dropped. With options.parallel the candidates are
 // probed ahead in batches (scan/ParallelSearch.h) and the same rules then
 // applied in walk order, so the same addresses are found. Exceptions are not
 // caught here.

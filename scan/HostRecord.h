@@ -22,10 +22,17 @@ struct HostRecord {
     std::string mac;   // "%02X:%02X:..." or empty
     std::string name;  // reverse name or empty
     std::int32_t state = 0;
-    // Answered the parallel sweep's ARP request but not its echo request (a
-    // firewall that drops echo): the address counts as free as before, but
-    // someone uses it. Not a state flag: the protocol and the colours stay.
+    // Answered ARP but not the echo request (a firewall that drops echo):
+    // someone uses the address. The range scan's row stays P = 0; the free
+    // search does not count it as free. Not a state flag: the protocol and
+    // the colours stay.
     bool arpOnly = false;
+    // The request never left this PC (full neighbour table or buffers, no
+    // route): neither answering nor free, its result is unknown.
+    bool unknown = false;
+    // A second, different MAC that answered ARP for this address too (an
+    // address conflict, or ARP poisoning); empty when only one answered.
+    std::string conflictMac;
 
     bool Has(std::int32_t flag) const { return (state & flag) != 0; }
     bool operator==(const HostRecord&) const = default;

@@ -19,6 +19,7 @@ bool IsDeviceMac(std::string_view mac, std::string_view prefix) {
 }
 
 void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) const {
+    if (m_stop.stop_requested()) return;
     try {
         // Looked up into a local text so that a failure midway leaves mac
         // empty. A parallel sweep may have brought it with its ARP reply.
@@ -37,6 +38,7 @@ void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) c
         return;
     }
 
+    if (m_stop.stop_requested()) return;
     if (m_options.lookUpNames && !record.Has(HOST_QAMO_DEVICE)) {
         std::string name;
         if (m_probes.ResolveHostName(record.ip, name)) {
@@ -45,17 +47,20 @@ void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) c
         }
     }
 
+    if (m_stop.stop_requested()) return;
     if (m_options.testService && m_probes.TestTcpPort(record.ip, m_deviceServicePort))
         record.state |= HOST_SERVICE_OPEN;
 }
 
 void HostSteps::ProbeTakenAddress(HostRecord& host) const {
+    if (m_stop.stop_requested()) return;
     // A parallel sweep may have brought it with its ARP reply.
     std::string mac = host.mac;
     if (!mac.empty() || m_probes.LookupMacAddress(host.ip, mac)) {
         host.mac = mac;
         host.state |= HOST_MAC_KNOWN;
     }
+    if (m_stop.stop_requested()) return;
     if (m_options.lookUpNames) {
         std::string name;
         if (m_probes.ResolveHostName(host.ip, name)) {
@@ -63,6 +68,7 @@ void HostSteps::ProbeTakenAddress(HostRecord& host) const {
             host.state |= HOST_NAME_KNOWN;
         }
     }
+    if (m_stop.stop_requested()) return;
     if (m_options.testService && m_probes.TestTcpPort(host.ip, m_deviceServicePort))
         host.state |= HOST_SERVICE_OPEN;
 }

@@ -11,6 +11,7 @@
 #include "scan/ScanOptions.h"
 #include "scan/ServerSettings.h"
 
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -23,12 +24,16 @@ bool IsDeviceMac(std::string_view mac, std::string_view prefix);
 class HostSteps {
 public:
     // Takes copies of the options and of the device settings: a search keeps
-    // what held when it started.
-    HostSteps(Probes& probes, const ScanOptions& options, const ServerSettings& settings)
+    // what held when it started. stop is checked before each step: after a
+    // stop no MAC, name or service step begins (the record's steps then
+    // stay unfinished, and the searches drop it).
+    HostSteps(Probes& probes, const ScanOptions& options, const ServerSettings& settings,
+              std::stop_token stop = {})
         : m_probes(probes),
           m_options(options),
           m_deviceServicePort(settings.m_deviceServicePort),
-          m_deviceMacPrefix(settings.m_deviceMacPrefix) {}
+          m_deviceMacPrefix(settings.m_deviceMacPrefix),
+          m_stop(std::move(stop)) {}
 
     // The range scan's steps (record.state is HOST_REACHABLE): the MAC step
     // with the device test (an exception there is reported as
@@ -46,6 +51,7 @@ private:
     const ScanOptions m_options;
     const std::string m_deviceServicePort;
     const std::string m_deviceMacPrefix;
+    const std::stop_token m_stop;
 };
 
 }  // namespace qamo

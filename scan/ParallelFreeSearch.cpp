@@ -19,24 +19,20 @@ namespace qamo {
 
 namespace {
 
-// The rules of the one-at-a-time search applied to a batch's echo outcomes
-// in walk order, as far as they are known: where would it have stopped, with
-// the count complete or at an echo error it does not catch?
+// The echo outcomes of a batch in walk order, as far as they are known: where
+// would the one-at-a-time search have met an echo error it does not catch?
 class WalkDecision {
 public:
-    WalkDecision(std::size_t size, int stillWanted) : m_echoes(size), m_stillWanted(stillWanted) {}
+    explicit WalkDecision(std::size_t size) : m_echoes(size) {}
 
     // Takes the outcome of candidate i; true once the walk met an echo error,
     // so that nothing after it need be sent.
     bool Take(std::size_t i, const SweepEcho& echo) {
         m_echoes[i] = echo;
-        while (!m_limit && m_known < m_echoes.size() && m_echoes[m_known]) {
-            const SweepEcho& next = *m_echoes[m_known];
-            if (next.error) {
-                m_limit = m_known;
-                m_error = next.error;
-            } else if (next.echo == 0 && ++m_found >= m_stillWanted) {
-                m_limit = m_known + 1;
+        while (!m_errorAt && m_known < m_echoes.size() && m_echoes[m_known]) {
+            if (m_echoes[m_known]->error) {
+                m_errorAt = m_known;
+                m_error = m_echoes[m_known]->error;
             }
             ++m_known;
         }
@@ -48,20 +44,79 @@ public:
         return static_cast<std::size_t>(std::count_if(m_echoes.begin(), m_echoes.end(),
                                                       [](const auto& echo) { return echo.has_value(); }));
     }
-    // The candidates the one-at-a-time search would have recorded or dropped:
-    // up to the one that completes the count, before an error, or all.
-    std::size_t Limit() const { return m_limit.value_or(m_echoes.size()); }
+    // The candidates the walk may use: those before an echo error, or all.
+    std::size_t Reach() const { return m_errorAt.value_or(m_echoes.size()); }
     // The echo error the one-at-a-time search would have stopped at.
     const std::exception_ptr& Error() const { return m_error; }
 
 private:
     std::vector<std::optional<SweepEcho>> m_echoes;
-    int m_stillWanted;
-    int m_found = 0;
     std::size_t m_known = 0;  // candidates before this one have their outcome
-    std::optional<std::size_t> m_limit;
+    std::optional<std::size_t> m_errorAt;
     std::exception_ptr m_error;
 };
+
+// What the walk makes of a candidate once its echo outcome (and, for a
+// silent one, its confirmation) is known.
+enum class Verdict : std::uint8_t { Dropped, Free, Taken, ArpOnly };
+
+// A silent candidate is free only once it stayed silent to the confirming
+// tries. They go out in walk order, a round at a time (as many silent
+// candidates as addresses are still wanted), until enough are confirmed
+// free or the usable candidates are spent; the rest stay unconfirmed
+// (Dropped). Returns the verdicts of the candidates before reach, and the
+// checks that found something. Nothing when the stop came meanwhile.
+std::optional<std::vector<Verdict>> ConfirmCandidates(const WalkDecision& walk, std::size_t reach,
+                                                      const std::vector<std::string>& addresses,
+                                                      int stillWanted, const SearchRun& run,
+                                                      std::vector<SilenceCheck>& checks) {
+    std::vector<Verdict> verdicts(reach, Verdict::Dropped);
+    checks.assign(reach, SilenceCheck{});
+    std::vector<std::size_t> silent;
+    for (std::size_t i = 0; i < reach; ++i) {
+        const SweepEcho& echo = *walk.Echo(i);
+        if (echo.error) continue;
+        if (echo.echo == 1) {
+            verdicts[i] = Verdict::Taken;
+        } else if (echo.unsent == SweepUnsent::No && echo.echo != kEchoNotSent && echo.arpAnswered) {
+            // An ARP answer decides, whatever ICMP error ended the echo wait.
+            verdicts[i] = Verdict::ArpOnly;
+        } else if (echo.echo == 0 && echo.unsent == SweepUnsent::No) {
+            silent.push_back(i);
+        }
+    }
+    int found = 0;
+    std::size_t next = 0;
+    while (next < silent.size() && found < stillWanted) {
+        const std::size_t round =
+            std::min(silent.size() - next, static_cast<std::size_t>(stillWanted - found));
+        std::vector<std::string> asked;
+        for (std::size_t k = next; k < next + round; ++k) asked.push_back(addresses[silent[k]]);
+        const std::vector<SilenceCheck> answers =
+            run.probes.ConfirmSilence(asked, kSearchEchoTimeoutMs, run.stop);
+        if (run.stop.stop_requested()) return std::nullopt;
+        for (std::size_t k = 0; k < round && k < answers.size(); ++k) {
+            const std::size_t i = silent[next + k];
+            checks[i] = answers[k];
+            switch (answers[k].silence) {
+            case Silence::Confirmed:
+                verdicts[i] = Verdict::Free;
+                ++found;
+                break;
+            case Silence::ArpAnswered:
+                verdicts[i] = Verdict::ArpOnly;
+                break;
+            case Silence::EchoAnswered:
+                verdicts[i] = Verdict::Taken;
+                break;
+            case Silence::NotAsked:
+                break;
+            }
+        }
+        next += round;
+    }
+    return verdicts;
+}
 
 // The follow-up steps of a batch's taken candidates, several at once. A
 // failing step ends the steps of the candidates after it in walk order that
@@ -95,19 +150,26 @@ private:
     const SearchRun& m_run;
 };
 
+void AddLoss(SweepLoss& total, const SweepLoss& batch) {
+    total.answered += batch.answered;
+    total.answeredLate += batch.answeredLate;
+    total.maxTries = std::max(total.maxTries, batch.maxTries);
+}
+
 }  // namespace
 
 void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOptions& options,
                           const SearchRun& run, FreeSearchOutcome& outcome) {
     std::vector<int> candidates;
     if (outcome.wanted > 0) candidates = FreeSearchWalk(base[3]);
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const auto started = run.Now();
     SweepReporter reporter(run);
     EchoSweep& engine = run.probes.EchoSweeper();
     std::size_t reachable = 0;
     state.m_unsentAddresses.clear();
-    std::vector<std::string> arpOnly;  // proposed free addresses that answered ARP
+    std::vector<std::string> arpOnly;  // silent candidates that answered ARP: in use
+    SweepLoss loss;
 
     std::size_t position = 0;
     while (position < candidates.size() && outcome.found < outcome.wanted) {
@@ -119,7 +181,7 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             addresses.push_back(FormatIPv4(base[0], base[1], base[2], candidates[position + i]));
 
         reporter.Start(size, position, candidates.size());
-        WalkDecision walk(size, outcome.wanted - outcome.found);
+        WalkDecision walk(size);
         std::stop_source endSweep;  // the caller's stop, or an echo error the walk met
         const std::stop_callback forward(run.stop, [&endSweep] { endSweep.request_stop(); });
         const bool completed = engine.Sweep(
@@ -130,6 +192,8 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
                 if (walk.Take(i, echo)) endSweep.request_stop();
             },
             endSweep.get_token());
+        AddLoss(loss, engine.LastLoss());
+        state.m_sweepLoss = loss;
         if (run.stop.stop_requested() || (!completed && !walk.Error())) {
             // Nothing of this batch is recorded.
             outcome.cancelled = true;
@@ -137,7 +201,26 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
         }
         outcome.probed += walk.Probed();
 
-        const std::size_t limit = walk.Limit();
+        std::vector<SilenceCheck> checks;
+        const auto verdicts =
+            ConfirmCandidates(walk, walk.Reach(), addresses, outcome.wanted - outcome.found, run, checks);
+        if (!verdicts) {
+            outcome.cancelled = true;
+            return;
+        }
+        // The candidates the one-at-a-time search would have recorded or
+        // dropped: up to the one that completes the count, before an echo
+        // error, or all.
+        std::size_t limit = verdicts->size();
+        bool countComplete = false;
+        for (std::size_t i = 0, free = 0; i < verdicts->size(); ++i)
+            if ((*verdicts)[i] == Verdict::Free &&
+                static_cast<int>(++free) >= outcome.wanted - outcome.found) {
+                limit = i + 1;
+                countComplete = true;
+                break;
+            }
+
         std::vector<HostRecord> records(limit);
         FollowUps followUps(limit, run);
         {
@@ -145,19 +228,19 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             for (std::size_t i = 0; i < limit; ++i) {
                 records[i].ip = addresses[i];
                 const SweepEcho& echo = *walk.Echo(i);
-                records[i].state = echo.echo == 1 ? HOST_REACHABLE : 0;
-                records[i].arpOnly = echo.echo == 0 && echo.arpAnswered;
+                const Verdict verdict = (*verdicts)[i];
+                records[i].state = verdict == Verdict::Taken ? HOST_REACHABLE : 0;
+                records[i].arpOnly = verdict == Verdict::ArpOnly;
+                records[i].conflictMac = !echo.conflictMac.empty() ? echo.conflictMac : checks[i].conflictMac;
                 if (echo.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(addresses[i]);
-                if (echo.echo != 1) continue;
-                // The sweep's ARP reply names the MAC: no second look-up.
-                records[i].mac = echo.mac;
+                if (verdict != Verdict::Taken) continue;
+                // The sweep's (or the check's) ARP reply names the MAC: no
+                // second look-up.
+                records[i].mac = echo.echo == 1 ? echo.mac : checks[i].mac;
                 followUps.Run(pool, records[i], i, steps);
             }
             pool.Wait();
         }
-        // Engines that do not hear ARP replies themselves learn afterwards
-        // which silent candidates answered ARP.
-        MarkArpOnlyHosts(records, run.probes);
         // The batch's records go over to the observer as recorded, also those
         // before a failure or a stop.
         const bool stopped = run.stop.stop_requested();
@@ -171,18 +254,19 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
                 handOver();
                 std::rethrow_exception(followUps.Failure(i));
             }
-            const int echo = walk.Echo(i)->echo;
-            if (echo != 0 && echo != 1) continue;  // dropped
+            const Verdict verdict = (*verdicts)[i];
+            if (verdict == Verdict::Dropped) continue;
             // Stopped: the candidates in walk order up to the first taken one
             // whose steps did not run to their end stay.
-            if (stopped && echo == 1 && !followUps.Finished(i)) {
+            if (stopped && verdict == Verdict::Taken && !followUps.Finished(i)) {
                 // Counted as far as the walk got.
                 outcome.probed -= walk.Probed() - i;
                 break;
             }
-            if (echo == 0) {
+            if (verdict == Verdict::Free) {
                 ++outcome.found;
-                if (records[i].arpOnly) arpOnly.push_back(records[i].ip);
+            } else if (verdict == Verdict::ArpOnly) {
+                arpOnly.push_back(records[i].ip);
             } else {
                 ++reachable;
             }
@@ -193,13 +277,15 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             outcome.cancelled = true;
             return;
         }
-        if (walk.Error()) std::rethrow_exception(walk.Error());
+        // An echo error after the candidate that completed the count is not
+        // raised: the one-at-a-time search never got there.
+        if (walk.Error() && !countComplete) std::rethrow_exception(walk.Error());
         position += size;
     }
     if (outcome.probed > 0)
         run.observer.SetStatusText(FreeSweepSummaryText(outcome.probed, run.Now() - started,
                                                         static_cast<std::size_t>(outcome.found), reachable) +
-                                   ArpOnlyNoteText(arpOnly));
+                                   ArpOnlyNoteText(arpOnly) + LossNoteText(loss));
     if (!state.m_unsentAddresses.empty())
         run.observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
 }

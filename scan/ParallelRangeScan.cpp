@@ -1,5 +1,4 @@
 #include "net/EchoSweep.h"
-#include "scan/ArpOnly.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
 #include "scan/RecordFeed.h"
@@ -77,7 +76,7 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     HostTable& hosts = state.m_hosts;
     const std::size_t total = hosts.size();
     if (total == 0) return true;
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const auto started = run.Now();
     state.m_unsentAddresses.clear();
 
@@ -114,7 +113,11 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
             if (run.stop.stop_requested()) return;
             HostRecord& record = hosts[i];
             if (outcome.unsent != SweepUnsent::No) state.m_unsentAddresses.push_back(record.ip);
-            record.arpOnly = !outcome.error && outcome.echo == 0 && outcome.arpAnswered;
+            record.unknown =
+                !outcome.error && (outcome.unsent != SweepUnsent::No || outcome.echo == kEchoNotSent);
+            record.conflictMac = outcome.conflictMac;
+            // An answer to ARP is in use whatever ICMP error ended the echo wait.
+            record.arpOnly = !outcome.error && !record.unknown && outcome.echo != 1 && outcome.arpAnswered;
             // The sweep's ARP reply names the MAC: no second look-up.
             if (!outcome.error && outcome.echo == 1) record.mac = outcome.mac;
             if (outcome.error || outcome.echo != 1) {
@@ -162,16 +165,18 @@ bool RunRangeScanInParallel(ToolState& state, const ScanOptions& options, const 
     if (!completed || run.stop.stop_requested()) {
         // Stopped: the records probed to the end in table order stay.
         dropUnfinished();
+        state.m_sweepLoss = run.probes.EchoSweeper().LastLoss();
         return false;
     }
-    feed.Flush();
     // Engines that do not hear ARP replies themselves learn afterwards which
-    // silent hosts answered ARP.
-    MarkArpOnlyHosts(hosts, run.probes);
+    // silent hosts answered ARP: the feed marks them as it hands them over.
+    feed.Flush();
+    state.m_sweepLoss = run.probes.EchoSweeper().LastLoss();
 
     const auto reachable = static_cast<std::size_t>(std::count_if(
         hosts.begin(), hosts.end(), [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
-    run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable));
+    run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable) +
+                               LossNoteText(*state.m_sweepLoss));
     if (!state.m_unsentAddresses.empty())
         run.observer.SetStatusText(UnsentStatusText(state.m_unsentAddresses.size()));
     return true;

@@ -23,21 +23,50 @@ std::string GroupThousands(std::uint64_t value) {
 }
 
 // One record of the one-at-a-time scan: "Teste IP: <ip>", the guarded echo
-// step, then the answering host's steps.
-void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRun& run) {
+// step, then the answering host's steps. True when its echo request went out
+// and got no answer (a time-out or an ICMP error).
+bool ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRun& run) {
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
-        if (run.probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
+        const int echo = run.probes.Ping(record.ip, kSearchEchoTimeoutMs);
+        // Nobody was asked: neither answering nor free.
+        record.unknown = echo == kEchoNotSent;
+        if (echo != 1) return !record.unknown;
     } catch (const ProbesLost&) {
         throw;  // the search ends: silence of a lost helper is no answer
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.
         run.observer.SetStatusText(PingErrorStatusText(record.ip));
-        return;
+        return false;
     }
     record.state = HOST_REACHABLE;
     steps.ProbeAnsweringHost(record, run.observer);
+    return false;
+}
+
+// The silent records of a finished one-at-a-time scan are asked once more,
+// all at once, whether a device answers ARP for them (their one echo request
+// is all the scan sends them on-link): those are marked arpOnly, as the
+// parallel scan's sweep marks them. Their P stays 0. A stop leaves them as
+// they are.
+void MarkArpAnsweringHosts(HostTable& hosts, const std::vector<std::uint8_t>& unanswered,
+                           const SearchRun& run) {
+    std::vector<std::string> silent;
+    std::vector<HostRecord*> records;
+    for (std::size_t i = 0; i < hosts.size(); ++i) {
+        if (!unanswered[i]) continue;
+        silent.push_back(hosts[i].ip);
+        records.push_back(&hosts[i]);
+    }
+    if (silent.empty()) return;
+    const std::vector<SilenceCheck> checks =
+        run.probes.ConfirmSilence(silent, kSearchEchoTimeoutMs, run.stop);
+    if (run.stop.stop_requested()) return;
+    for (std::size_t i = 0; i < records.size() && i < checks.size(); ++i) {
+        if (checks[i].silence == Silence::ArpAnswered) records[i]->arpOnly = true;
+        if (!checks[i].conflictMac.empty()) records[i]->conflictMac = checks[i].conflictMac;
+    }
 }
 
 }  // namespace
@@ -91,7 +120,7 @@ std::string RangeTooLargeText(std::uint64_t usableCount) {
 }
 
 bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun& run) {
-    const HostSteps steps(run.probes, options, state.m_settings);
+    const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const std::size_t total = state.m_hosts.size();
     run.observer.SetProgress(0, total);
     // Stopped: the records probed so far stay; the rest would show as free
@@ -101,10 +130,11 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         state.m_hosts.erase(state.m_hosts.begin() + static_cast<std::ptrdiff_t>(i), state.m_hosts.end());
         return false;
     };
+    std::vector<std::uint8_t> unanswered(total, 0);
     for (std::size_t i = 0; i < state.m_hosts.size(); ++i) {
         if (run.stop.stop_requested()) return keepBefore(i);
         try {
-            ProbeRangeRecord(state.m_hosts[i], steps, run);
+            unanswered[i] = ProbeRangeRecord(state.m_hosts[i], steps, run) ? 1 : 0;
             if (run.stop.stop_requested()) return keepBefore(i);
         } catch (...) {
             // The records from here on were not (fully) probed; left in the
@@ -115,7 +145,8 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.RecordsFinished(std::span(state.m_hosts).subspan(i, 1));
         run.observer.SetProgress(i + 1, total);
     }
-    return true;
+    MarkArpAnsweringHosts(state.m_hosts, unanswered, run);
+    return !run.stop.stop_requested();
 }
 
 RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const std::string& endText,
@@ -127,6 +158,8 @@ RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const
         run.observer.SetStatusText(RangeTooLargeText(outcome.table.usableCount));
         return outcome;
     }
+    state.m_unsentAddresses.clear();
+    state.m_sweepLoss.reset();
     EchoTally tally(run.probes);
     const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
     outcome.cancelled = options.parallel ? !RunRangeScanInParallel(state, options, tallied)

@@ -1,12 +1,13 @@
 #include "scan/RecordFeed.h"
 
+#include "scan/ArpOnly.h"
 #include "scan/SweepReporter.h"
 
 #include <span>
 
 namespace qamo {
 
-RecordFeed::RecordFeed(const HostTable& hosts, ScanObserver& observer, const SearchRun& run)
+RecordFeed::RecordFeed(HostTable& hosts, ScanObserver& observer, const SearchRun& run)
     : m_hosts(hosts), m_observer(observer), m_run(run), m_finished(hosts.size(), 0) {}
 
 void RecordFeed::Finished(std::size_t index) {
@@ -38,7 +39,9 @@ void RecordFeed::HandOver() {
     const std::size_t from = m_handed;
     // Moved on first: records that could not be shown are not offered twice.
     m_handed = m_prefix;
-    m_observer.RecordsFinished(std::span(m_hosts).subspan(from, m_prefix - from));
+    const auto records = std::span(m_hosts).subspan(from, m_prefix - from);
+    MarkArpOnlyHosts(records, m_run.probes);
+    m_observer.RecordsFinished(records);
 }
 
 }  // namespace qamo

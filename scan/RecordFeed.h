@@ -4,7 +4,9 @@
 // most every kSweepProgressInterval (the window draws them), and Flush()
 // hands over the rest of that prefix at the end. The prefix is also what the
 // scan keeps when it is stopped or fails, so the rows shown while it ran are
-// the rows that stay.
+// the rows that stay. Before records go over, the silent ones among them are
+// marked arpOnly where the probes learnt afterwards that they answered ARP
+// (scan/ArpOnly.h), so the rows shown live carry the mark as the kept ones do.
 #pragma once
 
 #include "scan/HostRecord.h"
@@ -21,8 +23,9 @@ namespace qamo {
 class RecordFeed {
 public:
     // observer: where the records go (serialised with the scan's other
-    // reports); hosts: the table, which does not change size meanwhile.
-    RecordFeed(const HostTable& hosts, ScanObserver& observer, const SearchRun& run);
+    // reports); hosts: the table, which does not change size meanwhile;
+    // run.probes: asked which silent records answered ARP.
+    RecordFeed(HostTable& hosts, ScanObserver& observer, const SearchRun& run);
 
     // Thread-safe: record index has all its steps behind it.
     void Finished(std::size_t index);
@@ -34,7 +37,7 @@ public:
 private:
     void HandOver();
 
-    const HostTable& m_hosts;
+    HostTable& m_hosts;
     ScanObserver& m_observer;
     const SearchRun& m_run;
     mutable std::mutex m_mutex;

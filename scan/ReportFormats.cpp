@@ -45,8 +45,13 @@ const ServiceEndpoint& EndpointOf(const ServerProfile& profile, std::size_t inde
 const char* TestedBit(bool tested, bool value) { return tested ? Bit(value) : ""; }
 
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
-    std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
-                                 "mac", "vendor", "name", "arp_only"});
+    // The run's measured loss goes into every row (CSV has no other place
+    // for it), empty after a one-at-a-time search.
+    const std::string lateAnswers = report.loss ? std::to_string(report.loss->answeredLate) : "";
+    const std::string maxTries = report.loss ? std::to_string(report.loss->maxTries) : "";
+    std::string csv =
+        CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device", "mac",
+                   "vendor", "name", "arp_only", "unknown", "conflict_mac", "late_answers", "max_tries"});
     for (const HostRecord& host : report.hosts) {
         // Only an answering host gets the MAC lookup, the name lookup and
         // the service test. The scan tells devices by their MAC and looks up
@@ -56,11 +61,11 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
         const bool macKnown = host.Has(HOST_MAC_KNOWN);
         const bool device = host.Has(HOST_QAMO_DEVICE);
         const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
-        csv += CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
+        csv += CsvRecord({host.ip, TestedBit(!host.unknown, reachable), TestedBit(reachable, macKnown),
                           TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
                           TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
                           TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name,
-                          Bit(host.arpOnly)});
+                          Bit(host.arpOnly), Bit(host.unknown), host.conflictMac, lateAnswers, maxTries});
     }
     return csv;
 }
@@ -135,7 +140,14 @@ Json HostJson(const HostRecord& host, const MacVendors& vendors) {
             {"mac", host.mac},
             {"vendor", HostVendor(host, vendors)},
             {"name", host.name},
-            {"arpOnly", host.arpOnly}};
+            {"arpOnly", host.arpOnly},
+            {"unknown", host.unknown},
+            {"conflictMac", host.conflictMac}};
+}
+
+Json LossJson(const std::optional<SweepLoss>& loss) {
+    if (!loss) return nullptr;
+    return {{"answered", loss->answered}, {"answeredLate", loss->answeredLate}, {"maxTries", loss->maxTries}};
 }
 
 // Member name of object as a text, or nothing when it is missing or no text.
@@ -171,6 +183,9 @@ std::optional<HostRecord> HostFromJson(const Json& host) {
         if (!value) return std::nullopt;
         if (*value) record.state |= flag;
     }
+    // Members of later writers; a file without them knew no such hosts.
+    record.arpOnly = BoolMember(host, "arpOnly").value_or(false);
+    record.unknown = BoolMember(host, "unknown").value_or(false);
     return record;
 }
 
@@ -217,6 +232,7 @@ std::string ReportJson(const RunReport& report, const MacVendors& vendors) {
         Json hosts = Json::array();
         for (const HostRecord& host : report.hosts) hosts.push_back(HostJson(host, vendors));
         document["hosts"] = std::move(hosts);
+        document["loss"] = LossJson(report.loss);
     }
     if (report.comparison) {
         Json changes = Json::array();

@@ -25,7 +25,8 @@ std::vector<std::size_t> RowsPassingFilter(const HostTable& hosts, const ListFil
 RowTexts RowTextsFor(const HostRecord& host) {
     RowTexts texts;
     const bool reachable = host.Has(HOST_REACHABLE);
-    texts.p = reachable ? "1" : "0";
+    // A request that never left: not tested, neither answering nor free.
+    texts.p = reachable ? "1" : host.unknown ? "?" : "0";
     texts.s = host.Has(HOST_SERVICE_OPEN) ? "1" : "0";
     texts.ip = host.ip;
     // Names come from the LAN: a control character shows as its picture in

@@ -36,7 +36,7 @@ std::vector<std::size_t> RowsPassingFilter(const HostTable& hosts, const ListFil
 // flag says the text was learnt, with control characters as visible
 // pictures (scan/OutsideText.h).
 struct RowTexts {
-    std::string p;  // "1" reachable, else "0"
+    std::string p;  // "1" reachable, "?" not tested (request never left), else "0"
     std::string s;  // "1" service port open, else "0"
     std::string ip;
     std::string mac;

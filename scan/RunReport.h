@@ -5,6 +5,7 @@
 // range and records back for the comparison with a later scan.
 #pragma once
 
+#include "net/EchoSweep.h"
 #include "scan/HostRecord.h"
 #include "scan/Protocol.h"
 #include "scan/ResultRows.h"
@@ -39,6 +40,9 @@ struct RunReport {
     ListFilter filter;
     std::string workMode;  // m_workModeText
     HostTable hosts;       // the records that pass filter, in table order
+    // What the parallel search's sweeps measured of the link; none after a
+    // one-at-a-time search.
+    std::optional<SweepLoss> loss;
 
     // Scan with --compare: the earlier result and what changed since.
     struct Comparison {

@@ -94,6 +94,8 @@ std::vector<HostChange> CompareScans(const ScanFile& earlier, const HostTable& c
         const auto found = earlierHosts.find(now.ip);
         if (found == earlierHosts.end() && !absentMeansSilent) continue;
         const HostRecord& then = found == earlierHosts.end() ? silent : *found->second;
+        // A request that never left tells nothing: neither new nor gone.
+        if (now.unknown || then.unknown) continue;
 
         HostChange change;
         change.ip = now.ip;
@@ -103,6 +105,11 @@ std::vector<HostChange> CompareScans(const ScanFile& earlier, const HostTable& c
         if (!wasThere) {
             change.kind = HostChangeKind::New;
             change.details = Identity(now);
+        } else if (!isThere && now.arpOnly) {
+            // Still there, only no longer answering ping (a firewall now, or
+            // another device that took the address).
+            change.kind = HostChangeKind::Changed;
+            change.details.push_back("Ping ja → nein (antwortet nur auf ARP)");
         } else if (!isThere) {
             change.kind = HostChangeKind::Gone;
             change.details = Identity(then);

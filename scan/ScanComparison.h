@@ -51,7 +51,9 @@ std::string ComparisonRangeProblem(const ScanFile& earlier, const std::string& f
 // of this scan, unfiltered, with its options). Only addresses of both ranges
 // count. An address the earlier file does not list counts as silent then when
 // its filter listed every answering host; otherwise it is left out, as is
-// unknown. Names are compared only when both scans looked them up, the
+// unknown. An address whose request never left (HostRecord::unknown) in
+// either scan is left out too; one that answered then and now answers only
+// ARP is changed, not gone. Names are compared only when both scans looked them up, the
 // service only when both tested it.
 std::vector<HostChange> CompareScans(const ScanFile& earlier, const HostTable& current,
                                      const ScanOptions& currentOptions);

@@ -55,4 +55,22 @@ std::string ArpOnlyNoteText(const std::vector<std::string>& addresses) {
     return text;
 }
 
+std::string LossText(const SweepLoss& loss) {
+    if (loss.answeredLate == 0) return {};
+    return std::to_string(loss.answeredLate) + " von " + std::to_string(loss.answered) +
+           (loss.answered == 1 ? " Antwort kam" : " Antworten kamen") +
+           " erst auf eine Wiederholung (Pakete verloren), bis zu " + std::to_string(loss.maxTries) +
+           " Versuche je Adresse";
+}
+
+std::string LossNoteText(const SweepLoss& loss) {
+    const std::string text = LossText(loss);
+    return text.empty() ? text : " - " + text;
+}
+
+std::string ConflictText(const std::string& mac, const std::string& conflictMac) {
+    return "zwei MAC-Adressen antworten: " + (mac.empty() ? std::string("?") : mac) + " und " + conflictMac +
+           " (Adresskonflikt oder ARP-Täuschung)";
+}
+
 }  // namespace qamo

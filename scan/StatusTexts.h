@@ -1,6 +1,8 @@
 // The status line texts the searches show while they probe.
 #pragma once
 
+#include "net/EchoSweep.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -35,5 +37,21 @@ std::string UnsentStatusText(std::size_t unsent);
 // The addresses a free search proposes although they answered ARP (not echo):
 // " - antwortet auf ARP, nicht auf Ping: 192.168.1.7, 192.168.1.9"; empty for none.
 std::string ArpOnlyNoteText(const std::vector<std::string>& addresses);
+
+// What a sweep's retries tell of the link, when answers came only to a
+// later try: "12 von 121 Antworten kamen erst auf eine Wiederholung (Pakete
+// verloren), bis zu 3 Versuche je Adresse"; empty when none was lost.
+std::string LossText(const SweepLoss& loss);
+// The same as a note behind a status text: " - 12 von 121 ..."; empty when
+// none was lost.
+std::string LossNoteText(const SweepLoss& loss);
+
+// The tooltip of a row whose request never left this PC.
+inline constexpr char kNotTestedToolTip[] =
+    "nicht getestet: die Anfrage hat diesen PC nicht verlassen (Ergebnis unbekannt)";
+
+// The tooltip note of a row whose address answered with two MACs:
+// "zwei MAC-Adressen antworten: 02:..:01 und 02:..:02 (Adresskonflikt?)".
+std::string ConflictText(const std::string& mac, const std::string& conflictMac);
 
 }  // namespace qamo

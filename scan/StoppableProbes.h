@@ -41,6 +41,11 @@ public:
     std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
         return m_probes.AnsweredArpLately(addresses);
     }
+    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                             std::uint32_t timeoutMs, std::stop_token stop) override {
+        if (Stopped()) return std::vector<SilenceCheck>(addresses.size());
+        return m_probes.ConfirmSilence(addresses, timeoutMs, std::move(stop));
+    }
 
 private:
     bool Stopped() const { return m_stop.stop_requested(); }

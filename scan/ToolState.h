@@ -5,9 +5,11 @@
 // protocol work on it.
 #pragma once
 
+#include "net/EchoSweep.h"
 #include "scan/HostRecord.h"
 #include "scan/ServerSettings.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct ToolState {
     // (the machine's neighbour table or buffers were full): their result is
     // not known, whatever the rows say.
     std::vector<std::string> m_unsentAddresses;
+    // What the last parallel search's sweeps measured of the link (lost
+    // answers, tries); none after a one-at-a-time search.
+    std::optional<SweepLoss> m_sweepLoss;
     std::string m_workModeText;
 };
 

@@ -125,17 +125,33 @@ TEST_F(SearchCommandTest, ParallelUsesWhatTheSweepLearnedBesideTheEcho) {
     EXPECT_EQ(arpOnlyOf("10.0.0.3"), "\"arpOnly\": true");
     EXPECT_EQ(arpOnlyOf("10.0.0.2"), "\"arpOnly\": false");
 
-    // The free search proposes 10.0.0.3 and says that it answered ARP.
-    ASSERT_EQ(Run({"free", "1", "--base", "10.0.0.2", "--parallel"}), 0) << err.str();
-    EXPECT_NE(out.str().find("0\t0\t10.0.0.3"), std::string::npos) << out.str();
-    EXPECT_NE(err.str().find("10.0.0.3 ist frei (keine Antwort auf Ping), antwortet aber auf ARP"),
-              std::string::npos)
-        << err.str();
+    // The free search does not offer 10.0.0.3: someone uses it. It stays a
+    // row, and standard error says why. (The unsent request is the next
+    // case's.)
+    probes.Host("10.0.0.6").unsent = SweepUnsent::No;
+    for (const bool parallel : {true, false}) {
+        SCOPED_TRACE(parallel ? "parallel" : "one at a time");
+        std::vector<std::string> args = {"free", "1", "--base", "10.0.0.2", "--format", "json"};
+        if (parallel) args.emplace_back("--parallel");
+        ASSERT_EQ(Run(args), 0) << err.str();
+        EXPECT_EQ(arpOnlyOf("10.0.0.3"), "\"arpOnly\": true");
+        EXPECT_NE(out.str().find("\"10.0.0.6\""), std::string::npos) << "looks further: " << out.str();
+        EXPECT_NE(err.str().find("10.0.0.3 antwortet auf ARP, nicht auf Ping: dort ist ein Gerät, das "
+                                 "Echo-Anfragen verwirft; nicht als frei gezählt."),
+                  std::string::npos)
+            << err.str();
+    }
 
-    // A request that never left: the run says so and fails.
-    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.8", "--parallel"}), 1);
+    // A request that never left: the run says so, marks the address
+    // unknown and ends with a status of its own.
+    probes.Host("10.0.0.6").unsent = SweepUnsent::NeighbourTable;
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.8", "--parallel", "--format", "json"}), 4);
+    EXPECT_NE(err.str().find("1 Adresse konnte nicht gefragt werden"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("Nachbartabelle"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("10.0.0.6"), std::string::npos) << err.str();
+    const std::size_t unsentHost = out.str().find("\"10.0.0.6\"");
+    EXPECT_EQ(out.str().substr(out.str().find("\"reachable\"", unsentHost), 20), "\"reachable\": false,\n");
+    EXPECT_NE(out.str().find("\"unknown\": true", unsentHost), std::string::npos) << out.str();
     // One at a time asks the kernel for each address: nothing to report.
     EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.8"}), 0) << err.str();
 }
@@ -146,13 +162,36 @@ TEST_F(SearchCommandTest, ArpOnlyHostsAreFoundWithoutAnEngineThatHearsArp) {
     probes.arpFromNeighbourTable = true;
     probes.Host("10.0.0.3").answersArp = true;
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "csv"}), 0) << err.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1\r\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1,0,,0,1\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0,0,,0,1\r\n"), std::string::npos) << out.str();
 
     ASSERT_EQ(Run({"free", "1", "--base", "10.0.0.2", "--parallel"}), 0) << err.str();
-    EXPECT_NE(err.str().find("10.0.0.3 ist frei (keine Antwort auf Ping), antwortet aber auf ARP"),
+    EXPECT_NE(err.str().find("10.0.0.3 antwortet auf ARP, nicht auf Ping"), std::string::npos) << err.str();
+}
+
+// Standard error names an address that two MACs answered and the loss the
+// sweep measured, one line each; the rows stay as they are.
+TEST_F(SearchCommandTest, ConflictAndLossAreSaidOnStandardError) {
+    probes.Host("10.0.0.2").answersArp = true;
+    probes.Host("10.0.0.2").conflictMac = "02:66:00:00:00:02";
+    probes.sweep.loss = SweepLoss{3, 1, 2};
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "csv"}), 0) << err.str();
+    EXPECT_NE(err.str().find("qamo-ip: 10.0.0.2: zwei MAC-Adressen antworten: 52:54:00:12:34:56 und "
+                             "02:66:00:00:00:02 (Adresskonflikt oder ARP-Täuschung).\n"),
               std::string::npos)
         << err.str();
+    EXPECT_NE(err.str().find("qamo-ip: Antworten gingen verloren: 1 von 3 Antworten kamen erst auf eine "
+                             "Wiederholung (Pakete verloren), bis zu 2 Versuche je Adresse.\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.2,1,1,,,0,52:54:00:12:34:56,,,0,0,02:66:00:00:00:02,1,2\r\n"),
+              std::string::npos)
+        << out.str();
+
+    // One at a time measures nothing: no line.
+    probes.Host("10.0.0.2").conflictMac.clear();
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5"}), 0) << err.str();
+    EXPECT_EQ(err.str().find("verloren"), std::string::npos) << err.str();
 }
 
 TEST_F(SearchCommandTest, ScanLinesReadAsTheProtocolFile) {

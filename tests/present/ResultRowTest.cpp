@@ -28,6 +28,33 @@ TEST(ResultRows, VendorColumnWithItsToolTip) {
     EXPECT_EQ(kResultColumns[kColumnMac].header, std::string("MAC"));
 }
 
+// What a row shows beside its cells: a firewalled host, an address nobody
+// could ask (P "?", not tested), an address that two MACs answered.
+TEST(ResultRows, ArpOnlyUnknownAndConflictRows) {
+    HostRecord firewalled{"10.0.0.1", "", "", 0};
+    firewalled.arpOnly = true;
+    HostRecord unknown{"10.0.0.2", "", "", 0};
+    unknown.unknown = true;
+    HostRecord conflict{"10.0.0.3", "02:10:00:00:00:03", "", HOST_REACHABLE | HOST_MAC_KNOWN};
+    conflict.conflictMac = "02:66:00:00:00:03";
+    HostRecord conflictSilent = firewalled;
+    conflictSilent.ip = "10.0.0.4";
+    conflictSilent.conflictMac = "02:66:00:00:00:04";
+    const HostTable hosts = {firewalled, unknown, conflict, conflictSilent};
+    const auto rows = ResultRowsFor(hosts, ListFilter{true, true, false}, Palette{});
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].cells[kColumnP], "0");
+    EXPECT_EQ(rows[0].toolTips[kColumnIp], "antwortet auf ARP, nicht auf Ping");
+    EXPECT_EQ(rows[1].cells[kColumnP], "?");
+    EXPECT_EQ(rows[1].toolTips[kColumnP].rfind("nicht getestet", 0), 0u);
+    EXPECT_EQ(rows[2].cells[kColumnP], "1");
+    EXPECT_EQ(rows[2].toolTips[kColumnMac],
+              "zwei MAC-Adressen antworten: 02:10:00:00:00:03 und 02:66:00:00:00:03 (Adresskonflikt oder "
+              "ARP-Täuschung)");
+    EXPECT_NE(rows[3].toolTips[kColumnIp].find("und 02:66:00:00:00:04"), std::string::npos);
+    EXPECT_EQ(rows[3].toolTips[kColumnIp].rfind("antwortet auf ARP, nicht auf Ping; ", 0), 0u);
+}
+
 ResultRow Row(const std::string& p, const std::string& ip, const std::string& name) {
     ResultRow row;
     row.cells[kColumnP] = p;

@@ -101,7 +101,7 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
     EXPECT_EQ(probes.Calls(),
               (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78", "ResolveHostName 192.168.1.78",
                      "TestTcpPort 192.168.1.78 60117", "Ping 192.168.1.79 500", "Ping 192.168.1.80 500",
-                     "Ping 192.168.1.81 500"}));
+                     "ConfirmSilence 192.168.1.80", "Ping 192.168.1.81 500", "ConfirmSilence 192.168.1.81"}));
     const HostTable expected{
         {"192.168.1.78", "02:3A:7D:00:00:78", "zelto-78", 0x0F},
         {"192.168.1.80", "", "", 0},
@@ -117,8 +117,8 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
 TEST_F(FreeSearchTest, AnsweringHostWithoutOptionsGetsOnlyTheMacStep) {
     probes.Answering("192.168.1.78");  // no ARP answer
     Search("192.168.1.77", "1");
-    EXPECT_EQ(probes.Calls(),
-              (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78", "Ping 192.168.1.79 500"}));
+    EXPECT_EQ(probes.Calls(), (Texts{"Ping 192.168.1.78 500", "LookupMacAddress 192.168.1.78",
+                                     "Ping 192.168.1.79 500", "ConfirmSilence 192.168.1.79"}));
     EXPECT_EQ(state.m_hosts[0].state, HOST_REACHABLE);
 }
 
@@ -170,6 +170,86 @@ TEST_F(FreeSearchTest, StopEndsTheWalkBetweenCandidates) {
         RunFreeSearch(state, "192.168.1.77", "5", {}, {probes, observer, stop.get_token()});
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(Pinged(), Texts{"192.168.1.78"});
+}
+
+// A lossy link: some answering hosts lost their first answer (their echo
+// reads 0, the confirmation hears them), some drop echo and answer only
+// ARP, one cannot be asked again. In both modes, with and without an engine
+// that hears ARP, the search offers none of them, records the taken ones as
+// the one-at-a-time search does, and looks further.
+TEST(ConfirmedFreeSearch, NeverOffersAnAnsweringHost) {
+    const auto lan = [](FakeProbes& p) {
+        for (int k = 2; k <= 60; ++k) {
+            const std::string ip = "192.168.1." + std::to_string(k);
+            if (k % 3 == 0) {
+                p.Host(ip).confirm = Silence::EchoAnswered;  // first answer lost
+                p.Host(ip).mac = "02:10:00:00:00:" + std::to_string(10 + k % 90);
+            } else if (k % 5 == 0) {
+                p.Host(ip).answersArp = true;  // drops echo
+            } else if (k % 7 == 0) {
+                p.Host(ip).confirm = Silence::NotAsked;
+            } else if (k % 2 == 0) {
+                p.Answering(ip);
+            }
+        }
+    };
+    for (const bool parallel : {false, true}) {
+        for (const bool arpFromTable : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << "parallel " << parallel << " ARP from the table " << arpFromTable);
+            ToolState state;
+            state.m_settings.InitServerSettings();
+            FakeProbes probes;
+            lan(probes);
+            probes.arpFromNeighbourTable = arpFromTable;
+            RecordingScanObserver observer;
+            const FreeSearchOutcome outcome =
+                RunFreeSearch(state, "192.168.1.1", "6", {false, false, parallel}, {probes, observer});
+            EXPECT_EQ(outcome.found, 6);
+            Texts free, arpOnly, taken;
+            for (const HostRecord& host : state.m_hosts) {
+                if (host.Has(HOST_REACHABLE))
+                    taken.push_back(host.ip);
+                else if (host.arpOnly)
+                    arpOnly.push_back(host.ip);
+                else
+                    free.push_back(host.ip);
+            }
+            EXPECT_EQ(free, (Texts{"192.168.1.11", "192.168.1.13", "192.168.1.17", "192.168.1.19",
+                                   "192.168.1.23", "192.168.1.29"}));
+            EXPECT_EQ(arpOnly, (Texts{"192.168.1.5", "192.168.1.10", "192.168.1.20", "192.168.1.25"}));
+            EXPECT_EQ(taken, (Texts{"192.168.1.2", "192.168.1.3", "192.168.1.4", "192.168.1.6", "192.168.1.8",
+                                    "192.168.1.9", "192.168.1.12", "192.168.1.15", "192.168.1.16",
+                                    "192.168.1.18", "192.168.1.21", "192.168.1.22", "192.168.1.24",
+                                    "192.168.1.26", "192.168.1.27"}));
+            // A host heard only by the confirmation gets its steps, with the
+            // MAC its ARP reply named.
+            EXPECT_EQ(state.m_hosts[1].mac, "02:10:00:00:00:13");
+            EXPECT_TRUE(state.m_hosts[1].Has(HOST_MAC_KNOWN));
+            // .7, .14 and .28 could not be asked again: neither free nor rows.
+            for (const HostRecord& host : state.m_hosts) EXPECT_NE(host.ip, "192.168.1.7");
+        }
+    }
+}
+
+TEST(ConfirmedFreeSearch, AStopDuringTheConfirmationRecordsNothingOfTheCandidate) {
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel);
+        ToolState state;
+        state.m_settings.InitServerSettings();
+        FakeProbes probes;
+        probes.Answering("192.168.1.2", "02:10:00:00:00:02");
+        std::stop_source stop;
+        probes.onCall = [&](const std::string& call) {
+            if (call == "ConfirmSilence 192.168.1.3") stop.request_stop();
+        };
+        RecordingScanObserver observer;
+        const FreeSearchOutcome outcome = RunFreeSearch(state, "192.168.1.1", "2", {false, false, parallel},
+                                                        {probes, observer, stop.get_token()});
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_EQ(outcome.found, 0);
+        for (const HostRecord& host : state.m_hosts) EXPECT_TRUE(host.Has(HOST_REACHABLE)) << host.ip;
+    }
 }
 
 }  // namespace

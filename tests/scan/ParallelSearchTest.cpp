@@ -28,10 +28,12 @@ SearchClock SteppingClock() {
     return [now] { return *now += std::chrono::milliseconds(10); };
 }
 
-// The probe calls for each address, in the order they were made.
-std::map<std::string, Texts> CallsByAddress(const FakeProbes& probes) {
+// The probe calls for each address, in the order they were made; without
+// the confirmations of silence when checks is false.
+std::map<std::string, Texts> CallsByAddress(const FakeProbes& probes, bool checks = true) {
     std::map<std::string, Texts> calls;
     for (const std::string& call : probes.Calls()) {
+        if (!checks && call.rfind("ConfirmSilence ", 0) == 0) continue;
         const std::size_t blank = call.find(' ');
         if (blank == std::string::npos) continue;
         std::string address = call.substr(blank + 1);
@@ -74,6 +76,12 @@ void MixedLan(FakeProbes& probes) {
     probes.Answering("10.0.0.8", "02:10:00:00:00:08").throwOnMac = true;
     probes.Answering("10.0.0.9", "02:10:00:00:00:09", "dienst").openPorts = {"60117"};
     probes.Answering("10.0.1.1", "02:10:00:00:01:01", "anderes-netz");
+    // A firewalled PC whose address a second device claims too, and an
+    // address whose request never left this PC.
+    probes.Host("10.0.0.12").answersArp = true;
+    probes.Host("10.0.0.12").mac = "02:10:00:00:00:12";
+    probes.Host("10.0.0.12").conflictMac = "02:66:00:00:00:12";
+    probes.Host("10.0.0.11").ping = kEchoNotSent;
 }
 
 TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
@@ -84,6 +92,12 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
                              << "names " << names << " service " << service << " engine " << engine);
                 ModeRun one(MixedLan), parallel(MixedLan);
                 parallel.probes.sweepAvailable = engine;
+                // Without an engine that hears ARP the parallel scan learns
+                // it from the table; a second MAC only an engine hears.
+                if (!engine) {
+                    parallel.probes.arpFromNeighbourTable = true;
+                    one.probes.Host("10.0.0.12").conflictMac.clear();
+                }
                 ScanRange(one.state, "10.0.0.1", "10.0.1.2", {names, service, false},
                           {one.probes, one.observer});
                 const RangeScanOutcome outcome =
@@ -92,10 +106,20 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
 
                 EXPECT_FALSE(outcome.cancelled);
                 EXPECT_EQ(parallel.state.m_hosts, one.state.m_hosts);
+                // Both name the ARP-only host, the conflict and the unknown alike.
+                const HostRecord& firewalled = one.state.m_hosts[11];
+                EXPECT_TRUE(firewalled.arpOnly && firewalled.state == 0);
+                if (engine) EXPECT_EQ(firewalled.conflictMac, "02:66:00:00:00:12");
+                EXPECT_TRUE(one.state.m_hosts[10].unknown);
+                EXPECT_EQ(std::count_if(one.state.m_hosts.begin(), one.state.m_hosts.end(),
+                                        [](const HostRecord& host) { return host.unknown || host.arpOnly; }),
+                          2);
                 EXPECT_EQ(parallel.state.m_workModeText, one.state.m_workModeText);
                 // Per address the same calls in the same order: one echo
                 // request each, then MAC, name, service as the flags decide.
-                EXPECT_EQ(CallsByAddress(parallel.probes), CallsByAddress(one.probes));
+                // The one-at-a-time scan asks its silent addresses once more
+                // at the end (for ARP), which the sweep did on its way.
+                EXPECT_EQ(CallsByAddress(parallel.probes), CallsByAddress(one.probes, false));
                 EXPECT_EQ(GuardedStepTexts(parallel.observer), GuardedStepTexts(one.observer));
                 EXPECT_EQ(
                     GuardedStepTexts(parallel.observer),
@@ -301,7 +325,11 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
                 if (oneCalls.count(address) != 0) {
                     EXPECT_EQ(calls, oneCalls[address]);
                 } else {
-                    EXPECT_EQ(calls.size(), 1u) << "probed ahead, beyond the end: only the echo request";
+                    // Probed ahead, beyond the end: only the echo request,
+                    // and for a silent one the confirmation.
+                    EXPECT_EQ(calls.front().rfind("Ping ", 0), 0u) << address;
+                    EXPECT_LE(calls.size(), 2u) << address;
+                    if (calls.size() == 2) EXPECT_EQ(calls[1].rfind("ConfirmSilence ", 0), 0u) << address;
                 }
             }
             for (const auto& [address, calls] : oneCalls)
@@ -400,6 +428,43 @@ TEST(SweepTexts, CountsDecimalCommaAndSingular) {
         {FreeSweepSummaryText(26, milliseconds(560), 5, 1), "26 Adressen in 0,6 s: 5 frei, 1 erreichbar"},
     };
     for (const TextCase& c : cases) EXPECT_EQ(c.text, c.expected);
+}
+
+// A stop holds between a host's steps: after it no MAC, name or service step
+// begins, in either search and either mode (one worker, so that no step is
+// under way beside the one that sees the stop).
+TEST(StopBetweenSteps, NoStepBeginsAfterTheStop) {
+    for (const bool parallel : {false, true}) {
+        for (const bool freeSearch : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "parallel " << parallel << " free " << freeSearch);
+            ToolState state;
+            state.m_settings.InitServerSettings();
+            FakeProbes probes;
+            for (int k = 2; k <= 9; ++k)
+                probes.Answering("10.0.0." + std::to_string(k), "02:10:00:00:00:0" + std::to_string(k), "pc")
+                    .openPorts = {"60117"};
+            std::stop_source stop;
+            std::size_t stopAt = 0;
+            probes.onCall = [&](const std::string& call) {
+                if (call == "LookupMacAddress 10.0.0.4" && !stop.stop_requested()) {
+                    stopAt = probes.Calls().size();
+                    stop.request_stop();
+                }
+            };
+            RecordingScanObserver observer;
+            const SearchRun run{probes, observer, stop.get_token(), {}, 1};
+            if (freeSearch)
+                RunFreeSearch(state, "10.0.0.1", "3", {true, true, parallel}, run);
+            else
+                ScanRange(state, "10.0.0.1", "10.0.0.12", {true, true, parallel}, run);
+            ASSERT_GT(stopAt, 0u);
+            const Texts calls = probes.Calls();
+            for (std::size_t i = stopAt; i < calls.size(); ++i)
+                EXPECT_EQ(calls[i].rfind("Ping ", 0), 0u) << "after the stop: " << calls[i];
+            // The host whose steps were cut short is not kept.
+            for (const HostRecord& host : state.m_hosts) EXPECT_NE(host.ip, "10.0.0.4");
+        }
+    }
 }
 
 }  // namespace

@@ -70,7 +70,10 @@ TEST_F(RangeScanTest, OnlyAnAnsweredEchoLeadsToFurtherProbes) {
     probes.Host("10.0.0.2").mac = "02:3A:7D:00:00:02";
     Scan("10.0.0.1", "10.0.0.2", kBoth);
 
-    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500"}));
+    // Both are asked once more at the end whether they answer ARP (an ICMP
+    // error does not outweigh an ARP answer); that is all.
+    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "ConfirmSilence 10.0.0.1",
+                                     "ConfirmSilence 10.0.0.2"}));
     for (const HostRecord& host : state.m_hosts) {
         EXPECT_EQ(host.state, 0) << host.ip;
         EXPECT_TRUE(host.mac.empty() && host.name.empty()) << host.ip;
@@ -84,9 +87,10 @@ TEST_F(RangeScanTest, ExceptionsInEchoAndMacStepsAreReportedAndTheScanGoesOn) {
     probes.Answering("10.0.0.3", "02:3a:7d:00:00:03").openPorts = {"60117"};
     Scan("10.0.0.1", "10.0.0.4", kBoth);
 
-    EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "LookupMacAddress 10.0.0.2",
-                                     "Ping 10.0.0.3 500", "LookupMacAddress 10.0.0.3",
-                                     "TestTcpPort 10.0.0.3 60117", "Ping 10.0.0.4 500"}));
+    EXPECT_EQ(probes.Calls(),
+              (Calls{"Ping 10.0.0.1 500", "Ping 10.0.0.2 500", "LookupMacAddress 10.0.0.2",
+                     "Ping 10.0.0.3 500", "LookupMacAddress 10.0.0.3", "TestTcpPort 10.0.0.3 60117",
+                     "Ping 10.0.0.4 500", "ConfirmSilence 10.0.0.4"}));
     EXPECT_EQ(observer.statusTexts,
               (Calls{"Teste IP: 10.0.0.1", "Ping Error IP: 10.0.0.1", "Teste IP: 10.0.0.2",
                      "MAC Error IP: 10.0.0.2", "Teste IP: 10.0.0.3", "Teste IP: 10.0.0.4"}));

@@ -42,12 +42,62 @@ TEST(ReportCsv, QuotesNamesAndGivesTheVendor) {
         {"10.0.0.5", "", "", 0},
     });
     EXPECT_EQ(ReportCsv(report, Vendors()),
-              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only\r\n"
-              "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\",0\r\n"
+              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
+              "conflict_mac,late_answers,max_tries\r\n"
+              "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\",0,0,,,\r\n"
               // The scan looks up no name for a device; a silent address
               // gets no lookup and no test at all.
-              "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,,0\r\n"
-              "10.0.0.5,0,,,,,,,,0\r\n");
+              "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,,0,0,,,\r\n"
+              "10.0.0.5,0,,,,,,,,0,0,,,\r\n");
+}
+
+// An address nobody could ask, one answered by two MACs, and the loss the
+// sweep measured: each in a field of its own, the other fields as before.
+TEST(ReportCsv, UnknownConflictAndLossHaveFieldsOfTheirOwn) {
+    HostRecord unknown{"10.0.0.5", "", "", 0};
+    unknown.unknown = true;
+    HostRecord conflict{"10.0.0.6", "02:10:00:00:00:06", "", HOST_REACHABLE | HOST_MAC_KNOWN};
+    conflict.conflictMac = "02:66:00:00:00:06";
+    RunReport report = ScanReport({unknown, conflict});
+    report.options = {false, false};
+    EXPECT_EQ(ReportCsv(report, Vendors()),
+              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
+              "conflict_mac,late_answers,max_tries\r\n"
+              // Not tested: neither 1 nor 0 where it would read as free.
+              "10.0.0.5,,,,,,,,,0,1,,,\r\n"
+              "10.0.0.6,1,1,,,0,02:10:00:00:00:06,,,0,0,02:66:00:00:00:06,,\r\n");
+
+    report.loss = SweepLoss{120, 9, 3};
+    const auto rows = ParseCsv(ReportCsv(report, Vendors()));
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(rows[1].end() - 2, rows[1].end())),
+              (std::vector<std::string>{"9", "3"}));
+    EXPECT_EQ(rows[2].size(), rows[0].size());
+}
+
+TEST(ReportJson, UnknownConflictAndLoss) {
+    HostRecord unknown{"10.0.0.5", "", "", 0};
+    unknown.unknown = true;
+    HostRecord conflict{"10.0.0.6", "02:10:00:00:00:06", "", HOST_REACHABLE | HOST_MAC_KNOWN};
+    conflict.conflictMac = "02:66:00:00:00:06";
+    RunReport report = ScanReport({unknown, conflict});
+    auto document = nlohmann::json::parse(ReportJson(report, Vendors()));
+    EXPECT_EQ(document["loss"], nullptr);  // one at a time: nothing measured
+    EXPECT_EQ(document["hosts"][0]["unknown"], true);
+    EXPECT_EQ(document["hosts"][0]["reachable"], false);
+    EXPECT_EQ(document["hosts"][1]["unknown"], false);
+    EXPECT_EQ(document["hosts"][1]["conflictMac"], "02:66:00:00:00:06");
+
+    report.loss = SweepLoss{120, 9, 3};
+    document = nlohmann::json::parse(ReportJson(report, Vendors()));
+    EXPECT_EQ(document["loss"], (nlohmann::json{{"answered", 120}, {"answeredLate", 9}, {"maxTries", 3}}));
+
+    // Read back for a comparison: the unknown address stays unknown.
+    std::string error;
+    const auto file = ReadScanJson(ReportJson(report, Vendors()), error);
+    ASSERT_TRUE(file) << error;
+    EXPECT_TRUE(file->hosts[0].unknown);
+    EXPECT_FALSE(file->hosts[1].unknown);
 }
 
 TEST(ReportCsv, ServersAndAddresses) {

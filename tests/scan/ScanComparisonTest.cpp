@@ -93,6 +93,22 @@ TEST(CompareScans, EachKindOfChangeGivesOneLine) {
             << c.what;
 }
 
+// An address whose request never left says nothing, in either scan; a host
+// that now answers only ARP (a firewall, or another device on the address)
+// is still there.
+TEST(CompareScans, UnknownAddressesAndArpOnlyHostsAreNotGone) {
+    HostRecord unknownNow{"10.0.0.2", "", "", 0};
+    unknownNow.unknown = true;
+    HostRecord arpOnlyNow{"10.0.0.3", "", "", 0};
+    arpOnlyNow.arpOnly = true;
+    EXPECT_EQ(Lines(CompareScans(Earlier(Table({kPc, kDeviceThree})), Table({unknownNow, arpOnlyNow}),
+                                 {true, true})),
+              (std::vector<std::string>{"10.0.0.3\tgeändert: Ping ja → nein (antwortet nur auf ARP)"}));
+
+    HostRecord unknownThen = unknownNow;
+    EXPECT_TRUE(CompareScans(Earlier(Table({unknownThen})), Table({kPc}), {true, true}).empty());
+}
+
 TEST(CompareScans, NamesAndServiceCountOnlyWhenBothScansAskedForThem) {
     HostRecord changed = kDeviceThree;
     changed.state = kDevice;

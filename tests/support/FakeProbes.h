@@ -42,6 +42,13 @@ struct ScriptedHost {
     // ARP answer (the sweep then brings mac), or a request that never left.
     bool answersArp = false;
     SweepUnsent unsent = SweepUnsent::No;
+    // A second MAC the sweep (and a confirmation) hears for the address.
+    std::string conflictMac;
+    // What asking it once more finds (Probes::ConfirmSilence). Unscripted:
+    // ArpAnswered when it answers ARP, EchoAnswered when it answers ping,
+    // else Confirmed. A lossy link: ping 0 (the first request was lost) and
+    // confirm EchoAnswered.
+    std::optional<Silence> confirm;
 };
 
 // The scripted sweep engine: "sends" every address in list order through
@@ -84,6 +91,10 @@ public:
         }
         return true;
     }
+
+    // What each sweep reports as its measured loss.
+    SweepLoss loss;
+    SweepLoss LastLoss() const override { return loss; }
 
     // The address lists of every sweep so far (a free search's batches).
     std::vector<std::vector<std::string>> Sweeps() const {
@@ -145,6 +156,7 @@ public:
                             if (found->second.answersArp && found->second.mac)
                                 outcome.mac = *found->second.mac;
                             outcome.unsent = found->second.unsent;
+                            outcome.conflictMac = found->second.conflictMac;
                             if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
                         }};
 
@@ -160,6 +172,29 @@ public:
             answered.push_back(found != m_hosts.end() && found->second.answersArp);
         }
         return answered;
+    }
+
+    // Logged as "ConfirmSilence 192.168.1.5", one line per address.
+    std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
+                                             std::uint32_t timeoutMs, std::stop_token stop) override {
+        (void)timeoutMs;
+        std::vector<SilenceCheck> checks;
+        for (const std::string& address : addresses) {
+            const ScriptedHost host = Record("ConfirmSilence " + address, address);
+            SilenceCheck check;
+            if (cancelled || stop.stop_requested()) {
+                checks.push_back(check);
+                continue;
+            }
+            check.silence = host.confirm.value_or(host.answersArp  ? Silence::ArpAnswered
+                                                  : host.ping == 1 ? Silence::EchoAnswered
+                                                                   : Silence::Confirmed);
+            if (check.silence == Silence::ArpAnswered || check.silence == Silence::EchoAnswered)
+                check.mac = host.mac.value_or("");
+            check.conflictMac = host.conflictMac;
+            checks.push_back(check);
+        }
+        return checks;
     }
 
     // Runs inside every probe call, after it was logged, with the log line.
