@@ -3,6 +3,8 @@
 // Read by the searches, the result views, the protocol and the main window.
 #pragma once
 
+#include "net/HostName.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,12 +22,15 @@ constexpr std::int32_t HOST_QAMO_DEVICE = 0x10;
 struct HostRecord {
     std::string ip;    // dotted decimal, as FormatIPv4 writes it
     std::string mac;   // "%02X:%02X:..." or empty
-    std::string name;  // reverse name or empty
+    std::string name;  // the host's name (HOST_NAME_KNOWN) or empty
     std::int32_t state = 0;
     // Answered the parallel sweep's ARP request but not its echo request (a
     // firewall that drops echo): the address counts as free as before, but
     // someone uses it. Not a state flag: the protocol and the colours stay.
     bool arpOnly = false;
+    // Where name came from: the reverse lookup, or the host itself (NetBIOS,
+    // multicast DNS) when it has no reverse name. None without a name.
+    NameSource nameSource = NameSource::None;
 
     bool Has(std::int32_t flag) const { return (state & flag) != 0; }
     bool operator==(const HostRecord&) const = default;

@@ -46,7 +46,7 @@ const char* TestedBit(bool tested, bool value) { return tested ? Bit(value) : ""
 
 std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
-                                 "mac", "vendor", "name", "arp_only"});
+                                 "mac", "vendor", "name", "arp_only", "name_source"});
     for (const HostRecord& host : report.hosts) {
         // Only an answering host gets the MAC lookup, the name lookup and
         // the service test. The scan tells devices by their MAC and looks up
@@ -56,11 +56,11 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
         const bool macKnown = host.Has(HOST_MAC_KNOWN);
         const bool device = host.Has(HOST_QAMO_DEVICE);
         const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
-        csv +=
-            CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
-                       TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
-                       TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
-                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name, Bit(host.arpOnly)});
+        csv += CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
+                          TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
+                          TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
+                          TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name,
+                          Bit(host.arpOnly), NameSourceKey(host.nameSource)});
     }
     return csv;
 }
@@ -135,7 +135,8 @@ Json HostJson(const HostRecord& host, const MacVendors& vendors) {
             {"mac", host.mac},
             {"vendor", HostVendor(host, vendors)},
             {"name", host.name},
-            {"arpOnly", host.arpOnly}};
+            {"arpOnly", host.arpOnly},
+            {"nameSource", NameSourceKey(host.nameSource)}};
 }
 
 // Member name of object as a text, or nothing when it is missing or no text.
@@ -161,6 +162,8 @@ std::optional<HostRecord> HostFromJson(const Json& host) {
     record.ip = *ip;
     record.mac = *mac;
     record.name = *name;
+    // Files written before names had a source carry none.
+    record.nameSource = NameSourceFromKey(TextMember(host, "nameSource").value_or(""));
     const std::pair<const char*, std::int32_t> flags[] = {{"reachable", HOST_REACHABLE},
                                                           {"macKnown", HOST_MAC_KNOWN},
                                                           {"nameKnown", HOST_NAME_KNOWN},

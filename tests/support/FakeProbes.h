@@ -2,7 +2,8 @@
 // Each address answers as scripted (an unscripted address is silent: Ping 0,
 // no MAC, no name, no open port), every call is appended to a log in the form
 // "Ping 192.168.1.5 500", "LookupMacAddress 192.168.1.5",
-// "ResolveHostName 192.168.1.5", "TestTcpPort 192.168.1.5 60117",
+// "ResolveHostName 192.168.1.5", "AskHostForName 192.168.1.5",
+// "TestTcpPort 192.168.1.5 60117",
 // "GetLocalHostName", "GetLocalIPv4Addresses", and an optional hook runs
 // inside each call so a test can look at the world while a probe "blocks".
 // Safe to call from a worker thread while another thread reads the log.
@@ -42,6 +43,8 @@ struct ScriptedHost {
     // ARP answer (the sweep then brings mac), or a request that never left.
     bool answersArp = false;
     SweepUnsent unsent = SweepUnsent::No;
+    // What the host itself answers when asked for its name (NetBIOS, mDNS).
+    HostName ownName = {};
 };
 
 // The scripted sweep engine: "sends" every address in list order through
@@ -148,7 +151,6 @@ public:
                             if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
                         }};
 
-
     // Set: the sweep engine learns nothing of ARP (as on Windows), and
     // AnsweredArpLately reports the hosts that answer ARP.
     bool arpFromNeighbourTable = false;
@@ -209,6 +211,12 @@ public:
         if (cancelled || !host.name) return false;
         name = *host.name;
         return true;
+    }
+
+    HostName AskHostForName(const std::string& address) override {
+        const ScriptedHost host = Record("AskHostForName " + address, address);
+        if (cancelled) return {};
+        return host.ownName;
     }
 
     bool TestTcpPort(const std::string& address, const std::string& port) override {
