@@ -58,7 +58,8 @@ void CQAMO_IPDlg::ConnectMessageMap() {
     connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
     connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this,
             &CQAMO_IPDlg::OnWriteProtocol);
-    connect(FindControl<QPushButton>(this, kIdSaveAsButton), &QPushButton::clicked, this, &CQAMO_IPDlg::OnSaveAs);
+    connect(FindControl<QPushButton>(this, kIdSaveAsButton), &QPushButton::clicked, this,
+            &CQAMO_IPDlg::OnSaveAs);
     // The list follows the filter boxes at once.
     for (int id : {kIdShowReachableCheck, kIdShowFreeCheck, kIdDevicesOnlyCheck})
         connect(FindControl<QCheckBox>(this, id), &QCheckBox::toggled, this, &CQAMO_IPDlg::OnFilterChanged);

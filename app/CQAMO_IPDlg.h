@@ -126,5 +126,5 @@ private:
     QSize m_arrangedSize;
     SaveDialog m_saveDialog;
     qamo::RowOrder m_sortOrder;  // the header's mark
-    QString m_saveFolder;  // where "Speichern unter…" saved last
+    QString m_saveFolder;        // where "Speichern unter…" saved last
 };

@@ -128,7 +128,8 @@ std::optional<qamo::MainView::SaveTarget> CQAMO_IPDlg::AskSaveTarget(const std::
     QStringList filters;
     for (const SaveFormat& format : formats) filters << QString::fromStdString(format.label);
     if (m_saveFolder.isEmpty()) m_saveFolder = QDir::homePath();
-    QFileDialog dialog(this, QStringLiteral("Speichern unter"), m_saveFolder, filters.join(QStringLiteral(";;")));
+    QFileDialog dialog(this, QStringLiteral("Speichern unter"), m_saveFolder,
+                       filters.join(QStringLiteral(";;")));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.selectFile(QString::fromStdString(suggestedName));
     // A name typed without extension gets the chosen type's before the

@@ -1,6 +1,8 @@
 #include "present/MainPresenter.h"
 
 #include "layout/ControlIds.h"
+#include "platform/OutputFile.h"
+#include "present/SavedResult.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
@@ -8,8 +10,6 @@
 #include "scan/OutsideText.h"
 #include "scan/StatusTexts.h"
 #include "scan/StoppableProbes.h"
-#include "platform/OutputFile.h"
-#include "present/SavedResult.h"
 
 #include <atomic>
 
@@ -329,7 +329,8 @@ void MainPresenter::RefillLists() {
         WaitCursorScope waitCursor(m_view);
         try {
             m_view.ClearRows();
-            std::vector<ResultRow> rows = ResultRowsFor(m_state.m_hosts, ReadListFilter(), m_palette, &MacVendorText);
+            std::vector<ResultRow> rows =
+                ResultRowsFor(m_state.m_hosts, ReadListFilter(), m_palette, &MacVendorText);
             SortRows(rows, m_order);
             m_view.AppendRows(rows);
         } catch (const std::exception& error) {
@@ -383,7 +384,8 @@ void MainPresenter::OnSaveAs() {
     if (!m_command.Begin()) return;
     CommandScope command(*this);
     const ProtocolRequest request = ReadProtocolRequest();
-    const std::optional<MainView::SaveTarget> target = m_view.AskSaveTarget(SuggestedSaveName(request.time), SaveFormats());
+    const std::optional<MainView::SaveTarget> target =
+        m_view.AskSaveTarget(SuggestedSaveName(request.time), SaveFormats());
     if (!target) return;
     const std::filesystem::path path = WithFormatExtension(target->path, target->format);
     std::string error;

@@ -70,7 +70,8 @@ int CompareFolded(const std::string& a, const std::string& b) {
     const std::size_t size = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < size; ++i) {
         auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
-        const int difference = fold(static_cast<unsigned char>(a[i])) - fold(static_cast<unsigned char>(b[i]));
+        const int difference =
+            fold(static_cast<unsigned char>(a[i])) - fold(static_cast<unsigned char>(b[i]));
         if (difference != 0) return difference;
     }
     return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;

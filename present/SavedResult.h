@@ -38,7 +38,7 @@ RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequ
 // The document of the last search (none: a scan with no records) in format:
 // CSV and JSON carry the records the list shows (request.filter), the
 // protocol is the one "Protokoll erzeugen" shows.
-std::string SavedDocument(SavedFormat format, const ToolState& state, const std::optional<SearchRequest>& search,
-                          const ProtocolRequest& request);
+std::string SavedDocument(SavedFormat format, const ToolState& state,
+                          const std::optional<SearchRequest>& search, const ProtocolRequest& request);
 
 }  // namespace qamo

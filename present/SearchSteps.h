@@ -33,16 +33,16 @@ struct SearchSummary {
     // The stop ended it early; the records probed to the end stay.
     bool stopped = false;
     SearchRequest::Kind kind = SearchRequest::Kind::Range;
-    std::size_t kept = 0;   // records in m_hosts afterwards
-    std::size_t total = 0;  // range: addresses in its table
-    std::size_t probed = 0; // free: candidates probed
-    int found = 0;          // free: free addresses found ...
-    int wanted = 0;         // ... of the ones wanted
+    std::size_t kept = 0;    // records in m_hosts afterwards
+    std::size_t total = 0;   // range: addresses in its table
+    std::size_t probed = 0;  // free: candidates probed
+    int found = 0;           // free: free addresses found ...
+    int wanted = 0;          // ... of the ones wanted
 };
 
 // Runs the range scan or the free search into state.m_hosts.
-SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
-                        std::stop_token stop);
+SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request,
+                        ScanObserver& observer, std::stop_token stop);
 
 // "Angehalten nach 40 von 254 Adressen" (range scan), "Angehalten nach 7
 // Adressen: 2 von 5 freien gefunden" (free search).

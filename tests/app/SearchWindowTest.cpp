@@ -73,7 +73,8 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     const Palette p;
     const std::vector<Row> expected = {
         {"0", "0", "192.168.1.1", "", "", "", p.ColourFree},
-        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "lokal verwaltet", "buero-pc.lab.invalid", p.ColourOccupied},
+        {"1", "0", "192.168.1.2", "02:10:00:00:00:02", "lokal verwaltet", "buero-pc.lab.invalid",
+         p.ColourOccupied},
         {"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "lokal verwaltet", "", p.ColourDeviceService},
         {"1", "0", "192.168.1.4", "02:3a:7d:00:00:04", "lokal verwaltet", "", p.ColourDevice},
         {"1", "1", "192.168.1.5", "02:10:00:00:00:05", "lokal verwaltet", "", p.ColourDeviceService},
