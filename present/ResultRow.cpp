@@ -29,7 +29,8 @@ std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const Li
             }
             if (host.Has(HOST_NAME_KNOWN)) {
                 row.cells[kColumnName] = texts.name;
-                row.toolTips[kColumnName] = texts.name;
+                const std::string source = NameSourceToolTip(host.nameSource);
+                row.toolTips[kColumnName] = source.empty() ? texts.name : texts.name + "\n" + source;
             }
         } else if (host.arpOnly) {
             // Free, yet a device answered ARP (a firewall that drops echo).

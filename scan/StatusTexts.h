@@ -1,6 +1,8 @@
 // The status line texts the searches show while they probe.
 #pragma once
 
+#include "net/HostName.h"
+
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -17,6 +19,10 @@ std::string CountedStatusText(const std::string& status, std::size_t number, std
 
 // The tooltip of a free row whose address answered the sweep's ARP request.
 inline constexpr char kArpOnlyToolTip[] = "antwortet auf ARP, nicht auf Ping";
+// The last line of a name cell's tooltip: where the name came from
+// ("Quelle: DNS", "Quelle: NetBIOS", "Quelle: mDNS"); empty when not known
+// (a scan read back from a file written before names had a source).
+std::string NameSourceToolTip(NameSource source);
 
 // The parallel searches' progress: "Teste 254 Adressen: 120 fertig, 14 erreichbar".
 std::string SweepProgressText(std::size_t total, std::size_t done, std::size_t reachable);

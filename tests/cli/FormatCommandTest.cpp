@@ -112,13 +112,14 @@ TEST_F(FormatCommandTest, OutputWritesTheChosenFormat) {
         << err.str();
     // Without --names and --service, and in the free search, which tells no
     // devices, those columns stay empty: not tested, which is not 0.
-    EXPECT_EQ(ReadBytes(csv),
-              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only\r\n"
-              "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",,0\r\n"
-              "10.0.0.3,0,,,,,,,,0\r\n"
-              "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,,0\r\n"
-              "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,,0\r\n"
-              "10.0.0.6,0,,,,,,,,0\r\n");
+    EXPECT_EQ(
+        ReadBytes(csv),
+        "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,name_source\r\n"
+        "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",,0,\r\n"
+        "10.0.0.3,0,,,,,,,,0,\r\n"
+        "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,,0,\r\n"
+        "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,,0,\r\n"
+        "10.0.0.6,0,,,,,,,,0,\r\n");
 }
 
 TEST_F(FormatCommandTest, FreeServersAndAddressesInJson) {

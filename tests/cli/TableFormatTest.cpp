@@ -57,7 +57,8 @@ protected:
         probes.Answering("10.0.0.2", "00:1A:2B:00:00:02", "büro-pc");
         probes.Answering("10.0.0.3", "02:3A:7D:00:11:22").openPorts = {"60117"};
         probes.Answering("10.0.0.5", "70:B3:D5:12:34:56", "プリンタ\x1b[31m");
-        probes.Answering("10.0.0.6");
+        // No reverse name: the host gives its own over NetBIOS.
+        probes.Answering("10.0.0.6").ownName = {"LAGER-PC", NameSource::NetBios};
         environment.outputIsTerminal = true;
     }
 };

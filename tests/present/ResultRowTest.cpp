@@ -28,6 +28,30 @@ TEST(ResultRows, VendorColumnWithItsToolTip) {
     EXPECT_EQ(kResultColumns[kColumnMac].header, std::string("MAC"));
 }
 
+TEST(ResultRows, NameToolTipSaysWhereTheNameCameFrom) {
+    struct Case {
+        NameSource source;
+        std::string toolTip;
+    };
+    const Case cases[] = {
+        {NameSource::Dns, "lager\u2409pc\nQuelle: DNS"},
+        {NameSource::NetBios, "lager\u2409pc\nQuelle: NetBIOS"},
+        {NameSource::Mdns, "lager\u2409pc\nQuelle: mDNS"},
+        {NameSource::None, "lager\u2409pc"},  // read from an older file
+    };
+    for (const Case& c : cases) {
+        HostRecord host;
+        host.ip = "10.0.0.6";
+        host.state = HOST_REACHABLE | HOST_NAME_KNOWN;
+        host.name = "lager\tpc";  // outside text: the tab shows as its picture
+        host.nameSource = c.source;
+        const auto rows = ResultRowsFor(HostTable{host}, ListFilter{true, false, false}, Palette{});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].cells[kColumnName], "lager\u2409pc");
+        EXPECT_EQ(rows[0].toolTips[kColumnName], c.toolTip);
+    }
+}
+
 ResultRow Row(const std::string& p, const std::string& ip, const std::string& name) {
     ResultRow row;
     row.cells[kColumnP] = p;
