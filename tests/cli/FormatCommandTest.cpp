@@ -75,7 +75,7 @@ TEST_F(FormatCommandTest, ScanCsvHasTheRecordsWithTheirVendors) {
     ASSERT_EQ(rows.size(), hosts.size() + 1);
     EXPECT_EQ(rows[0][0], "ip");
     EXPECT_EQ(rows[2], (std::vector<std::string>{"10.0.0.2", "1", "1", "1", "0", "0", "00:1A:2B:00:00:02",
-                                                 "Alpha Netz, GmbH", "buero, \"pc\"", "0"}));
+                                                 "Alpha Netz, GmbH", "buero, \"pc\"", "0", "dns"}));
     EXPECT_EQ(rows[4][7], "");                // the maker's locally administered MAC
     EXPECT_EQ(rows[5][7], "Klein Block KG");  // MA-S inside an MA-L block
     EXPECT_NE(out.str().find("\r\n"), std::string::npos);

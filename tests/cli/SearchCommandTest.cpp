@@ -146,8 +146,8 @@ TEST_F(SearchCommandTest, ArpOnlyHostsAreFoundWithoutAnEngineThatHearsArp) {
     probes.arpFromNeighbourTable = true;
     probes.Host("10.0.0.3").answersArp = true;
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "csv"}), 0) << err.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1\r\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1,\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0,\r\n"), std::string::npos) << out.str();
 
     ASSERT_EQ(Run({"free", "1", "--base", "10.0.0.2", "--parallel"}), 0) << err.str();
     EXPECT_NE(err.str().find("10.0.0.3 ist frei (keine Antwort auf Ping), antwortet aber auf ARP"),
