@@ -30,7 +30,7 @@ std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const Li
             if (host.Has(HOST_NAME_KNOWN)) {
                 row.cells[kColumnName] = texts.name;
                 const std::string source = NameSourceToolTip(host.nameSource);
-                row.toolTips[kColumnName] = source.empty() ? texts.name : texts.name + "\n" + source;
+                row.toolTips[kColumnName] = source.empty() ? texts.name : texts.name + " (" + source + ")";
             }
         } else if (host.arpOnly) {
             // Free, yet a device answered ARP (a firewall that drops echo).

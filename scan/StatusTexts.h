@@ -19,7 +19,7 @@ std::string CountedStatusText(const std::string& status, std::size_t number, std
 
 // The tooltip of a free row whose address answered the sweep's ARP request.
 inline constexpr char kArpOnlyToolTip[] = "antwortet auf ARP, nicht auf Ping";
-// The last line of a name cell's tooltip: where the name came from
+// The end of a name cell's tooltip, in brackets after the name: where it came from
 // ("Quelle: DNS", "Quelle: NetBIOS", "Quelle: mDNS"); empty when not known
 // (a scan read back from a file written before names had a source).
 std::string NameSourceToolTip(NameSource source);

@@ -143,7 +143,7 @@ TEST(SearchWindow, VendorColumnWithTheWholeNameAsTooltip) {
     EXPECT_EQ(tip(5, 4).toString(), "Mittel Block AG");
     EXPECT_FALSE(tip(4, 2).isValid());
     EXPECT_FALSE(tip(4, 3).isValid());
-    EXPECT_EQ(tip(4, 5).toString(), "alpha.lab.invalid\nQuelle: DNS")
+    EXPECT_EQ(tip(4, 5).toString(), "alpha.lab.invalid (Quelle: DNS)")
         << "the whole name, for a name cut short, and its source";
     // The maker's devices and the lab hosts have locally administered MACs.
     EXPECT_EQ(list->GetItemText(0, 4), "lokal verwaltet");
@@ -179,9 +179,9 @@ TEST(SearchWindow, NameToolTipSaysWhereTheNameCameFrom) {
         ASSERT_EQ(model->rowCount(), 4);
         EXPECT_EQ(list->GetItemText(1, 5), "LAGER-PC");
         EXPECT_EQ(list->GetItemText(2, 5), "drucker-halle.local");
-        EXPECT_EQ(tip(0).toString(), "alpha.lab.invalid\nQuelle: DNS");
-        EXPECT_EQ(tip(1).toString(), "LAGER-PC\nQuelle: NetBIOS");
-        EXPECT_EQ(tip(2).toString(), "drucker-halle.local\nQuelle: mDNS");
+        EXPECT_EQ(tip(0).toString(), "alpha.lab.invalid (Quelle: DNS)");
+        EXPECT_EQ(tip(1).toString(), "LAGER-PC (Quelle: NetBIOS)");
+        EXPECT_EQ(tip(2).toString(), "drucker-halle.local (Quelle: mDNS)");
         EXPECT_EQ(list->GetItemText(3, 5), "");
         EXPECT_FALSE(tip(3).isValid()) << "no name, no tooltip";
     }

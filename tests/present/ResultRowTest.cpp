@@ -34,9 +34,9 @@ TEST(ResultRows, NameToolTipSaysWhereTheNameCameFrom) {
         std::string toolTip;
     };
     const Case cases[] = {
-        {NameSource::Dns, "lager\u2409pc\nQuelle: DNS"},
-        {NameSource::NetBios, "lager\u2409pc\nQuelle: NetBIOS"},
-        {NameSource::Mdns, "lager\u2409pc\nQuelle: mDNS"},
+        {NameSource::Dns, "lager\u2409pc (Quelle: DNS)"},
+        {NameSource::NetBios, "lager\u2409pc (Quelle: NetBIOS)"},
+        {NameSource::Mdns, "lager\u2409pc (Quelle: mDNS)"},
         {NameSource::None, "lager\u2409pc"},  // read from an older file
     };
     for (const Case& c : cases) {
