@@ -1,6 +1,6 @@
 #include "net/LocalNameQuery.h"
 
-#include "net/Ipv4Text.h"
+#include "net/Ipv4Address.h"
 #include "net/MdnsReverseQuery.h"
 #include "net/NetbiosNodeStatus.h"
 #include "net/UdpExchange.h"
@@ -12,8 +12,9 @@
 namespace qamo {
 
 HostName AskHostForName(const std::string& address, CancelHandle cancel, std::chrono::milliseconds timeout) {
-    const auto bytes = ParseIpv4Text(address);
-    if (!bytes) return {};
+    const auto parsed = Ipv4Address::Parse(address);
+    if (!parsed) return {};
+    const auto bytes = &parsed->ToBytes();
     // Fresh transaction ids, so that a late answer to an earlier run is not
     // taken for this one's.
     std::random_device random;
