@@ -138,7 +138,7 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
         std::vector<std::string> header;
         if (stateColumn) header.emplace_back("Status");
         header.insert(header.end(), {"IP", "MAC", "Hersteller"});
-        if (nameColumn) header.emplace_back("Name");
+        if (nameColumn) header.insert(header.end(), {"Name", "Quelle"});
         if (serviceColumn) header.emplace_back("Service");
         if (deviceColumn) header.emplace_back("Gerät");
         rows.push_back(std::move(header));
@@ -154,7 +154,10 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
         row.push_back(host.ip);
         row.push_back(macShown ? TerminalText(host.mac) : std::string());
         row.push_back(VendorCell(host, vendors));
-        if (nameColumn) row.push_back(nameShown ? TerminalText(host.name) : std::string());
+        if (nameColumn) {
+            row.push_back(nameShown ? TerminalText(host.name) : std::string());
+            row.emplace_back(nameShown ? NameSourceLabel(host.nameSource) : "");
+        }
         if (serviceColumn) row.emplace_back(!reachable ? "" : host.Has(HOST_SERVICE_OPEN) ? "offen" : "zu");
         if (deviceColumn) row.emplace_back(host.Has(HOST_QAMO_DEVICE) ? "ja" : "");
         rows.push_back(std::move(row));

@@ -29,7 +29,7 @@ std::string AlignedColumns(const std::vector<std::vector<std::string>>& rows);
 
 // A scan's or free search's table: the hosts of report (those that pass its
 // filter) and a summary line over probed, the whole table of the run.
-// Columns: IP, MAC, vendor, name (only with --names), service (only with
+// Columns: IP, MAC, vendor, name and its source (only with --names), service (only with
 // --service), device; a first column for the state when free addresses are
 // listed.
 std::string SearchTable(const RunReport& report, const HostTable& probed, const MacVendors& vendors);

@@ -3,6 +3,7 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
+#include "net/LocalNameQuery.h"
 #include "net/MacAddress.h"
 #include "net/MacOnLink.h"
 #include "net/ProcessPrivileges.h"
@@ -285,6 +286,10 @@ int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
 
 bool HelperProbes::ResolveHostName(const std::string& address, std::string& name) {
     return m_netTools.ResolveHostName(address, name);
+}
+
+HostName HelperProbes::AskHostForName(const std::string& address) {
+    return qamo::AskHostForName(address, m_cancel);
 }
 
 bool HelperProbes::TestTcpPort(const std::string& address, const std::string& port) {

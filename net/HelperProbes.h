@@ -66,6 +66,7 @@ public:
 
     int Ping(const std::string& address, std::uint32_t timeoutMs) override;
     bool ResolveHostName(const std::string& address, std::string& name) override;
+    HostName AskHostForName(const std::string& address) override;
     bool TestTcpPort(const std::string& address, const std::string& port) override;
     bool LookupMacAddress(const std::string& address, std::string& mac) override;
     std::string GetLocalHostName() override;

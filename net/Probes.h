@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/EchoSweep.h"
+#include "net/HostName.h"
 
 #include <cstdint>
 #include <stdexcept>
@@ -69,6 +70,11 @@ public:
     virtual int Ping(const std::string& address, std::uint32_t timeoutMs) = 0;
     // Reverse name of address; name is emptied first and filled on success.
     virtual bool ResolveHostName(const std::string& address, std::string& name) = 0;
+    // The name a host without a reverse name gives itself when asked
+    // directly (NetBIOS node status, multicast DNS; net/LocalNameQuery.h),
+    // with its source; empty when it gives none. Waits a few hundred
+    // milliseconds at most.
+    virtual HostName AskHostForName(const std::string& address) = 0;
     // True when a TCP connection to port (decimal text, 1..65500) succeeded.
     virtual bool TestTcpPort(const std::string& address, const std::string& port) = 0;
     // MAC of address as "%02X:%02X:%02X:%02X:%02X:%02X"; mac untouched on failure.

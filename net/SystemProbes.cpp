@@ -3,6 +3,7 @@
 #include "net/EchoSocket.h"
 #include "net/Ipv4Address.h"
 #include "net/LocalHost.h"
+#include "net/LocalNameQuery.h"
 #include "net/NeighbourTable.h"
 
 #include <cstring>
@@ -64,6 +65,10 @@ int SystemProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
 
 bool SystemProbes::ResolveHostName(const std::string& address, std::string& name) {
     return m_netTools.ResolveHostName(address, name);
+}
+
+HostName SystemProbes::AskHostForName(const std::string& address) {
+    return qamo::AskHostForName(address, m_cancel);
 }
 
 bool SystemProbes::TestTcpPort(const std::string& address, const std::string& port) {

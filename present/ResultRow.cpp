@@ -29,7 +29,8 @@ std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const Li
             }
             if (host.Has(HOST_NAME_KNOWN)) {
                 row.cells[kColumnName] = texts.name;
-                row.toolTips[kColumnName] = texts.name;
+                const std::string source = NameSourceToolTip(host.nameSource);
+                row.toolTips[kColumnName] = source.empty() ? texts.name : texts.name + " (" + source + ")";
             }
             if (!host.conflictMac.empty()) {
                 row.toolTips[kColumnIp] = ConflictText(host.mac, host.conflictMac);

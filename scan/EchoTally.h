@@ -29,6 +29,7 @@ public:
     bool ResolveHostName(const std::string& address, std::string& name) override {
         return m_probes.ResolveHostName(address, name);
     }
+    HostName AskHostForName(const std::string& address) override { return m_probes.AskHostForName(address); }
     bool TestTcpPort(const std::string& address, const std::string& port) override {
         return m_probes.TestTcpPort(address, port);
     }

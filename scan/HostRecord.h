@@ -3,6 +3,8 @@
 // Read by the searches, the result views, the protocol and the main window.
 #pragma once
 
+#include "net/HostName.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +22,7 @@ constexpr std::int32_t HOST_QAMO_DEVICE = 0x10;
 struct HostRecord {
     std::string ip;    // dotted decimal, as FormatIPv4 writes it
     std::string mac;   // "%02X:%02X:..." or empty
-    std::string name;  // reverse name or empty
+    std::string name;  // the host's name (HOST_NAME_KNOWN) or empty
     std::int32_t state = 0;
     // Answered ARP but not the echo request (a firewall that drops echo):
     // someone uses the address. The range scan's row stays P = 0; the free
@@ -33,6 +35,9 @@ struct HostRecord {
     // A second, different MAC that answered ARP for this address too (an
     // address conflict, or ARP poisoning); empty when only one answered.
     std::string conflictMac;
+    // Where name came from: the reverse lookup, or the host itself (NetBIOS,
+    // multicast DNS) when it has no reverse name. None without a name.
+    NameSource nameSource = NameSource::None;
 
     bool Has(std::int32_t flag) const { return (state & flag) != 0; }
     bool operator==(const HostRecord&) const = default;

@@ -18,6 +18,19 @@ bool IsDeviceMac(std::string_view mac, std::string_view prefix) {
     return true;
 }
 
+void HostSteps::LookUpName(HostRecord& host) const {
+    HostName found;
+    if (m_probes.ResolveHostName(host.ip, found.name)) {
+        found.source = NameSource::Dns;
+    } else {
+        found = m_probes.AskHostForName(host.ip);
+        if (found.name.empty()) return;
+    }
+    host.name = std::move(found.name);
+    host.nameSource = found.source;
+    host.state |= HOST_NAME_KNOWN;
+}
+
 void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) const {
     if (m_stop.stop_requested()) return;
     try {
@@ -39,13 +52,7 @@ void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) c
     }
 
     if (m_stop.stop_requested()) return;
-    if (m_options.lookUpNames && !record.Has(HOST_QAMO_DEVICE)) {
-        std::string name;
-        if (m_probes.ResolveHostName(record.ip, name)) {
-            record.name = name;
-            record.state |= HOST_NAME_KNOWN;
-        }
-    }
+    if (m_options.lookUpNames && !record.Has(HOST_QAMO_DEVICE)) LookUpName(record);
 
     if (m_stop.stop_requested()) return;
     if (m_options.testService && m_probes.TestTcpPort(record.ip, m_deviceServicePort))
@@ -61,13 +68,7 @@ void HostSteps::ProbeTakenAddress(HostRecord& host) const {
         host.state |= HOST_MAC_KNOWN;
     }
     if (m_stop.stop_requested()) return;
-    if (m_options.lookUpNames) {
-        std::string name;
-        if (m_probes.ResolveHostName(host.ip, name)) {
-            host.name = name;
-            host.state |= HOST_NAME_KNOWN;
-        }
-    }
+    if (m_options.lookUpNames) LookUpName(host);
     if (m_stop.stop_requested()) return;
     if (m_options.testService && m_probes.TestTcpPort(host.ip, m_deviceServicePort))
         host.state |= HOST_SERVICE_OPEN;

@@ -47,6 +47,10 @@ public:
     void ProbeTakenAddress(HostRecord& host) const;
 
 private:
+    // The name step: the reverse lookup, and for a host without a reverse
+    // name the name it gives itself. Adds HOST_NAME_KNOWN on success.
+    void LookUpName(HostRecord& host) const;
+
     Probes& m_probes;
     const ScanOptions m_options;
     const std::string m_deviceServicePort;

@@ -49,9 +49,9 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
     // for it), empty after a one-at-a-time search.
     const std::string lateAnswers = report.loss ? std::to_string(report.loss->answeredLate) : "";
     const std::string maxTries = report.loss ? std::to_string(report.loss->maxTries) : "";
-    std::string csv =
-        CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device", "mac",
-                   "vendor", "name", "arp_only", "unknown", "conflict_mac", "late_answers", "max_tries"});
+    std::string csv = CsvRecord({"ip", "reachable", "mac_known", "name_known", "service_open", "qamo_device",
+                                 "mac", "vendor", "name", "arp_only", "unknown", "conflict_mac",
+                                 "late_answers", "max_tries", "name_source"});
     for (const HostRecord& host : report.hosts) {
         // Only an answering host gets the MAC lookup, the name lookup and
         // the service test. The scan tells devices by their MAC and looks up
@@ -65,7 +65,8 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
                           TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
                           TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
                           TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name,
-                          Bit(host.arpOnly), Bit(host.unknown), host.conflictMac, lateAnswers, maxTries});
+                          Bit(host.arpOnly), Bit(host.unknown), host.conflictMac, lateAnswers, maxTries,
+                          NameSourceKey(host.nameSource)});
     }
     return csv;
 }
@@ -142,7 +143,8 @@ Json HostJson(const HostRecord& host, const MacVendors& vendors) {
             {"name", host.name},
             {"arpOnly", host.arpOnly},
             {"unknown", host.unknown},
-            {"conflictMac", host.conflictMac}};
+            {"conflictMac", host.conflictMac},
+            {"nameSource", NameSourceKey(host.nameSource)}};
 }
 
 Json LossJson(const std::optional<SweepLoss>& loss) {
@@ -173,6 +175,8 @@ std::optional<HostRecord> HostFromJson(const Json& host) {
     record.ip = *ip;
     record.mac = *mac;
     record.name = *name;
+    // Files written before names had a source carry none.
+    record.nameSource = NameSourceFromKey(TextMember(host, "nameSource").value_or(""));
     const std::pair<const char*, std::int32_t> flags[] = {{"reachable", HOST_REACHABLE},
                                                           {"macKnown", HOST_MAC_KNOWN},
                                                           {"nameKnown", HOST_NAME_KNOWN},

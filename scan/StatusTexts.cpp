@@ -9,6 +9,11 @@ std::string CountedStatusText(const std::string& status, std::size_t number, std
     return status + " (" + std::to_string(number) + "/" + std::to_string(total) + ")";
 }
 
+std::string NameSourceToolTip(NameSource source) {
+    const std::string label = NameSourceLabel(source);
+    return label.empty() ? std::string() : "Quelle: " + label;
+}
+
 namespace {
 
 std::string Addresses(std::size_t count) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "net/EchoSweep.h"
+#include "net/HostName.h"
 
 #include <chrono>
 #include <cstddef>
@@ -19,6 +20,10 @@ std::string CountedStatusText(const std::string& status, std::size_t number, std
 
 // The tooltip of a free row whose address answered the sweep's ARP request.
 inline constexpr char kArpOnlyToolTip[] = "antwortet auf ARP, nicht auf Ping";
+// The end of a name cell's tooltip, in brackets after the name: where it came from
+// ("Quelle: DNS", "Quelle: NetBIOS", "Quelle: mDNS"); empty when not known
+// (a scan read back from a file written before names had a source).
+std::string NameSourceToolTip(NameSource source);
 
 // The parallel searches' progress: "Teste 254 Adressen: 120 fertig, 14 erreichbar".
 std::string SweepProgressText(std::size_t total, std::size_t done, std::size_t reachable);

@@ -23,6 +23,9 @@ public:
         name.clear();
         return !Stopped() && m_probes.ResolveHostName(address, name);
     }
+    HostName AskHostForName(const std::string& address) override {
+        return Stopped() ? HostName{} : m_probes.AskHostForName(address);
+    }
     bool TestTcpPort(const std::string& address, const std::string& port) override {
         return !Stopped() && m_probes.TestTcpPort(address, port);
     }

@@ -143,7 +143,8 @@ TEST(SearchWindow, VendorColumnWithTheWholeNameAsTooltip) {
     EXPECT_EQ(tip(5, 4).toString(), "Mittel Block AG");
     EXPECT_FALSE(tip(4, 2).isValid());
     EXPECT_FALSE(tip(4, 3).isValid());
-    EXPECT_EQ(tip(4, 5).toString(), "alpha.lab.invalid") << "the whole name, for a name cut short";
+    EXPECT_EQ(tip(4, 5).toString(), "alpha.lab.invalid (Quelle: DNS)")
+        << "the whole name, for a name cut short, and its source";
     // The maker's devices and the lab hosts have locally administered MACs.
     EXPECT_EQ(list->GetItemText(0, 4), "lokal verwaltet");
     EXPECT_EQ(list->GetItemText(1, 4), "lokal verwaltet");
@@ -155,6 +156,35 @@ TEST(SearchWindow, VendorColumnWithTheWholeNameAsTooltip) {
     QApplication::sendEvent(list->viewport(), &help);
     EXPECT_EQ(QToolTip::text(), "Alpha Netz, GmbH");
     QToolTip::hideText();
+}
+
+// Hosts without a reverse name give their own (NetBIOS, mDNS); the name
+// cell's tooltip says where each name came from, in both modes.
+TEST(SearchWindow, NameToolTipSaysWhereTheNameCameFrom) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        probes.Answering("192.168.1.7", "00:1a:2b:00:00:07", "alpha.lab.invalid");
+        probes.Answering("192.168.1.8", "00:1a:2b:00:00:08").ownName = {"LAGER-PC", NameSource::NetBios};
+        probes.Answering("192.168.1.9", "00:1a:2b:00:00:09").ownName = {"drucker-halle.local",
+                                                                        NameSource::Mdns};
+        probes.Answering("192.168.1.10", "00:1a:2b:00:00:10");
+    });
+    for (int id : {1024, 1032}) Check(open, id, true);
+    for (const bool parallel : {false, true}) {
+        SCOPED_TRACE(parallel ? "parallel" : "one at a time");
+        Check(open, 1038, parallel);
+        ScanRange(open, "192.168.1.7", "192.168.1.10");
+        auto* list = open.Control<CListCtrlEx>(1015);
+        const QAbstractItemModel* model = list->model();
+        const auto tip = [&](int row) { return model->index(row, 5).data(Qt::ToolTipRole); };
+        ASSERT_EQ(model->rowCount(), 4);
+        EXPECT_EQ(list->GetItemText(1, 5), "LAGER-PC");
+        EXPECT_EQ(list->GetItemText(2, 5), "drucker-halle.local");
+        EXPECT_EQ(tip(0).toString(), "alpha.lab.invalid (Quelle: DNS)");
+        EXPECT_EQ(tip(1).toString(), "LAGER-PC (Quelle: NetBIOS)");
+        EXPECT_EQ(tip(2).toString(), "drucker-halle.local (Quelle: mDNS)");
+        EXPECT_EQ(list->GetItemText(3, 5), "");
+        EXPECT_FALSE(tip(3).isValid()) << "no name, no tooltip";
+    }
 }
 
 TEST(SearchWindow, FilterBoxesAndRefillChangeTheRows) {

@@ -74,8 +74,9 @@ TEST_F(FormatCommandTest, ScanCsvHasTheRecordsWithTheirVendors) {
     const HostTable hosts = ExpectedHosts("10.0.0.1", "10.0.0.6");
     ASSERT_EQ(rows.size(), hosts.size() + 1);
     EXPECT_EQ(rows[0][0], "ip");
-    EXPECT_EQ(rows[2], (std::vector<std::string>{"10.0.0.2", "1", "1", "1", "0", "0", "00:1A:2B:00:00:02",
-                                                 "Alpha Netz, GmbH", "buero, \"pc\"", "0", "0", "", "", ""}));
+    EXPECT_EQ(rows[2],
+              (std::vector<std::string>{"10.0.0.2", "1", "1", "1", "0", "0", "00:1A:2B:00:00:02",
+                                        "Alpha Netz, GmbH", "buero, \"pc\"", "0", "0", "", "", "", "dns"}));
     EXPECT_EQ(rows[4][7], "");                // the maker's locally administered MAC
     EXPECT_EQ(rows[5][7], "Klein Block KG");  // MA-S inside an MA-L block
     EXPECT_NE(out.str().find("\r\n"), std::string::npos);
@@ -114,12 +115,12 @@ TEST_F(FormatCommandTest, OutputWritesTheChosenFormat) {
     // devices, those columns stay empty: not tested, which is not 0.
     EXPECT_EQ(ReadBytes(csv),
               "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
-              "conflict_mac,late_answers,max_tries\r\n"
-              "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",,0,0,,,\r\n"
-              "10.0.0.3,0,,,,,,,,0,0,,,\r\n"
-              "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,,0,0,,,\r\n"
-              "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,,0,0,,,\r\n"
-              "10.0.0.6,0,,,,,,,,0,0,,,\r\n");
+              "conflict_mac,late_answers,max_tries,name_source\r\n"
+              "10.0.0.2,1,1,,,,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",,0,0,,,,\r\n"
+              "10.0.0.3,0,,,,,,,,0,0,,,,\r\n"
+              "10.0.0.4,1,1,,,,02:3A:7D:00:11:22,,,0,0,,,,\r\n"
+              "10.0.0.5,1,1,,,,70:B3:D5:12:34:56,Klein Block KG,,0,0,,,,\r\n"
+              "10.0.0.6,0,,,,,,,,0,0,,,,\r\n");
 }
 
 TEST_F(FormatCommandTest, FreeServersAndAddressesInJson) {

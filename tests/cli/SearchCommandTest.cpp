@@ -162,8 +162,8 @@ TEST_F(SearchCommandTest, ArpOnlyHostsAreFoundWithoutAnEngineThatHearsArp) {
     probes.arpFromNeighbourTable = true;
     probes.Host("10.0.0.3").answersArp = true;
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel", "--format", "csv"}), 0) << err.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1,0,,0,1\r\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0,0,,0,1\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.3,0,,,,,,,,1,0,,0,1,\r\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\r\n10.0.0.5,0,,,,,,,,0,0,,0,1,\r\n"), std::string::npos) << out.str();
 
     ASSERT_EQ(Run({"free", "1", "--base", "10.0.0.2", "--parallel"}), 0) << err.str();
     EXPECT_NE(err.str().find("10.0.0.3 antwortet auf ARP, nicht auf Ping"), std::string::npos) << err.str();
@@ -184,7 +184,7 @@ TEST_F(SearchCommandTest, ConflictAndLossAreSaidOnStandardError) {
                              "Wiederholung (Pakete verloren), bis zu 2 Versuche je Adresse.\n"),
               std::string::npos)
         << err.str();
-    EXPECT_NE(out.str().find("\r\n10.0.0.2,1,1,,,0,52:54:00:12:34:56,,,0,0,02:66:00:00:00:02,1,2\r\n"),
+    EXPECT_NE(out.str().find("\r\n10.0.0.2,1,1,,,0,52:54:00:12:34:56,,,0,0,02:66:00:00:00:02,1,2,\r\n"),
               std::string::npos)
         << out.str();
 

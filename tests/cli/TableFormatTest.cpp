@@ -58,7 +58,8 @@ protected:
         probes.Answering("10.0.0.2", "00:1A:2B:00:00:02", "büro-pc");
         probes.Answering("10.0.0.3", "02:3A:7D:00:11:22").openPorts = {"60117"};
         probes.Answering("10.0.0.5", "70:B3:D5:12:34:56", "プリンタ\x1b[31m");
-        probes.Answering("10.0.0.6");
+        // No reverse name: the host gives its own over NetBIOS.
+        probes.Answering("10.0.0.6").ownName = {"LAGER-PC", NameSource::NetBios};
         environment.outputIsTerminal = true;
     }
 };
@@ -66,11 +67,11 @@ protected:
 TEST_F(TableFormatTest, ATerminalGetsAlignedReachableHostsAndASummary) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.6", "-Ns"}), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "IP        MAC                Hersteller        Name              Service  Gerät\n"
-              "10.0.0.2  00:1A:2B:00:00:02  Alpha Netz, GmbH  büro-pc           zu\n"
-              "10.0.0.3  02:3A:7D:00:11:22  lokal verwaltet                     offen    ja\n"
-              "10.0.0.5  70:B3:D5:12:34:56  Klein Block KG    プリンタ\\x1b[31m  zu\n"
-              "10.0.0.6                                                         zu\n"
+              "IP        MAC                Hersteller        Name              Quelle   Service  Gerät\n"
+              "10.0.0.2  00:1A:2B:00:00:02  Alpha Netz, GmbH  büro-pc           DNS      zu\n"
+              "10.0.0.3  02:3A:7D:00:11:22  lokal verwaltet                              offen    ja\n"
+              "10.0.0.5  70:B3:D5:12:34:56  Klein Block KG    プリンタ\\x1b[31m  DNS      zu\n"
+              "10.0.0.6                                       LAGER-PC          NetBIOS  zu\n"
               "10.0.0.1 - 10.0.0.6: 6 Adressen, 4 erreichbar, 1 Qamo-Gerät, 1 mit offenem Service\n");
 
     // Untested columns are left out; --show brings the free addresses back,

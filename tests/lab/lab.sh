@@ -65,6 +65,13 @@
 #                          answers each echo request at once with a forged ICMP
 #                          "host unreachable" from the third address
 #                          192.168.1.81, then with the real reply 150 ms later
+#   --name-hosts           three hosts without a reverse name that give their
+#                          names themselves (tools/lab/qamo-lab-names, found
+#                          beside the listener): h90 192.168.1.90 answers
+#                          NetBIOS node status as LAGER-PC; h91 192.168.1.91
+#                          answers an mDNS PTR query as drucker-halle.local;
+#                          h92 192.168.1.92 answers both (WERKSTATT,
+#                          werkstatt-pc.local). MACs 02:10:00:00:00:9x
 #   --neighbour-load COUNT namespace "nl" on the LAN with 10.40.0.1/16 sends a
 #                          UDP datagram to COUNT silent addresses of 10.40.0.0/16
 #                          in an endless loop: COUNT fresh entries in the
@@ -424,6 +431,31 @@ lab_host_mac() {
     ns=$(host_namespace "$id" "$octet")
     lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
     ip -n "$ns" link set eth0 address "$mac"
+# The hosts of --name-hosts, each with a name responder.
+build_name_hosts() {
+    local names
+    names="$(dirname "$LISTENER")/qamo-lab-names"
+    [[ -x $names ]] || die "qamo-lab-names not found beside $LISTENER: build the target qamo-lab-names"
+    local octet ns
+    for octet in 90 91 92; do
+        ns=$(ns_name "$LAB_ID" "h$octet")
+        ip netns add "$ns"
+        ip -n "$ns" link set lo up
+        attach "$ns" "p$octet" "02:10:00:00:00:$octet" "192.168.1.$octet/24"
+    done
+    name_responder "$(ns_name "$LAB_ID" h90)" "$names" 192.168.1.90 --netbios LAGER-PC
+    name_responder "$(ns_name "$LAB_ID" h91)" "$names" 192.168.1.91 --mdns drucker-halle.local
+    name_responder "$(ns_name "$LAB_ID" h92)" "$names" 192.168.1.92 --netbios WERKSTATT --mdns werkstatt-pc.local
+}
+
+# name_responder NS PROGRAM ADDRESS OPTIONS...: as listen, with the name
+# responder.
+name_responder() {
+    local ns=$1 program=$2
+    shift 2
+    ip netns exec "$ns" "$program" --ready-file "$STATE_DIR/ready-$ns" "$@" \
+        </dev/null >>"$STATE_DIR/listen.log" 2>&1 &
+    PENDING_LISTENERS+=("$ns")
 }
 
 # The forger of --forger (qamo-lab-listen --forge-unreachable).
@@ -497,6 +529,7 @@ EOF
     ((BUSY_LAN > 0)) && echo "export QAMO_LAB_BUSY_COUNT=$BUSY_LAN" >>"$STATE_DIR/env"
     echo "export QAMO_LAB_LOSS=$LOSS" >>"$STATE_DIR/env"
     ((FORGER)) && echo "export QAMO_LAB_FORGED=192.168.1.80" >>"$STATE_DIR/env"
+    ((NAME_HOSTS)) && echo "export QAMO_LAB_NAME_HOSTS=1" >>"$STATE_DIR/env"
     ((NEIGHBOUR_LOAD > 0)) && echo "export QAMO_LAB_NEIGHBOUR_LOAD=$NEIGHBOUR_LOAD" >>"$STATE_DIR/env"
     if ((SECOND_INTERFACE)); then
         cat >>"$STATE_DIR/env" <<'EOF'
@@ -596,6 +629,7 @@ lab_up() {
     BUSY_LAN=0
     LOSS=0
     NEWCOMER=0
+    NAME_HOSTS=0
     local down_interface=0 ping_group=0
     local -a pc_addresses=()
     while (($#)); do
@@ -614,6 +648,7 @@ lab_up() {
         --forger) FORGER=1; shift ;;
         --neighbour-load) NEIGHBOUR_LOAD=$2; shift 2 ;;
         --newcomer) NEWCOMER=1; shift ;;
+        --name-hosts) NAME_HOSTS=1; shift ;;
         *) die "unknown option: $1" ;;
         esac
     done
@@ -696,6 +731,7 @@ lab_up() {
     ((FLAT_HOSTS > 0)) && build_flat_hosts "$FLAT_HOSTS"
     ((BUSY_LAN > 0)) && build_busy_lan "$BUSY_LAN"
     ((FORGER)) && build_forger
+    ((NAME_HOSTS)) && build_name_hosts
     ((NEIGHBOUR_LOAD > 0)) && build_neighbour_load "$NEIGHBOUR_LOAD"
     ((NEWCOMER)) && build_newcomer
     listeners_ready
@@ -747,7 +783,7 @@ host_namespace() {
     local id=$1 octet=$2
     case $octet in
     1) ns_name "$id" rt ;;
-    10 | 30 | 31 | 40 | 50) ns_name "$id" "h$octet" ;;
+    10 | 30 | 31 | 40 | 50 | 90 | 91 | 92) ns_name "$id" "h$octet" ;;
     *) ns_name "$id" "d$octet" ;;
     esac
 }

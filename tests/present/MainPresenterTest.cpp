@@ -260,7 +260,7 @@ TEST(MainPresenter, RefillShowsTheRowsTheFilterLetsThrough) {
     const std::vector<ResultRow> all = {
         {{"0", "0", "192.168.1.1", "", "", ""}, {}, p.ColourFree},
         {{"1", "0", "192.168.1.2", "02:10:00:00:00:02", "lokal verwaltet", "buero-pc.lab.invalid"},
-         {"", "", "", "", "lokal verwaltet", "buero-pc.lab.invalid"},
+         {"", "", "", "", "lokal verwaltet", "buero-pc.lab.invalid (Quelle: DNS)"},
          p.ColourOccupied},
         {{"1", "1", "192.168.1.3", "02:3A:7D:00:00:03", "lokal verwaltet", ""},
          {"", "", "", "", "lokal verwaltet", ""},

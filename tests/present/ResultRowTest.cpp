@@ -55,6 +55,30 @@ TEST(ResultRows, ArpOnlyUnknownAndConflictRows) {
     EXPECT_EQ(rows[3].toolTips[kColumnIp].rfind("antwortet auf ARP, nicht auf Ping; ", 0), 0u);
 }
 
+TEST(ResultRows, NameToolTipSaysWhereTheNameCameFrom) {
+    struct Case {
+        NameSource source;
+        std::string toolTip;
+    };
+    const Case cases[] = {
+        {NameSource::Dns, "lager\u2409pc (Quelle: DNS)"},
+        {NameSource::NetBios, "lager\u2409pc (Quelle: NetBIOS)"},
+        {NameSource::Mdns, "lager\u2409pc (Quelle: mDNS)"},
+        {NameSource::None, "lager\u2409pc"},  // read from an older file
+    };
+    for (const Case& c : cases) {
+        HostRecord host;
+        host.ip = "10.0.0.6";
+        host.state = HOST_REACHABLE | HOST_NAME_KNOWN;
+        host.name = "lager\tpc";  // outside text: the tab shows as its picture
+        host.nameSource = c.source;
+        const auto rows = ResultRowsFor(HostTable{host}, ListFilter{true, false, false}, Palette{});
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].cells[kColumnName], "lager\u2409pc");
+        EXPECT_EQ(rows[0].toolTips[kColumnName], c.toolTip);
+    }
+}
+
 ResultRow Row(const std::string& p, const std::string& ip, const std::string& name) {
     ResultRow row;
     row.cells[kColumnP] = p;

@@ -225,7 +225,7 @@ TEST(SaveAs, WritesTheShownRowsInTheChosenFormat) {
     const Case cases[] = {
         {"lan", 0, "lan.csv",
          "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,"
-         "unknown,conflict_mac,late_answers,max_tries\r\n"
+         "unknown,conflict_mac,late_answers,max_tries,name_source\r\n"
          "192.168.1.2,1,"},
         {"lan", 1, "lan.json", "{"},
         {"lan.txt", 2, "lan.txt", "QAMO_IP Protokoll\t\t vom: 05.03.2012 09:04\r\n"},

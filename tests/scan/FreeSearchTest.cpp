@@ -103,7 +103,7 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
                      "TestTcpPort 192.168.1.78 60117", "Ping 192.168.1.79 500", "Ping 192.168.1.80 500",
                      "ConfirmSilence 192.168.1.80", "Ping 192.168.1.81 500", "ConfirmSilence 192.168.1.81"}));
     const HostTable expected{
-        {"192.168.1.78", "02:3A:7D:00:00:78", "zelto-78", 0x0F},
+        {"192.168.1.78", "02:3A:7D:00:00:78", "zelto-78", 0x0F, false, false, "", NameSource::Dns},
         {"192.168.1.80", "", "", 0},
         {"192.168.1.81", "", "", 0},
     };

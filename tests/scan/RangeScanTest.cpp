@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace qamo {
 namespace {
@@ -49,8 +50,53 @@ TEST_F(RangeScanTest, ArpFailureStillRunsNameAndService) {
 
     EXPECT_EQ(probes.Calls(), (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5",
                                      "ResolveHostName 10.0.0.5", "TestTcpPort 10.0.0.5 60117"}));
-    EXPECT_EQ(state.m_hosts[0], (HostRecord{"10.0.0.5", "", "drucker.lab",
-                                            HOST_REACHABLE | HOST_NAME_KNOWN | HOST_SERVICE_OPEN}));
+    EXPECT_EQ(state.m_hosts[0],
+              (HostRecord{"10.0.0.5", "", "drucker.lab", HOST_REACHABLE | HOST_NAME_KNOWN | HOST_SERVICE_OPEN,
+                          false, false, "", NameSource::Dns}));
+}
+
+TEST_F(RangeScanTest, HostsWithoutReverseNameAreAskedThemselves) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> reverseName;
+        HostName ownName;
+        Calls nameCalls;
+        HostName recorded;
+    };
+    const Case cases[] = {
+        {"reverse name first",
+         "pc.firma.lan",
+         {"PC-1", NameSource::NetBios},
+         {"ResolveHostName 10.0.0.5"},
+         {"pc.firma.lan", NameSource::Dns}},
+        {"NetBIOS",
+         {},
+         {"LAGER-PC", NameSource::NetBios},
+         {"ResolveHostName 10.0.0.5", "AskHostForName 10.0.0.5"},
+         {"LAGER-PC", NameSource::NetBios}},
+        {"mDNS",
+         {},
+         {"drucker-halle.local", NameSource::Mdns},
+         {"ResolveHostName 10.0.0.5", "AskHostForName 10.0.0.5"},
+         {"drucker-halle.local", NameSource::Mdns}},
+        {"no name at all", {}, {}, {"ResolveHostName 10.0.0.5", "AskHostForName 10.0.0.5"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeProbes lan;
+        lan.Answering("10.0.0.5", "00:1A:2B:3C:4D:5E", c.reverseName).ownName = c.ownName;
+        ToolState scanned;
+        scanned.m_settings.InitServerSettings();
+        ScanRange(scanned, "10.0.0.5", "10.0.0.5", {true, false}, {lan, observer});
+
+        Calls nameCalls;
+        for (const std::string& call : lan.Calls())
+            if (call.find("Name ") != std::string::npos) nameCalls.push_back(call);
+        EXPECT_EQ(nameCalls, c.nameCalls);
+        const HostRecord& host = scanned.m_hosts[0];
+        EXPECT_EQ((HostName{host.name, host.nameSource}), c.recorded);
+        EXPECT_EQ(host.Has(HOST_NAME_KNOWN), !c.recorded.name.empty());
+    }
 }
 
 TEST_F(RangeScanTest, NonDeviceWithOpenServicePortIs0x0B) {

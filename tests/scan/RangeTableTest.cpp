@@ -131,6 +131,10 @@ TEST(ScanRange, TooLargeRangeSetsWorkModeAndStatusAndSendsNothing) {
             ADD_FAILURE();
             return false;
         }
+        HostName AskHostForName(const std::string&) override {
+            ADD_FAILURE();
+            return {};
+        }
         bool TestTcpPort(const std::string&, const std::string&) override {
             ADD_FAILURE();
             return false;

@@ -35,20 +35,29 @@ RunReport ScanReport(const HostTable& hosts) {
 }
 
 TEST(ReportCsv, QuotesNamesAndGivesTheVendor) {
-    const RunReport report = ScanReport({
+    RunReport report = ScanReport({
         {"10.0.0.2", "00:1A:2B:00:00:02", "buero, \"alt\"",
          HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN},
         {"10.0.0.4", "02:3A:7D:00:11:22", "", 0x1B},
         {"10.0.0.5", "", "", 0},
+        {"10.0.0.6", "", "LAGER-PC", HOST_REACHABLE | HOST_NAME_KNOWN},
+        {"10.0.0.8", "", "=drucker.local", HOST_REACHABLE | HOST_NAME_KNOWN},
     });
-    EXPECT_EQ(ReportCsv(report, Vendors()),
-              "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
-              "conflict_mac,late_answers,max_tries\r\n"
-              "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\",0,0,,,\r\n"
-              // The scan looks up no name for a device; a silent address
-              // gets no lookup and no test at all.
-              "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,,0,0,,,\r\n"
-              "10.0.0.5,0,,,,,,,,0,0,,,\r\n");
+    report.hosts[0].nameSource = NameSource::Dns;
+    report.hosts[3].nameSource = NameSource::NetBios;
+    report.hosts[4].nameSource = NameSource::Mdns;
+    EXPECT_EQ(
+        ReportCsv(report, Vendors()),
+        "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
+        "conflict_mac,late_answers,max_tries,name_source\r\n"
+        "10.0.0.2,1,1,1,0,0,00:1A:2B:00:00:02,\"Alpha Netz, GmbH\",\"buero, \"\"alt\"\"\",0,0,,,,dns\r\n"
+        // The scan looks up no name for a device; a silent address
+        // gets no lookup and no test at all.
+        "10.0.0.4,1,1,,1,1,02:3A:7D:00:11:22,,,0,0,,,,\r\n"
+        "10.0.0.5,0,,,,,,,,0,0,,,,\r\n"
+        // Names the hosts gave themselves are outside text like any.
+        "10.0.0.6,1,0,1,0,,,,LAGER-PC,0,0,,,,netbios\r\n"
+        "10.0.0.8,1,0,1,0,,,,'=drucker.local,0,0,,,,mdns\r\n");
 }
 
 // An address nobody could ask, one answered by two MACs, and the loss the
@@ -62,15 +71,15 @@ TEST(ReportCsv, UnknownConflictAndLossHaveFieldsOfTheirOwn) {
     report.options = {false, false};
     EXPECT_EQ(ReportCsv(report, Vendors()),
               "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only,unknown,"
-              "conflict_mac,late_answers,max_tries\r\n"
+              "conflict_mac,late_answers,max_tries,name_source\r\n"
               // Not tested: neither 1 nor 0 where it would read as free.
-              "10.0.0.5,,,,,,,,,0,1,,,\r\n"
-              "10.0.0.6,1,1,,,0,02:10:00:00:00:06,,,0,0,02:66:00:00:00:06,,\r\n");
+              "10.0.0.5,,,,,,,,,0,1,,,,\r\n"
+              "10.0.0.6,1,1,,,0,02:10:00:00:00:06,,,0,0,02:66:00:00:00:06,,,\r\n");
 
     report.loss = SweepLoss{120, 9, 3};
     const auto rows = ParseCsv(ReportCsv(report, Vendors()));
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ((std::vector<std::string>(rows[1].end() - 2, rows[1].end())),
+    EXPECT_EQ((std::vector<std::string>(rows[1].end() - 3, rows[1].end() - 1)),
               (std::vector<std::string>{"9", "3"}));
     EXPECT_EQ(rows[2].size(), rows[0].size());
 }
@@ -166,6 +175,7 @@ TEST_P(ReportJsonRoundTrip, ReadsBackTheSameRecords) {
         EXPECT_EQ(member["reachable"], host.Has(HOST_REACHABLE)) << host.ip;
         EXPECT_EQ(member["qamoDevice"], host.Has(HOST_QAMO_DEVICE)) << host.ip;
         EXPECT_EQ(member["vendor"], host.Has(HOST_MAC_KNOWN) ? Vendors().Lookup(host.mac) : "") << host.ip;
+        EXPECT_EQ(member["nameSource"], NameSourceKey(host.nameSource)) << host.ip;
     }
 }
 
@@ -179,7 +189,8 @@ INSTANTIATE_TEST_SUITE_P(
                               lan.Answering("10.0.0.2", "70:B3:D5:12:34:56", "nas, \"archiv\"").openPorts = {
                                   "445"};
                               lan.Answering("10.0.0.9", std::nullopt, "drucker");
-                              lan.Answering("10.0.0.10");
+                              lan.Answering("10.0.0.10").ownName = {"LAGER-PC", NameSource::NetBios};
+                              lan.Answering("10.0.0.11").ownName = {"drucker-halle.local", NameSource::Mdns};
                           }},
                       Network{"devices",
                               [](FakeProbes& lan) {
@@ -206,6 +217,30 @@ TEST(ReportJson, NameThatIsNoUtf8StaysAValidDocument) {
     const auto file = ReadScanJson(json, error);
     ASSERT_TRUE(file) << error;
     EXPECT_EQ(file->hosts[0].name, "caf\xEF\xBF\xBD");
+}
+
+TEST(ReadScanJson, NameSourceIsOptional) {
+    RunReport report = ScanReport({{"10.0.0.2", "", "buero", HOST_REACHABLE | HOST_NAME_KNOWN}});
+    report.hosts[0].nameSource = NameSource::Mdns;
+    const std::string json = ReportJson(report, Vendors());
+    const auto replaced = [&](const std::string& from, const std::string& to) {
+        std::string text = json;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::pair<std::string, NameSource> cases[] = {
+        {json, NameSource::Mdns},
+        // Written before names had a source; a source this version does not know.
+        {replaced("\"nameSource\": \"mdns\"", "\"other\": 1"), NameSource::None},
+        {replaced("\"mdns\"", "\"wins\""), NameSource::None},
+    };
+    for (const auto& [text, source] : cases) {
+        std::string error;
+        const auto file = ReadScanJson(text, error);
+        ASSERT_TRUE(file) << error << "\n" << text;
+        EXPECT_EQ(file->hosts[0].name, "buero");
+        EXPECT_EQ(file->hosts[0].nameSource, source) << text;
+    }
 }
 
 TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {

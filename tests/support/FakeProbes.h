@@ -2,7 +2,8 @@
 // Each address answers as scripted (an unscripted address is silent: Ping 0,
 // no MAC, no name, no open port), every call is appended to a log in the form
 // "Ping 192.168.1.5 500", "LookupMacAddress 192.168.1.5",
-// "ResolveHostName 192.168.1.5", "TestTcpPort 192.168.1.5 60117",
+// "ResolveHostName 192.168.1.5", "AskHostForName 192.168.1.5",
+// "TestTcpPort 192.168.1.5 60117",
 // "GetLocalHostName", "GetLocalIPv4Addresses", and an optional hook runs
 // inside each call so a test can look at the world while a probe "blocks".
 // Safe to call from a worker thread while another thread reads the log.
@@ -49,6 +50,8 @@ struct ScriptedHost {
     // else Confirmed. A lossy link: ping 0 (the first request was lost) and
     // confirm EchoAnswered.
     std::optional<Silence> confirm;
+    // What the host itself answers when asked for its name (NetBIOS, mDNS).
+    HostName ownName = {};
 };
 
 // The scripted sweep engine: "sends" every address in list order through
@@ -243,6 +246,12 @@ public:
         if (cancelled || !host.name) return false;
         name = *host.name;
         return true;
+    }
+
+    HostName AskHostForName(const std::string& address) override {
+        const ScriptedHost host = Record("AskHostForName " + address, address);
+        if (cancelled) return {};
+        return host.ownName;
     }
 
     bool TestTcpPort(const std::string& address, const std::string& port) override {

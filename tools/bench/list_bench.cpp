@@ -49,6 +49,7 @@ class NoProbes : public qamo::Probes {
 public:
     int Ping(const std::string&, std::uint32_t) override { return -1; }
     bool ResolveHostName(const std::string&, std::string&) override { return false; }
+    qamo::HostName AskHostForName(const std::string&) override { return {}; }
     bool TestTcpPort(const std::string&, const std::string&) override { return false; }
     bool LookupMacAddress(const std::string&, std::string&) override { return false; }
     std::string GetLocalHostName() override { return {}; }
