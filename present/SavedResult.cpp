@@ -30,14 +30,13 @@ SavedFormat SavedFormatAt(std::size_t index) {
 
 std::string SuggestedSaveName(const ProtocolTime& time) {
     char name[64];
-    std::snprintf(name, sizeof name, "qamo-ip-%04d-%02d-%02d-%02d%02d", time.year, time.month, time.day, time.hour,
-                  time.minute);
+    std::snprintf(name, sizeof name, "qamo-ip-%04d-%02d-%02d-%02d%02d", time.year, time.month, time.day,
+                  time.hour, time.minute);
     return name;
 }
 
 std::filesystem::path WithFormatExtension(std::filesystem::path path, std::size_t format) {
-    if (!path.has_extension() && format < SaveFormats().size())
-        path += "." + SaveFormats()[format].extension;
+    if (!path.has_extension() && format < SaveFormats().size()) path += "." + SaveFormats()[format].extension;
     return path;
 }
 
@@ -64,10 +63,12 @@ RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequ
     return report;
 }
 
-std::string SavedDocument(SavedFormat format, const ToolState& state, const std::optional<SearchRequest>& search,
-                          const ProtocolRequest& request) {
+std::string SavedDocument(SavedFormat format, const ToolState& state,
+                          const std::optional<SearchRequest>& search, const ProtocolRequest& request,
+                          const std::optional<ReportServerTest>& serverTest) {
     if (format == SavedFormat::Protocol) return ProtocolFileBytes(state, request);
-    const RunReport report = SearchRunReport(state, search, request);
+    RunReport report = SearchRunReport(state, search, request);
+    report.serverTest = serverTest;
     return format == SavedFormat::Json ? ReportJson(report, SystemMacVendors())
                                        : ReportCsv(report, SystemMacVendors());
 }

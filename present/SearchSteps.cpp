@@ -10,8 +10,8 @@
 
 namespace qamo {
 
-SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
-                        std::stop_token stop) {
+SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request,
+                        ScanObserver& observer, std::stop_token stop) {
     const SearchRun run{probes, observer, stop};
     SearchSummary summary;
     summary.kind = request.kind;
@@ -21,7 +21,8 @@ SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& r
         summary.stopped = outcome.cancelled;
         summary.total = outcome.table.records;
     } else {
-        const FreeSearchOutcome outcome = RunFreeSearch(state, request.base, request.count, request.options, run);
+        const FreeSearchOutcome outcome =
+            RunFreeSearch(state, request.base, request.count, request.options, run);
         summary.nothingSent = outcome.nothingSent;
         summary.stopped = outcome.cancelled;
         summary.probed = outcome.probed;
@@ -36,14 +37,20 @@ std::string StoppedText(const SearchSummary& summary) {
     if (summary.kind == SearchRequest::Kind::Range)
         return "Angehalten nach " + std::to_string(summary.kept) + " von " + std::to_string(summary.total) +
                " Adressen";
-    return "Angehalten nach " + std::to_string(summary.probed) + (summary.probed == 1 ? " Adresse: " : " Adressen: ") +
-           std::to_string(summary.found) + " von " + std::to_string(summary.wanted) + " freien gefunden";
+    return "Angehalten nach " + std::to_string(summary.probed) +
+           (summary.probed == 1 ? " Adresse: " : " Adressen: ") + std::to_string(summary.found) + " von " +
+           std::to_string(summary.wanted) + " freien gefunden";
 }
 
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,
                                const std::function<void()>& search) {
     SearchVerdict verdict;
     const LinkState before = probes.GetLinkState(linkAddress);
+    // Without a link every address would look free: nothing is sent.
+    if (HasNoLink(before)) {
+        verdict.failure = NoLinkText(before);
+        return verdict;
+    }
     try {
         search();
     } catch (const std::exception& error) {

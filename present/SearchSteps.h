@@ -33,16 +33,16 @@ struct SearchSummary {
     // The stop ended it early; the records probed to the end stay.
     bool stopped = false;
     SearchRequest::Kind kind = SearchRequest::Kind::Range;
-    std::size_t kept = 0;   // records in m_hosts afterwards
-    std::size_t total = 0;  // range: addresses in its table
-    std::size_t probed = 0; // free: candidates probed
-    int found = 0;          // free: free addresses found ...
-    int wanted = 0;         // ... of the ones wanted
+    std::size_t kept = 0;    // records in m_hosts afterwards
+    std::size_t total = 0;   // range: addresses in its table
+    std::size_t probed = 0;  // free: candidates probed
+    int found = 0;           // free: free addresses found ...
+    int wanted = 0;          // ... of the ones wanted
 };
 
 // Runs the range scan or the free search into state.m_hosts.
-SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request, ScanObserver& observer,
-                        std::stop_token stop);
+SearchSummary RunSearch(ToolState& state, Probes& probes, const SearchRequest& request,
+                        ScanObserver& observer, std::stop_token stop);
 
 // "Angehalten nach 40 von 254 Adressen" (range scan), "Angehalten nach 7
 // Adressen: 2 von 5 freien gefunden" (free search).
@@ -51,11 +51,13 @@ std::string StoppedText(const SearchSummary& summary);
 // What is to be said about a search besides its records; both empty when
 // nothing is.
 struct SearchVerdict {
-    std::string failure;   // "Fehler bei der Suche: ..." when the search threw
+    // "Fehler bei der Suche: ..." when the search threw; NoLinkText when the
+    // link was down at the start and the search did not run.
+    std::string failure;
     std::string linkLost;  // the link of linkAddress went down meanwhile
 };
 
-// Reads the link state of linkAddress, runs search, and reads it again unless
+// Reads the link state of linkAddress, runs search (not without a link), and reads it again unless
 // the search failed or was stopped (then the result is not shown anyway).
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,
                                const std::function<void()>& search);

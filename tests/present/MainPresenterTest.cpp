@@ -110,8 +110,9 @@ TEST(MainPresenter, TheLinkIsCheckedOnTheChosenAddressBeforeAndAfter) {
     Window w;
     w.view.Choose(kIdAddressCombo, 1);
     w.view.texts[kIdFreeCountEdit] = "1";
+    const std::size_t atStart = w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size();
     w.presenter.OnSearchFree();
-    EXPECT_EQ(w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size(), 2u);
+    EXPECT_EQ(w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size() - atStart, 2u);
 }
 
 TEST(MainPresenter, WithoutEchoRequestsNothingIsSentAndTheStatusLineSaysWhy) {
@@ -272,7 +273,7 @@ TEST(MainPresenter, ProtocolFailuresAreReportedInTheStatusLine) {
         std::string status;
     };
     const Case cases[] = {
-        {{}, "Programminfo"},
+        {{}, ""},  // shown: the earlier text is gone
         {FileFailure(ProtocolShown::NoTemporaryDirectory, "No such file"),
          "Protokoll: kein Verzeichnis für temporäre Dateien (No such file)"},
         {FileFailure(ProtocolShown::NoPrivateDirectory, "Permission denied"),
