@@ -72,7 +72,8 @@ TEST(ResultRows, HeaderClicksCycleThroughAscendingDescendingAndTableOrder) {
     EXPECT_EQ(order, (RowOrder{kColumnMac, true}));
     order = NextRowOrder(order, kColumnMac);
     EXPECT_EQ(order, (RowOrder{kColumnMac, false}));
-    EXPECT_EQ(NextRowOrder(order, kColumnIp), (RowOrder{kColumnIp, true})) << "another column starts ascending";
+    EXPECT_EQ(NextRowOrder(order, kColumnIp), (RowOrder{kColumnIp, true}))
+        << "another column starts ascending";
     EXPECT_EQ(NextRowOrder(order, kColumnMac), RowOrder{});
     EXPECT_EQ(NextRowOrder(order, 99), order) << "no such column";
 }

@@ -37,7 +37,8 @@ TEST(StopAndKeep, TheRangeScanKeepsWhatItProbedToTheEndAndTheWindowStays) {
 
     EXPECT_EQ(w.Status(), "Angehalten nach 4 von 10 Adressen");
     // .5 was cut short by the stop (its echo request failed): not a free row.
-    EXPECT_EQ(Ips(w.view.rows), (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3", "192.168.1.4"}));
+    EXPECT_EQ(Ips(w.view.rows),
+              (std::vector<std::string>{"192.168.1.1", "192.168.1.2", "192.168.1.3", "192.168.1.4"}));
     EXPECT_EQ(w.presenter.State().m_hosts.size(), 4u);
     EXPECT_FALSE(w.view.closed);
     EXPECT_FALSE(w.presenter.CommandRunning());
@@ -81,12 +82,16 @@ TEST(StopAndKeep, TheFreeSearchSaysHowManyItFound) {
     };
     const Case cases[] = {
         // The walk from this PC (.20): .21 free, .22 taken, .23 cut short.
-        {false, "Ping 192.168.1.23 500", "Angehalten nach 2 Adressen: 1 von 5 freien gefunden",
+        {false,
+         "Ping 192.168.1.23 500",
+         "Angehalten nach 2 Adressen: 1 von 5 freien gefunden",
          {"192.168.1.21", "192.168.1.22"}},
         // Stopped while the first batch is sent: nothing is recorded.
         {true, "Ping 192.168.1.23 500", "Angehalten nach 0 Adressen: 0 von 5 freien gefunden", {}},
         // Stopped during the name look-up of .22: what comes before it stays.
-        {true, "ResolveHostName 192.168.1.22", "Angehalten nach 1 Adresse: 1 von 5 freien gefunden",
+        {true,
+         "ResolveHostName 192.168.1.22",
+         "Angehalten nach 1 Adresse: 1 von 5 freien gefunden",
          {"192.168.1.21"}},
     };
     for (const Case& c : cases) {
@@ -127,7 +132,8 @@ TEST(LiveRows, RowsComeInTableOrderWhileTheSearchRuns) {
         Window w;
         w.view.checked = {kIdShowReachableCheck, kIdShowFreeCheck, kIdLookUpNamesCheck};
         if (parallel) w.view.checked.insert(kIdParallelCheck);
-        for (int i = 5; i <= 60; i += 4) w.probes.Answering("192.168.1." + std::to_string(i), std::nullopt, "h");
+        for (int i = 5; i <= 60; i += 4)
+            w.probes.Answering("192.168.1." + std::to_string(i), std::nullopt, "h");
         std::vector<std::string> seenAtPing30;
         std::string statusAtPing30;
         w.probes.onCall = [&](const std::string& made) {
@@ -216,8 +222,9 @@ TEST(SaveAs, WritesTheShownRowsInTheChosenFormat) {
         std::string starts;
     };
     const Case cases[] = {
-        {"lan", 0, "lan.csv", "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only\r\n"
-                              "192.168.1.2,1,"},
+        {"lan", 0, "lan.csv",
+         "ip,reachable,mac_known,name_known,service_open,qamo_device,mac,vendor,name,arp_only\r\n"
+         "192.168.1.2,1,"},
         {"lan", 1, "lan.json", "{"},
         {"lan.txt", 2, "lan.txt", "QAMO_IP Protokoll\t\t vom: 05.03.2012 09:04\r\n"},
         {"keep.extension", 0, "keep.extension", "ip,"},
