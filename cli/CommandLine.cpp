@@ -75,11 +75,11 @@ std::vector<OptionRule> OptionsOf(CliCommand command) {
     case CliCommand::Scan:
         return {{"--names", false, 'N'}, {"--service", false, 's'}, {"--parallel", false, 'P'},
                 {"--show", true, 'S'},   {"--output", true, 'o'},   {"--format", true, 'f'},
-                {"--compare", true, 0}, {"--rate", true, 0}};
+                {"--compare", true, 0},  {"--rate", true, 0}};
     case CliCommand::Free:
         return {{"--base", true, 'b'},      {"--names", false, 'N'}, {"--service", false, 's'},
                 {"--parallel", false, 'P'}, {"--show", true, 'S'},   {"--output", true, 'o'},
-                {"--format", true, 'f'}, {"--rate", true, 0}};
+                {"--format", true, 'f'},    {"--rate", true, 0}};
     case CliCommand::Addresses:
         return {{"--format", true, 'f'}};
     case CliCommand::None:

@@ -4,12 +4,12 @@
 #include "cli/ExitStatus.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
+#include "net/EchoSweep.h"
 #include "platform/OutputFile.h"
 #include "present/SavedResult.h"
 #include "present/SearchSteps.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
-#include "net/EchoSweep.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/OutsideText.h"
 #include "scan/StoppableProbes.h"
@@ -222,7 +222,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     if (command.format == OutputFormat::Protocol) {
         document = command.outputPath ? ProtocolFileBytes(state, request) : ProtocolText(state, request);
     } else if (command.format == OutputFormat::Table) {
-        document = SearchTable(SearchReport(command, search, state, request), state.m_hosts, SystemMacVendors());
+        document =
+            SearchTable(SearchReport(command, search, state, request), state.m_hosts, SystemMacVendors());
     } else {
         RunReport report = SearchReport(command, search, state, request);
         if (earlier) report.comparison = RunReport::Comparison{*command.comparePath, earlier->time, changes};

@@ -77,7 +77,8 @@ int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& environ
     }
 }
 
-int RunCommandLineWith(int argc, char** argv, std::ostream& out, std::ostream& err, const RealProbesRun& run) {
+int RunCommandLineWith(int argc, char** argv, std::ostream& out, std::ostream& err,
+                       const RealProbesRun& run) {
     // Setting up (signal watcher thread, cancel event, probes) can throw too.
     try {
         const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

@@ -33,7 +33,8 @@ int RunCommandLine(const std::vector<std::string>& args, CliEnvironment& environ
 // after the run.
 struct RealProbesRun {
     std::function<std::unique_ptr<Probes>(CancelHandle cancel)> makeProbes;
-    std::function<void(Probes& probes, const std::vector<std::string>& args, CliEnvironment& environment)> before;
+    std::function<void(Probes& probes, const std::vector<std::string>& args, CliEnvironment& environment)>
+        before;
     std::function<void(Probes& probes, int status, std::ostream& err)> after;
 };
 

@@ -1,6 +1,7 @@
 // The Linux command line's real run: the probes of the probe helper.
-#include "cli/ExitStatus.h"
 #include "cli/RunCli.h"
+
+#include "cli/ExitStatus.h"
 #include "cli/RunCliWithHelper.h"
 #include "net/ProbeHelperLink.h"
 

@@ -41,6 +41,14 @@ function(qamo_publish_headers target folder)
   endif()
   set(root ${PROJECT_BINARY_DIR}/include/${target})
   set(published ${root}/${arg_AS})
+  # A tree configured before may hold the other form here: a link to the
+  # whole folder (writing header links through it would replace the sources
+  # with links to themselves), or a folder of header links.
+  if(arg_HEADERS AND IS_SYMLINK ${published})
+    file(REMOVE ${published})
+  elseif(NOT arg_HEADERS AND IS_DIRECTORY ${published} AND NOT IS_SYMLINK ${published})
+    file(REMOVE_RECURSE ${published})
+  endif()
   if(arg_HEADERS)
     foreach(header IN LISTS arg_HEADERS)
       get_filename_component(link_dir ${published}/${header} DIRECTORY)

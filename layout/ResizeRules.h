@@ -3,8 +3,8 @@
 // plain one and give up the other's width): the list takes the extra width
 // and height, the separators beside and below it grow with it, the status
 // line moves down and grows, and the buttons of the bottom row ("Speichern
-// unter…", "Protokoll erzeugen", "Beenden") keep to the bottom right corner. Everything else keeps its place. Both windows apply
-// this to the arranged rectangles in pixels.
+// unter…", "Protokoll erzeugen", "Beenden") keep to the bottom right corner. Everything else keeps its place.
+// Both windows apply this to the arranged rectangles in pixels.
 #pragma once
 
 namespace qamo {

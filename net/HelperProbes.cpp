@@ -3,8 +3,8 @@
 #include "net/CancelEvent.h"
 #include "net/EchoSocket.h"
 #include "net/LocalHost.h"
-#include "net/LocalHost_linux.h"
 #include "net/MacAddress.h"
+#include "net/MacOnLink.h"
 #include "net/ProcessPrivileges.h"
 
 #include <arpa/inet.h>

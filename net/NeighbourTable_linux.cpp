@@ -30,9 +30,8 @@ bool QueryNeighbourTable(const std::function<bool(const nlmsghdr&)>& onMessage) 
 
 bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     // The first usable entry wins; the rest of the dump dies with the socket.
-    return QueryNeighbourTable([address, mac](const nlmsghdr& message) {
-        return ReadNeighbourMessage(message, address, mac);
-    });
+    return QueryNeighbourTable(
+        [address, mac](const nlmsghdr& message) { return ReadNeighbourMessage(message, address, mac); });
 }
 
 std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresses) {

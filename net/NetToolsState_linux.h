@@ -1,15 +1,15 @@
 // What a Linux NetTools keeps from one probe to the next, published as
-// net/NetToolsState.h for net/NetTools.h: the identity of its echo requests,
-// as raw sockets see every echo reply of the host (NetTools_linux.cpp).
+// net/NetToolsState.h for net/NetTools.h: its echo pinger, whose identity
+// tells its echo replies from others' (raw sockets see every echo reply of
+// the host).
 #pragma once
 
-#include <cstdint>
+#include "net/EchoPinger.h"
 
 namespace qamo {
 
 struct NetToolsState {
-    std::uint16_t echoId = 0;
-    std::uint16_t echoSequence = 0;
+    EchoPinger pinger;
 };
 
 }  // namespace qamo

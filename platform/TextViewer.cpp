@@ -8,10 +8,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QPushButton>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace qamo {
@@ -49,17 +49,17 @@ TextViewer::TextViewer(const QString& path, QWidget* parent)
 }
 
 void TextViewer::OnSaveAs() {
-    const QString target = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Speichern unter"), QDir::home().filePath(QFileInfo(m_path).fileName()),
-        QStringLiteral("Protokoll (*.txt *.TXT)"));
+    const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"),
+                                                        QDir::home().filePath(QFileInfo(m_path).fileName()),
+                                                        QStringLiteral("Protokoll (*.txt *.TXT)"));
     if (!target.isEmpty()) SaveTo(target);
 }
 
 bool TextViewer::SaveTo(const QString& target) {
     std::string error;
-    const bool saved =
-        WriteOutputFile(std::filesystem::path(target.toStdU16String()),
-                        std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())), error);
+    const bool saved = WriteOutputFile(
+        std::filesystem::path(target.toStdU16String()),
+        std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size())), error);
     const QString name = QFileInfo(target).fileName();
     m_status->setText(saved ? QStringLiteral("Gespeichert: ") + name
                             : QStringLiteral("Nicht gespeichert: ") + name + QStringLiteral(": ") +

@@ -1,8 +1,7 @@
 #include "probe/ProbeServer.h"
 
 #include "net/EchoSocket.h"
-#include "net/LocalHost.h"
-#include "net/LocalHost_linux.h"
+#include "net/MacOnLink.h"
 #include "net/ProbeChannel.h"
 #include "net/RawSockets.h"
 
@@ -63,7 +62,7 @@ std::uint32_t EchoModeCode(EchoSocketMode echo) {
 }  // namespace
 
 ProbeServer::ProbeServer(int channel)
-    : m_channel(channel), m_netTools(channel), m_sweep(MakeEchoSweep(channel)) {}
+    : m_channel(channel), m_pinger(channel), m_sweep(MakeEchoSweep(channel)) {}
 
 int ProbeServer::Serve() {
     Reply hello;
@@ -119,7 +118,7 @@ bool ProbeServer::Ping(const Request& request) {
     Reply reply;
     reply.type = ReplyType::PingResult;
     reply.id = request.id;
-    reply.echo = m_netTools.Ping(DottedText(request.address), request.timeoutMs);
+    reply.echo = m_pinger.Ping(request.address, request.timeoutMs);
     return Send(reply);
 }
 

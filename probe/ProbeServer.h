@@ -5,8 +5,8 @@
 // protocol's strict reader refuses.
 #pragma once
 
+#include "net/EchoPinger.h"
 #include "net/EchoSweep.h"
-#include "net/NetTools.h"
 #include "net/ProbeProtocol.h"
 
 #include <cstdint>
@@ -36,7 +36,7 @@ private:
     bool Refuse(std::uint32_t id, RefusalReason reason);
 
     int m_channel;
-    NetTools m_netTools;
+    EchoPinger m_pinger;
     // Lives as long as the helper, so that the neighbour entries of one
     // sweep count against the next.
     std::unique_ptr<EchoSweep> m_sweep;

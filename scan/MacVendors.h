@@ -2,8 +2,8 @@
 // MA-M (28-bit) and MA-S/IAB (36-bit) assignments, looked up by the longest
 // matching prefix. A locally administered address (bit 0x02 of the first
 // octet, as the maker's 02:3a:7d devices have) has no vendor; where the data
-// is missing every vendor is empty. Both windows show it in a column of its own; the command line writes it into
-// its table, CSV and JSON.
+// is missing every vendor is empty. Both windows show it in a column of its own; the command line writes it
+// into its table, CSV and JSON.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "net/EchoSweep.h"
-#include "scan/ArpOnly.h"
 #include "scan/AddressRange.h"
+#include "scan/ArpOnly.h"
 #include "scan/HostSteps.h"
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"

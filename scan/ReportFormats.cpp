@@ -56,11 +56,11 @@ std::string HostsCsv(const RunReport& report, const MacVendors& vendors) {
         const bool macKnown = host.Has(HOST_MAC_KNOWN);
         const bool device = host.Has(HOST_QAMO_DEVICE);
         const bool nameTested = reachable && report.options.lookUpNames && !(scan && device);
-        csv +=
-            CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
-                       TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
-                       TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
-                       TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name, Bit(host.arpOnly)});
+        csv += CsvRecord({host.ip, Bit(reachable), TestedBit(reachable, macKnown),
+                          TestedBit(nameTested, host.Has(HOST_NAME_KNOWN)),
+                          TestedBit(reachable && report.options.testService, host.Has(HOST_SERVICE_OPEN)),
+                          TestedBit(scan && macKnown, device), host.mac, HostVendor(host, vendors), host.name,
+                          Bit(host.arpOnly)});
     }
     return csv;
 }

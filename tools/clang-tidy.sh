@@ -13,7 +13,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-folders='(app|cli|layout|net|platform|scan|tests|tools|widgets)'
+folders='(app|cli|layout|net|platform|present|probe|scan|tests|tools|widgets)'
 skip='(_autogen|/tests/walls)/'
 which=${1:-both}
 

@@ -26,6 +26,8 @@ if [[ ${1:-all} != window ]]; then
     dpkg-dev file
     # The libFuzzer targets (tests/fuzz): clang and its fuzzer runtime.
     clang libclang-rt-14-dev
+    # The style check (clang-format) and the static checks (clang-tidy).
+    clang-format clang-tidy
     # The Windows build (tools/build-windows.sh) and its tests under Wine.
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine64
   )

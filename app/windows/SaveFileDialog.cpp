@@ -35,7 +35,8 @@ std::optional<MainView::SaveTarget> AskSaveTargetWithDialog(
     dialog.nFilterIndex = 1;
     // A name typed without extension gets the chosen type's before the
     // dialog asks whether to replace an existing file.
-    const std::wstring defaultExtension = formats.empty() ? std::wstring() : WideFromUtf8(formats.front().extension);
+    const std::wstring defaultExtension =
+        formats.empty() ? std::wstring() : WideFromUtf8(formats.front().extension);
     if (!defaultExtension.empty()) dialog.lpstrDefExt = defaultExtension.c_str();
     dialog.lpstrFile = path.data();
     dialog.nMaxFile = static_cast<DWORD>(path.size());

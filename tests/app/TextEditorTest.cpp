@@ -94,7 +94,8 @@ TEST(TextEditorChoice, TheViewerShowsTheFileAndReturnsWhenClosed) {
         title = viewer->windowTitle();
         if (auto* text = viewer->findChild<QPlainTextEdit*>()) shown = text->toPlainText();
         for (const char* name : {"save", "close"})
-            if (auto* button = viewer->findChild<QPushButton*>(QString::fromLatin1(name))) buttons << button->text();
+            if (auto* button = viewer->findChild<QPushButton*>(QString::fromLatin1(name)))
+                buttons << button->text();
         // What "Speichern unter…" does once the file dialog has a name.
         if (auto* textViewer = qobject_cast<TextViewer*>(viewer)) {
             saved = textViewer->SaveTo(QString::fromStdString(copy.string()));
@@ -109,9 +110,11 @@ TEST(TextEditorChoice, TheViewerShowsTheFileAndReturnsWhenClosed) {
     EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("Speichern unter…"), QString::fromUtf8("Schließen")}));
     // The copy keeps the protocol's bytes after the viewer's file is gone.
     EXPECT_TRUE(saved);
-    EXPECT_EQ(savedStatus, QStringLiteral("Gespeichert: ") + QString::fromStdString(copy.filename().string()));
+    EXPECT_EQ(savedStatus,
+              QStringLiteral("Gespeichert: ") + QString::fromStdString(copy.filename().string()));
     std::ifstream kept(copy, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
+              "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n");
     std::filesystem::remove(copy);
 }
 

@@ -4,11 +4,11 @@
 // changed host after the result, or refuses a bad earlier file before any
 // probe.
 #include "CliFixture.h"
-#include "support/TemporaryDirectory.h"
 #include "scan/CsvText.h"
 #include "scan/RangeScan.h"
 #include "scan/ReportFormats.h"
 #include "support/RecordingScanObserver.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 

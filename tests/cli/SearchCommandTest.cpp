@@ -2,11 +2,11 @@
 // (same lines, UTF-8, LF), --show picks the rows, --output writes the
 // protocol file's own bytes, and without the echo privilege nothing is probed.
 #include "CliFixture.h"
-#include "support/TemporaryDirectory.h"
 #include "scan/FreeSearch.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/RangeScan.h"
 #include "support/RecordingScanObserver.h"
+#include "support/TemporaryDirectory.h"
 
 #include <gtest/gtest.h>
 

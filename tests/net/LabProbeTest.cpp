@@ -48,7 +48,10 @@ TEST_F(LabPing, AnsweredSilentAndUnreachable) {
         // Converts to 255.255.255.255, which the socket refuses without
         // SO_BROADCAST: the request never leaves.
         {"300.1.1.1", kEchoNotSent},
-        {"255.255.255.255", kEchoNotSent}, {"", kEchoNotSent}, {"abc", kEchoNotSent}, {"192.168.1.30", 1},
+        {"255.255.255.255", kEchoNotSent},
+        {"", kEchoNotSent},
+        {"abc", kEchoNotSent},
+        {"192.168.1.30", 1},
     };
     NetTools tools;
     const int before = OpenFdCount();

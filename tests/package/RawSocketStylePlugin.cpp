@@ -31,8 +31,7 @@ void AddInodes(const char* table, std::size_t column, std::set<std::string>& ino
     while (std::getline(file, line)) {
         std::istringstream fields(line);
         std::string field;
-        for (std::size_t i = 0; i <= column && fields >> field; ++i) {
-        }
+        for (std::size_t i = 0; i <= column && fields >> field; ++i) {}
         inodes.insert(field);
     }
 }

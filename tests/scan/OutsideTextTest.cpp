@@ -100,7 +100,8 @@ TEST(OutsideTextTest, AProtocolRowKeepsItsFieldsAndLineWhateverTheName) {
 // Both windows take their cell texts from RowTextsFor.
 TEST(OutsideTextTest, TheWindowsShowControlCharactersAsPictures) {
     for (const HostileName& name : HostileNames()) {
-        const HostRecord host{"10.0.0.2", name.raw, name.raw, HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN};
+        const HostRecord host{"10.0.0.2", name.raw, name.raw,
+                              HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN};
         const RowTexts texts = RowTextsFor(host);
         EXPECT_EQ(texts.name, name.display) << name.what;
         EXPECT_EQ(texts.mac, name.display) << name.what;

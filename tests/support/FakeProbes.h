@@ -148,7 +148,6 @@ public:
                             if (outcome.unsent != SweepUnsent::No) outcome.echo = -1;
                         }};
 
-
     // Set: the sweep engine learns nothing of ARP (as on Windows), and
     // AnsweredArpLately reports the hosts that answer ARP.
     bool arpFromNeighbourTable = false;

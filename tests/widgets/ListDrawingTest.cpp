@@ -411,7 +411,8 @@ TEST(CellText, NameCellTooltipHoldsTheWholeName) {
     const QModelIndex colourName = colourList.model()->index(0, kColumnName);
     EXPECT_EQ(colourName.data(Qt::ToolTipRole).toString(), whole);
     EXPECT_EQ(plainList.model()->index(0, kColumnName).data(Qt::ToolTipRole).toString(), whole);
-    EXPECT_FALSE(colourList.model()->index(1, kColumnName).data(Qt::ToolTipRole).isValid()) << "no name, no tooltip";
+    EXPECT_FALSE(colourList.model()->index(1, kColumnName).data(Qt::ToolTipRole).isValid())
+        << "no name, no tooltip";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Linux only: the two halves of LookupMacAddress (net/LocalHost.h), which
-// the probe helper also runs on its own (LocalHost_linux.cpp).
+// the probe helper also runs on its own.
 #pragma once
 
 #include "net/CancelHandle.h"

@@ -1,0 +1,25 @@
+# Fails when the probe helper links a library of the client side (LINKS: its
+# link closure, as the build tree knows it), or when its binary (BINARY)
+# holds a client class or calls a name look-up.
+cmake_minimum_required(VERSION 3.25)
+foreach(forbidden qamo_net qamo_scan qamo_cli qamo_present Qt6::Core)
+  if(forbidden IN_LIST LINKS)
+    message(SEND_ERROR "qamo-ip-probe links ${forbidden} (${LINKS})")
+  endif()
+endforeach()
+if(NOT "qamo_probe_engine" IN_LIST LINKS)
+  message(SEND_ERROR "qamo-ip-probe does not link qamo_probe_engine (${LINKS})")
+endif()
+
+find_program(NM nm REQUIRED)
+execute_process(COMMAND ${NM} -C ${BINARY} OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR symbols STREQUAL "")
+  message(FATAL_ERROR "nm could not read ${BINARY}")
+endif()
+foreach(pattern "qamo::ProbeHelperLink" "qamo::HelperProbes" "qamo::SystemProbes" "qamo::NetTools"
+                "getnameinfo" "getaddrinfo" "gethostbyname" "gethostbyaddr")
+  string(FIND "${symbols}" "${pattern}" at)
+  if(NOT at EQUAL -1)
+    message(SEND_ERROR "qamo-ip-probe holds ${pattern}")
+  endif()
+endforeach()
