@@ -1,5 +1,6 @@
 #include "cli/TerminalTable.h"
 
+#include "scan/MacVendors.h"
 #include "scan/OutsideText.h"
 #include "scan/ResultRows.h"
 
@@ -194,7 +195,8 @@ std::string AddressesTable(const LocalAddressTable& addresses, const MacVendors&
     std::vector<std::vector<std::string>> rows = {{"IP", "MAC", "Hersteller", "Name"}};
     for (const LocalAddressRecord& address : addresses)
         rows.push_back({address.ip, TerminalSafeText(address.mac),
-                        TerminalSafeText(vendors.Lookup(address.mac)), TerminalSafeText(address.hostName)});
+                        TerminalSafeText(MacVendorText(vendors, address.mac)),
+                        TerminalSafeText(address.hostName)});
     return AlignedColumns(rows);
 }
 

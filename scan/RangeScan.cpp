@@ -6,6 +6,7 @@
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace qamo {
@@ -89,6 +90,7 @@ std::string RangeTooLargeText(std::uint64_t usableCount) {
 }
 
 bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun& run) {
+    const auto started = run.Now();
     const HostSteps steps(run.probes, options, state.m_settings);
     const std::size_t total = state.m_hosts.size();
     run.observer.SetProgress(0, total);
@@ -113,6 +115,11 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.RecordsFinished(std::span(state.m_hosts).subspan(i, 1));
         run.observer.SetProgress(i + 1, total);
     }
+    // The same last text as the parallel scan's.
+    const auto reachable = static_cast<std::size_t>(
+        std::count_if(state.m_hosts.begin(), state.m_hosts.end(),
+                      [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
+    run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable));
     return true;
 }
 
