@@ -116,6 +116,7 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.SetProgress(i + 1, total);
     }
     // The same last text as the parallel scan's.
+    if (total == 0) return true;
     const auto reachable = static_cast<std::size_t>(
         std::count_if(state.m_hosts.begin(), state.m_hosts.end(),
                       [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));

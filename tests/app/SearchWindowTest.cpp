@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
 
 namespace qamo::test {
 namespace {
@@ -81,7 +82,10 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
         {"0", "0", "192.168.1.6", "", "", "", p.ColourFree},
     };
     EXPECT_EQ(Rows(open), expected);
-    EXPECT_EQ(open.Status(), "Teste IP: 192.168.1.6 (6/6)");
+    // The one-at-a-time scan ends with the parallel scan's summary.
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("6 Adressen in [0-9]+,[0-9] s: 4 erreichbar")))
+        << open.Status().toStdString();
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     auto* plain = open.Control<ReportListView>(1037);
@@ -257,7 +261,9 @@ TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     open.probes->linkStates = {up, up};
     Check(open, 1032, true);
     ScanRange(open, "192.168.1.1", "192.168.1.3");
-    EXPECT_EQ(open.Status(), "Teste IP: 192.168.1.3 (3/3)");
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("3 Adressen in [0-9]+,[0-9] s: 2 erreichbar")))
+        << open.Status().toStdString();
 }
 
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
@@ -309,7 +315,10 @@ TEST(SearchWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
     for (const Row& row : Rows(open)) ips.push_back(row.ip);
     EXPECT_EQ(ips, (std::vector<QString>{"192.168.1.21", "192.168.1.22", "192.168.1.23"}));
     EXPECT_EQ(open.window->State().m_workModeText, "Freie IPs Anz.:2");
-    EXPECT_EQ(open.Status(), "Teste IP: 192.168.1.23");
+    // The one-at-a-time search ends with the parallel search's summary.
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("3 Adressen in [0-9]+,[0-9] s: 2 frei, 1 erreichbar")))
+        << open.Status().toStdString();
 }
 
 // The refill puts all rows into each list in one insertion; their colours

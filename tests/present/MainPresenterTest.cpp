@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <stdexcept>
 
 namespace qamo::test {
@@ -76,12 +77,13 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
          [](FakeProbes& p) {
              p.linkStates = {Up(), Up()};
          },
-         "Teste IP: 192.168.1.3 (3/3)", 3},
+         // The one-at-a-time scan ends with the parallel scan's summary.
+         "3 Adressen in [0-9]+,[0-9] s: 2 erreichbar", 3},
         {"link lost",
          [&](FakeProbes& p) {
              p.linkStates = {Up(), bounced};
          },
-         "Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig", 3},
+         "Netzwerkverbindung \\(eth0\\) während der Suche unterbrochen: Ergebnis nicht zuverlässig", 3},
         {"failed",
          [](FakeProbes& p) {
              p.onCall = [](const std::string& call) {
@@ -96,7 +98,7 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
         w.view.checked = {kIdLookUpNamesCheck, kIdShowReachableCheck, kIdShowFreeCheck};
         c.script(w.probes);
         w.ScanRange("192.168.1.1", "192.168.1.3");
-        EXPECT_EQ(w.Status(), c.status);
+        EXPECT_TRUE(std::regex_match(w.Status(), std::regex(c.status))) << w.Status();
         // The records probed to the end are shown, and the buttons are back.
         EXPECT_EQ(w.presenter.State().m_hosts.size(), c.hosts);
         EXPECT_EQ(w.view.rows.size(), c.hosts);

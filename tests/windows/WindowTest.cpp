@@ -282,7 +282,9 @@ TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     };
     EXPECT_EQ(Rows(open), expected);
     EXPECT_EQ(CustomDrawColours(open, 1).text, static_cast<COLORREF>(RGB(0, 0, 0)));
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.6 (6/6)");
+    // The one-at-a-time scan ends with the parallel scan's summary.
+    EXPECT_TRUE(std::regex_match(open.TextOf(1026), std::regex("6 Adressen in [0-9]+,[0-9] s: 4 erreichbar")))
+        << open.TextOf(1026);
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     ASSERT_EQ(ListView_GetItemCount(open.Control(1037)), 6);
@@ -540,7 +542,8 @@ TEST(WindowsMainWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     open.probes->linkStates = {up, up};
     open.Check(1032, true);
     open.Click(1025);
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.3 (3/3)");
+    EXPECT_TRUE(std::regex_match(open.TextOf(1026), std::regex("3 Adressen in [0-9]+,[0-9] s: 2 erreichbar")))
+        << open.TextOf(1026);
 }
 
 TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
