@@ -29,25 +29,17 @@ int main(int argc, char* argv[]) {
 
     // Helpers that need this process's privilege (root) start now, before it
     // goes; without one they start when first needed, with the helper's own.
-    // --help, --version and "addresses" send nothing and start none.
+    // --help and "addresses" send nothing and start none; --version names
+    // the helper's echo path.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandSendsProbes(args)
+    qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandNeedsProbeHelper(args)
                                           ? qamo::PrepareProbeHelpers()
                                           : qamo::ProbeHelperSource(qamo::FindProbeHelper());
 
-    if (commandLine) {
-        if (!qamo::DropAllCapabilities(error)) {
-            std::cerr << "qamo-ip: Fehler: Berechtigungen nicht abgebbar: " << error << "\n";
-            return 1;
-        }
-        // Builds its own probes, so that Ctrl-C can cut a probe short; lets
-        // no exception out.
-        return qamo::RunCommandLine(argc, argv, std::cout, std::cerr, std::move(helpers));
-    }
-
-    // The window runs Qt, which loads plugins from folders the user names:
-    // under sudo it becomes the calling user, and every capability goes for
-    // good.
+    // Neither front end keeps what it was started with: under sudo it becomes
+    // the calling user, and every capability goes for good, before it reads
+    // a variable, a file or a path the user names (--output, --compare,
+    // QAMO_IP_IEEE_DATA; Qt's plugin folders).
     if (!qamo::BecomeSudoInvoker(error)) {
         std::cerr << "qamo-ip: Fehler: Benutzer nicht wechselbar: " << error << "\n";
         return 1;
@@ -56,6 +48,11 @@ int main(int argc, char* argv[]) {
         std::cerr << "qamo-ip: Fehler: Berechtigungen nicht abgebbar: " << error << "\n";
         return 1;
     }
+
+    // Builds its own probes, so that Ctrl-C can cut a probe short; lets no
+    // exception out.
+    if (commandLine) return qamo::RunCommandLine(argc, argv, std::cout, std::cerr, std::move(helpers));
+
     if (const std::optional<std::string> problem = qamo::WindowSystemProblem(argc, argv)) {
         std::cerr << "qamo-ip: " << *problem << "\n";
         return 1;

@@ -20,7 +20,7 @@ struct AddressBlockHosts {
 // True when text is meant as a block (it holds a '/').
 bool IsAddressBlockText(std::string_view text);
 
-// "A.B.C.D/N" with a strict address (net/Ipv4Text.h) and N 0..32 in plain
+// "A.B.C.D/N" with a strict address (Ipv4Address::Parse, net/Ipv4Address.h) and N 0..32 in plain
 // digits. The address may be any one inside the block, as with the usual
 // tools. Up to /30 the network and broadcast addresses are left out; a /31
 // has two hosts and a /32 the one address. Nothing when text is no block.

@@ -1,7 +1,7 @@
 #include "cli/CommandLine.h"
 
 #include "cli/AddressBlock.h"
-#include "net/Ipv4Text.h"
+#include "net/Ipv4Address.h"
 #include "net/SweepSchedule.h"
 #include "scan/RangeScan.h"
 #include "scan/ServerSettings.h"
@@ -108,7 +108,7 @@ std::string ApplyOption(ParsedCommand& parsed, std::string_view name, const std:
         // "-" is standard output, as without the option.
         if (value != "-") parsed.outputPath = value;
     } else if (name == "--base") {
-        if (!ParseStrictIPv4(value))
+        if (!Ipv4Address::Parse(value))
             return "Ungültige Basisadresse: \"" + value +
                    "\" (erwartet: vier Zahlen 0..255, z. B. 192.168.1.10)";
         parsed.base = value;
@@ -255,12 +255,12 @@ std::string ApplyScanRange(ParsedCommand& parsed, const std::vector<std::string>
         return SetScanRange(parsed, block->first, block->last);
     }
     if (positionals.size() > 2) return "Unerwartetes Argument für scan: \"" + positionals[2] + "\"";
-    const auto first = ParseStrictIPv4(positionals[0]);
+    const auto first = Ipv4Address::Parse(positionals[0]);
     if (!first) return InvalidAddressText("Startadresse", positionals[0]);
-    const auto last = ParseStrictIPv4(positionals[1]);
+    const auto last = Ipv4Address::Parse(positionals[1]);
     if (!last) return InvalidAddressText("Endadresse", positionals[1]);
-    const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);
-    const std::uint32_t end = CombineOctets((*last)[0], (*last)[1], (*last)[2], (*last)[3]);
+    const std::uint32_t start = first->ToHostOrder();
+    const std::uint32_t end = last->ToHostOrder();
     if (start > end) return "Startadresse " + positionals[0] + " liegt über der Endadresse " + positionals[1];
     return SetScanRange(parsed, start, end);
 }
@@ -304,12 +304,6 @@ const char* CommandName(CliCommand command) {
         break;
     }
     return "";
-}
-
-std::optional<Octets> ParseStrictIPv4(std::string_view text) {
-    const auto bytes = ParseIpv4Text(text);
-    if (!bytes) return std::nullopt;
-    return Octets{(*bytes)[0], (*bytes)[1], (*bytes)[2], (*bytes)[3]};
 }
 
 std::optional<int> ParseFreeCount(std::string_view text) {
@@ -395,6 +389,11 @@ bool CommandSendsProbes(const std::vector<std::string>& args) {
     const ParseResult parsed = ParseCommandLine(args);
     return parsed.command && parsed.command->action == CliAction::Run &&
            parsed.command->command != CliCommand::Addresses;
+}
+
+bool CommandNeedsProbeHelper(const std::vector<std::string>& args) {
+    const ParseResult parsed = ParseCommandLine(args);
+    return CommandSendsProbes(args) || (parsed.command && parsed.command->action == CliAction::Version);
 }
 
 bool IsCommandLineInvocation(int argc, char** argv) {

@@ -81,6 +81,10 @@ void ApplyOutputDefaults(ParsedCommand& command, bool standardOutputIsTerminal);
 // only then does the command line need the probe helper. --help, --version,
 // "addresses" and usage errors send nothing.
 bool CommandSendsProbes(const std::vector<std::string>& args);
+// True when args need the probe helper: a command that sends probes, or
+// --version, which names the path echo requests take (the helper's, when it
+// can send them).
+bool CommandNeedsProbeHelper(const std::vector<std::string>& args);
 
 // True when main should run the command line instead of opening the window:
 // there are arguments, and they are not all options that Qt reads for the
@@ -88,11 +92,6 @@ bool CommandSendsProbes(const std::vector<std::string>& args);
 // and --version go to the command line, and so does anything unknown
 // (--bogus), so that it gets a usage error without needing a display.
 bool IsCommandLineInvocation(int argc, char** argv);
-
-// Exactly four dot-separated decimal octets 0..255, digits only, no sign,
-// no blanks, no leading zeros (010 would read as octal elsewhere): the
-// platform's inet_pton (net/Ipv4Text.h).
-std::optional<Octets> ParseStrictIPv4(std::string_view text);
 
 // A count of free addresses: digits only, 1..254 (a /24 has 254 hosts; the
 // search ends by itself when its candidates run out before the count).

@@ -5,6 +5,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalTable.h"
 #include "net/EchoSweep.h"
+#include "net/Ipv4Address.h"
 #include "platform/OutputFile.h"
 #include "present/SavedResult.h"
 #include "present/SearchSteps.h"
@@ -23,7 +24,7 @@ namespace {
 
 bool MayEcho(CliEnvironment& environment) {
     if (environment.echoSocketMode() != EchoSocketMode::None) return true;
-    environment.err << NoEchoPrivilegeText();
+    environment.err << NoEchoPrivilegeText(environment.probeHelperPath);
     return false;
 }
 
@@ -110,9 +111,9 @@ int RunServers(const ParsedCommand& command, CliEnvironment& environment) {
 // The most addresses a free search from base can probe: 253, or 254 from a
 // base ending in .0 or .255.
 std::size_t FreeSearchCandidates(const std::string& base) {
-    const auto octets = ParseStrictIPv4(base);
-    if (!octets) return 0;
-    const int own = (*octets)[3];
+    const auto address = Ipv4Address::Parse(base);
+    if (!address) return 0;
+    const int own = address->ToBytes()[3];
     return (own == 0 || own == 255) ? 254 : 253;
 }
 
@@ -284,14 +285,19 @@ bool TakeThisPcRange(ParsedCommand& command, CliEnvironment& environment) {
 
 }  // namespace
 
-std::string NoEchoPrivilegeText() {
-    return "qamo-ip: Dieser PC erlaubt qamo-ip keine Echo-Anfragen (Ping): weder ein ICMP-Datagramm-Socket\n"
-           "(net.ipv4.ping_group_range) noch ein Raw-Socket (CAP_NET_RAW) ist erlaubt.\n"
-           "Ohne Echo-Anfragen wäre jede Adresse \"frei\"; es wurde daher nichts gesendet.\n"
-           "Abhilfe (eines davon):\n"
-           "  - als root starten (sudo qamo-ip ...)\n"
-           "  - dem Programm die Berechtigung geben: sudo setcap cap_net_raw+ep \"$(command -v qamo-ip)\"\n"
-           "  - ICMP-Datagramm-Sockets erlauben: sudo sysctl -w net.ipv4.ping_group_range=\"0 2147483647\"\n";
+EchoPath CurrentEchoPath(CliEnvironment& environment) {
+    if (environment.echoPath) return environment.echoPath();
+    switch (environment.echoSocketMode()) {
+    case EchoSocketMode::Datagram:
+        return EchoPath::OwnDatagram;
+    case EchoSocketMode::Raw:
+        return EchoPath::OwnRaw;
+    case EchoSocketMode::IpHelper:
+        return EchoPath::IpHelper;
+    case EchoSocketMode::None:
+        break;
+    }
+    return EchoPath::None;
 }
 
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment) {

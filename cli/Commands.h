@@ -8,6 +8,7 @@
 #include "cli/CommandLine.h"
 #include "net/EchoSocket.h"
 #include "net/Probes.h"
+#include "present/EchoPrivilege.h"
 #include "scan/Protocol.h"
 #include "scan/ServerReachability.h"
 
@@ -28,6 +29,11 @@ struct CliEnvironment {
     // Which echo socket this process may open; None stops scan, free and
     // servers before their first probe.
     std::function<EchoSocketMode()> echoSocketMode = ProbeEchoSocketMode;
+    // The path echo requests take, for --version. Empty: this process's own
+    // socket as echoSocketMode says.
+    std::function<EchoPath()> echoPath;
+    // The probe helper found beside qamo-ip (empty: none), for the remedy.
+    std::string probeHelperPath;
     // Progress on err; only when standard error is a terminal.
     bool showProgress = false;
     // Standard output is a terminal: the table is the default format there.
@@ -48,7 +54,7 @@ struct CliEnvironment {
 // Runs a command with action Run; returns the exit status (cli/ExitStatus.h).
 int RunCommand(const ParsedCommand& command, CliEnvironment& environment);
 
-// The message for a PC that may send no echo requests, with the remedies.
-std::string NoEchoPrivilegeText();
+// The path echo requests take (environment.echoPath, else this process's own).
+EchoPath CurrentEchoPath(CliEnvironment& environment);
 
 }  // namespace qamo

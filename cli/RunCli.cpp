@@ -1,10 +1,12 @@
 #include "cli/RunCli.h"
 
+#include "cli/Commands.h"
 #include "cli/Console.h"
 #include "cli/ExitStatus.h"
 #include "cli/HelpTexts.h"
 #include "cli/SignalStop.h"
 #include "net/CancelEvent.h"
+#include "present/EchoPrivilege.h"
 
 #include <exception>
 
@@ -31,7 +33,7 @@ int ParseAndRun(const std::vector<std::string>& args, CliEnvironment& environmen
         return environment.out ? kExitOk
                                : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Version:
-        environment.out << VersionText() << std::flush;
+        environment.out << VersionText() << EchoPathText(CurrentEchoPath(environment)) << "\n" << std::flush;
         return environment.out ? kExitOk
                                : Failed(environment.err, "Die Ausgabe konnte nicht geschrieben werden.");
     case CliAction::Run:

@@ -48,11 +48,6 @@ Decoded DecodeAt(std::string_view text, std::size_t at) {
 }
 
 // Marks, embeddings, overrides and isolates that reorder what follows.
-bool IsBidiControl(char32_t c) {
-    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
 bool IsZeroWidth(char32_t c) {
     return (c >= 0x0300 && c <= 0x036F) || (c >= 0x1AB0 && c <= 0x1AFF) || (c >= 0x1DC0 && c <= 0x1DFF) ||
            (c >= 0x20D0 && c <= 0x20FF) || (c >= 0xFE20 && c <= 0xFE2F) || c == 0x200B || c == 0x200C ||
@@ -67,16 +62,10 @@ bool IsWide(char32_t c) {
            (c >= 0x1F900 && c <= 0x1F9FF) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
-std::string HexEscape(const char* form, unsigned value) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, form, value);
-    return buffer;
-}
-
 // The vendor column: the registry's name, or why there is none.
 std::string VendorCell(const HostRecord& host, const MacVendors& vendors) {
     if (!host.Has(HOST_REACHABLE) || !host.Has(HOST_MAC_KNOWN)) return {};
-    return TerminalSafeText(MacVendorText(vendors, host.mac));
+    return TerminalText(MacVendorText(vendors, host.mac));
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -104,23 +93,6 @@ std::string SearchSummary(const RunReport& report, const HostTable& probed) {
 }
 
 }  // namespace
-
-std::string TerminalSafeText(std::string_view text) {
-    // The escapes every terminal output shares; a table line also must not
-    // be turned around, so the bidirectional controls become escapes too.
-    const std::string escaped = TerminalText(text);
-    std::string safe;
-    safe.reserve(escaped.size());
-    for (std::size_t at = 0; at < escaped.size();) {
-        const Decoded decoded = DecodeAt(escaped, at);
-        if (decoded.valid && IsBidiControl(decoded.codePoint))
-            safe += HexEscape("\\u%04x", static_cast<unsigned>(decoded.codePoint));
-        else
-            safe.append(escaped, at, decoded.length);
-        at += decoded.length;
-    }
-    return safe;
-}
 
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t width = 0;
@@ -181,9 +153,9 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
         std::vector<std::string> row;
         if (stateColumn) row.emplace_back(reachable ? "erreichbar" : "frei");
         row.push_back(host.ip);
-        row.push_back(macShown ? TerminalSafeText(host.mac) : std::string());
+        row.push_back(macShown ? TerminalText(host.mac) : std::string());
         row.push_back(VendorCell(host, vendors));
-        if (nameColumn) row.push_back(nameShown ? TerminalSafeText(host.name) : std::string());
+        if (nameColumn) row.push_back(nameShown ? TerminalText(host.name) : std::string());
         if (serviceColumn) row.emplace_back(!reachable ? "" : host.Has(HOST_SERVICE_OPEN) ? "offen" : "zu");
         if (deviceColumn) row.emplace_back(host.Has(HOST_QAMO_DEVICE) ? "ja" : "");
         rows.push_back(std::move(row));
@@ -194,9 +166,8 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
 std::string AddressesTable(const LocalAddressTable& addresses, const MacVendors& vendors) {
     std::vector<std::vector<std::string>> rows = {{"IP", "MAC", "Hersteller", "Name"}};
     for (const LocalAddressRecord& address : addresses)
-        rows.push_back({address.ip, TerminalSafeText(address.mac),
-                        TerminalSafeText(MacVendorText(vendors, address.mac)),
-                        TerminalSafeText(address.hostName)});
+        rows.push_back({address.ip, TerminalText(address.mac),
+                        TerminalText(MacVendorText(vendors, address.mac)), TerminalText(address.hostName)});
     return AlignedColumns(rows);
 }
 

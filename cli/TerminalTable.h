@@ -1,9 +1,9 @@
 // The table format of the command line, its default on a terminal: columns
 // aligned by the width the texts take on screen, one line per host, and a
 // summary as the last line. Names and vendors come from the network and from
-// data files, so every such text goes through TerminalSafeText first: a
-// hostile reverse name cannot move the cursor, recolour the terminal or turn
-// the line around.
+// data files, so every such text goes through TerminalText first
+// (scan/OutsideText.h, the rule of every output): a hostile reverse name
+// cannot move the cursor, recolour the terminal or turn the line around.
 #pragma once
 
 #include "scan/HostRecord.h"
@@ -16,12 +16,6 @@
 #include <vector>
 
 namespace qamo {
-
-// The terminal's escaping of texts from outside (TerminalText,
-// scan/OutsideText.h: control characters as "\x1b" / "\u009b", bytes that
-// are no UTF-8 as U+FFFD), and the bidirectional controls as "\u202e", which
-// would turn a table line around.
-std::string TerminalSafeText(std::string_view text);
 
 // The columns text takes on a terminal: one per code point, two for the
 // wide East Asian and emoji ranges, none for combining marks (an

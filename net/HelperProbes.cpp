@@ -8,6 +8,7 @@
 #include "net/ProcessPrivileges.h"
 
 #include <arpa/inet.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,26 +18,41 @@
 namespace qamo {
 namespace {
 
+bool CancelRaised(CancelHandle cancel) {
+    if (cancel == kNoCancel) return false;
+    pollfd entry{cancel, POLLIN, 0};
+    return ::poll(&entry, 1, 0) > 0 && entry.revents != 0;
+}
+
+// An address text as the sockets read it (inet_addr): what is no address
+// becomes 255.255.255.255, which no probe may ask.
+Ipv4Address AddressOf(const std::string& text) {
+    return Ipv4Address::FromNetworkOrder(inet_addr(text.c_str()));
+}
+
 // The echo engine of the helper. Addresses the helper would refuse get -1
 // here, as the sockets would refuse them; a helper that cannot be had leaves
 // the sweep to this process's own engine (a datagram socket, or -1 for all).
 class HelperSweepEngine final : public EchoSweep {
 public:
     using LinkGetter = std::function<ProbeHelperLink*()>;
-    HelperSweepEngine(LinkGetter link, CancelHandle cancel, const SweepPace& pace)
-        : m_link(std::move(link)), m_cancel(cancel), m_pace(pace) {}
+    // Called with a link lost while no cancel was raised; throws ProbesLost.
+    using LostHandler = std::function<void(const ProbeHelperLink*)>;
+    HelperSweepEngine(LinkGetter link, LostHandler lost, CancelHandle cancel, const SweepPace& pace)
+        : m_link(std::move(link)), m_lost(std::move(lost)), m_cancel(cancel), m_pace(pace) {}
 
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override {
+        m_lost(nullptr);
         ProbeHelperLink* link = m_link();
         if (!link || !link->CanSendEcho()) {
             if (!m_ownEngine) m_ownEngine = MakeEchoSweep(m_cancel, m_pace);
             return m_ownEngine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
         }
-        std::vector<std::uint32_t> targets;
+        std::vector<Ipv4Address> targets;
         std::vector<std::size_t> indexes;
         for (std::size_t i = 0; i < addresses.size(); ++i) {
-            const std::uint32_t target = inet_addr(addresses[i].c_str());
+            const Ipv4Address target = AddressOf(addresses[i]);
             if (probe::IsEchoTarget(target)) {
                 targets.push_back(target);
                 indexes.push_back(i);
@@ -51,9 +67,10 @@ public:
         CancelEvent stopped;
         const std::stop_callback wake(stop, [&stopped] { stopped.Raise(); });
         const auto onOutcome = [&](const probe::SweepOutcome& outcome) {
-            SweepEcho echo = SweepEchoCode(outcome.echo);
+            SweepEcho echo = SweepEchoCode(static_cast<int>(outcome.echo));
             echo.arpAnswered = (outcome.flags & probe::kOutcomeArpAnswered) != 0;
-            if ((outcome.flags & probe::kOutcomeMacKnown) != 0) echo.mac = FormatMacAddress(outcome.mac);
+            if ((outcome.flags & probe::kOutcomeMacKnown) != 0)
+                echo.mac = FormatMacAddress(outcome.mac.data());
             if ((outcome.flags & probe::kOutcomeNotSent) != 0) echo.unsent = SweepUnsent::Unsent;
             if ((outcome.flags & probe::kOutcomeNeighbourTable) != 0)
                 echo.unsent = SweepUnsent::NeighbourTable;
@@ -73,8 +90,9 @@ public:
         case ProbeHelperLink::SweepEnd::Failed:
             break;
         }
-        if (stop.stop_requested()) return false;
-        throw std::runtime_error("Der Hilfsprozess qamo-ip-probe hat sich unerwartet beendet.");
+        if (stop.stop_requested() || CancelRaised(m_cancel)) return false;
+        m_lost(link);
+        throw ProbesLost(link->BrokenText());
     }
 
     void SetArpRate(std::uint32_t perSecond) override {
@@ -84,6 +102,7 @@ public:
 
 private:
     LinkGetter m_link;
+    LostHandler m_lost;
     CancelHandle m_cancel;
     SweepPace m_pace;
     std::unique_ptr<EchoSweep> m_ownEngine;
@@ -161,8 +180,34 @@ HelperProbes::HelperProbes(ProbeHelperSource source, CancelHandle cancel, const 
     // The sweep's own helper lives in its engine's slot; only the engine
     // (one sweep at a time) uses it.
     auto slot = std::make_shared<Slot>();
-    m_echoSweep =
-        std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); }, m_cancel, pace);
+    m_echoSweep = std::make_unique<HelperSweepEngine>([this, slot] { return slot->Get(*this); },
+                                                      [this](const ProbeHelperLink* lost) {
+                                                          if (lost) LinkLost(*lost);
+                                                          ThrowIfLost();
+                                                      },
+                                                      m_cancel, pace);
+}
+
+void HelperProbes::LinkLost(const ProbeHelperLink& link) {
+    // A link cut short by a cancel is no loss: the next probe takes a new one.
+    if (CancelRaised(m_cancel)) return;
+    const std::lock_guard lock(m_lostMutex);
+    if (m_lostText.empty()) m_lostText = link.BrokenText();
+}
+
+void HelperProbes::ThrowIfLost() {
+    const std::lock_guard lock(m_lostMutex);
+    if (!m_lostText.empty()) throw ProbesLost(m_lostText);
+}
+
+std::optional<probe::Reply> HelperProbes::ExchangeOrThrow(ProbeHelperLink& link,
+                                                          const probe::Request& request) {
+    std::optional<probe::Reply> reply = link.Exchange(request, m_cancel);
+    if (!reply && link.Broken() && !CancelRaised(m_cancel)) {
+        LinkLost(link);
+        ThrowIfLost();
+    }
+    return reply;
 }
 
 HelperProbes::~HelperProbes() = default;
@@ -176,9 +221,10 @@ void HelperProbes::Resume() {
 }
 
 int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
-    const std::uint32_t target = inet_addr(address.c_str());
+    const Ipv4Address target = AddressOf(address);
     // What the helper refuses, the sockets would refuse too: -1.
     if (!probe::IsEchoTarget(target) || timeoutMs == 0) return -1;
+    ThrowIfLost();
     {
         const std::lock_guard lock(m_single.mutex);
         if (ProbeHelperLink* link = m_single.Get(*this); link && link->CanSendEcho()) {
@@ -186,8 +232,8 @@ int HelperProbes::Ping(const std::string& address, std::uint32_t timeoutMs) {
             request.type = probe::RequestType::Ping;
             request.address = target;
             request.timeoutMs = std::min(timeoutMs, probe::kMaxEchoTimeoutMs);
-            const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
-            return reply && reply->type == probe::ReplyType::PingResult ? reply->echo : -1;
+            const std::optional<probe::Reply> reply = ExchangeOrThrow(*link, request);
+            return reply && reply->type == probe::ReplyType::PingResult ? static_cast<int>(reply->echo) : -1;
         }
     }
     // No helper: this process's own datagram socket, where allowed.
@@ -203,13 +249,14 @@ bool HelperProbes::TestTcpPort(const std::string& address, const std::string& po
 }
 
 bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac) {
-    const std::uint32_t target = inet_addr(address.c_str());
+    const Ipv4Address target = AddressOf(address);
     unsigned char bytes[kMacAddressLength] = {};
-    if (FindMacWithoutRequest(target, bytes)) {
+    if (FindMacWithoutRequest(target.ToNetworkOrder(), bytes)) {
         mac = FormatMacAddress(bytes);
         return true;
     }
     if (!probe::IsArpTarget(target)) return false;
+    ThrowIfLost();
     const std::lock_guard lock(m_single.mutex);
     ProbeHelperLink* link = m_single.Get(*this);
     if (!link || !link->CanRequestArp()) return false;
@@ -217,9 +264,9 @@ bool HelperProbes::LookupMacAddress(const std::string& address, std::string& mac
     request.type = probe::RequestType::ArpLookup;
     request.address = target;
     request.timeoutMs = kArpReplyWaitMs;
-    const std::optional<probe::Reply> reply = link->Exchange(request, m_cancel);
+    const std::optional<probe::Reply> reply = ExchangeOrThrow(*link, request);
     if (!reply || reply->type != probe::ReplyType::MacResult || !reply->found) return false;
-    mac = FormatMacAddress(reply->mac);
+    mac = FormatMacAddress(reply->mac.data());
     return true;
 }
 
@@ -233,9 +280,15 @@ EchoSocketMode HelperProbes::EchoMode() {
     {
         const std::lock_guard lock(m_single.mutex);
         if (ProbeHelperLink* link = m_single.Get(*this); link && link->CanSendEcho())
-            return link->EchoMode() == 2 ? EchoSocketMode::Raw : EchoSocketMode::Datagram;
+            return link->EchoMode() == probe::EchoMode::Raw ? EchoSocketMode::Raw : EchoSocketMode::Datagram;
     }
     return ProbeEchoSocketMode();
+}
+
+bool HelperProbes::HelperSendsEcho() {
+    const std::lock_guard lock(m_single.mutex);
+    const ProbeHelperLink* link = m_single.Get(*this);
+    return link && link->CanSendEcho();
 }
 
 LinkState HelperProbes::GetLinkState(const std::string& address) { return ReadLinkState(address); }

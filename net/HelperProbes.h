@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ public:
     // How echo requests go out: the helper's socket kind when it can send
     // them, else this process's own (a datagram socket, or none).
     EchoSocketMode EchoMode();
+    // True when the helper sends the echo requests (EchoMode is then its).
+    bool HelperSendsEcho();
 
     // Launches the helper of single requests now, so that it gets ready
     // while the caller goes on (the command line, before a search).
@@ -101,7 +104,15 @@ private:
         std::unique_ptr<ProbeHelperLink> m_link;
     };
     std::unique_ptr<ProbeHelperLink> TakeHelper();
+    // A helper lost while no cancel was raised: every later probe of this
+    // object throws ProbesLost (a helper started now, without the privilege
+    // the lost one had, would give other answers).
+    void LinkLost(const ProbeHelperLink& link);
+    void ThrowIfLost();
+    std::optional<probe::Reply> ExchangeOrThrow(ProbeHelperLink& link, const probe::Request& request);
 
+    std::mutex m_lostMutex;
+    std::string m_lostText;
     std::mutex m_sourceMutex;
     ProbeHelperSource m_source;
     // Without a cancel from the caller (the windows) the probes make their

@@ -29,6 +29,11 @@ constexpr auto kHelloWait = std::chrono::seconds(10);
 // The helper ends a cancelled request at once; one that does not is ended.
 constexpr auto kCancelWait = std::chrono::seconds(3);
 constexpr auto kExitWait = std::chrono::seconds(2);
+// After SIGKILL a helper ends at once; one in an uninterruptible wait is left
+// to the kernel rather than blocking this program.
+constexpr auto kKillWait = std::chrono::seconds(2);
+// How often a wait for the helper looks whether it still runs.
+constexpr int kLookPeriodMs = 200;
 
 // A file we may execute with a privilege: regular, executable, written only
 // by root or by our own user.
@@ -150,46 +155,107 @@ bool ProbeHelperLink::AwaitHello(std::string& error) {
 ProbeHelperLink::~ProbeHelperLink() {
     // The helper ends when its end of the channel reads end of file.
     m_channel.Reset();
-    const Clock::time_point deadline = Clock::now() + kExitWait;
-    for (;;) {
-        const pid_t ended = ::waitpid(m_pid, nullptr, WNOHANG);
-        if (ended == m_pid || (ended < 0 && errno != EINTR)) return;
-        if (Clock::now() >= deadline) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    ::kill(m_pid, SIGKILL);
-    while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {}
+    const auto reaped = [this](Clock::duration wait) {
+        const Clock::time_point deadline = Clock::now() + wait;
+        for (;;) {
+            const pid_t ended = ::waitpid(m_pid, nullptr, WNOHANG);
+            if (ended == m_pid || (ended < 0 && errno != EINTR)) return true;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    };
+    if (m_reaped || reaped(kExitWait)) return;
+    // Never wait without a bound: a stopped helper must not hang qamo-ip.
+    if (EndHelper()) (void)reaped(kKillWait);
 }
 
-void ProbeHelperLink::Break() { m_channel.Reset(); }
+bool ProbeHelperLink::EndHelper() const {
+    if (m_reaped) return false;
+    if (::kill(m_pid, SIGKILL) == 0) return true;
+    // Under sudo the helper runs as a user of its own and kill is refused
+    // (EPERM). SIGCONT is not: it shares this process's session. Resumed,
+    // it finds its channel closed and ends by itself.
+    return ::kill(m_pid, SIGCONT) == 0;
+}
+
+std::string ProbeHelperLink::BrokenText() const {
+    switch (m_loss) {
+    case Loss::Stopped:
+        return "Der Hilfsprozess qamo-ip-probe wurde angehalten.";
+    case Loss::Silent:
+        return "Der Hilfsprozess qamo-ip-probe antwortet nicht mehr.";
+    case Loss::Protocol:
+        return "Der Hilfsprozess qamo-ip-probe hat das Protokoll verletzt.";
+    case Loss::Ended:
+    case Loss::None:
+        break;
+    }
+    return "Der Hilfsprozess qamo-ip-probe hat sich unerwartet beendet.";
+}
+
+void ProbeHelperLink::Break() { BreakFor(Loss::Protocol); }
+
+void ProbeHelperLink::BreakFor(Loss loss) {
+    if (m_loss == Loss::None) m_loss = loss;
+    m_channel.Reset();
+    // A helper that stopped or fell silent is of no use: ended at once (the
+    // destructor reaps it).
+    if (loss == Loss::Stopped || loss == Loss::Silent) (void)EndHelper();
+}
+
+bool ProbeHelperLink::HelperRuns() {
+    if (m_reaped) return false;
+    int status = 0;
+    const pid_t changed = ::waitpid(m_pid, &status, WNOHANG | WUNTRACED);
+    if (changed != m_pid) return true;
+    if (WIFSTOPPED(status)) {
+        BreakFor(Loss::Stopped);
+        return false;
+    }
+    m_reaped = true;
+    BreakFor(Loss::Ended);
+    return false;
+}
 
 bool ProbeHelperLink::Send(const probe::Request& request) {
     if (Broken()) return false;
     if (!probe::SendMessage(m_channel.Get(), probe::WriteRequest(request))) {
-        Break();
+        BreakFor(Loss::Ended);
         return false;
     }
     return true;
 }
 
-ProbeHelperLink::Wait ProbeHelperLink::Next(probe::Reply& reply, int cancelFd, int stopFd) {
+ProbeHelperLink::Wait ProbeHelperLink::Next(probe::Reply& reply, int cancelFd, int stopFd,
+                                            std::uint32_t deadlineMs) {
+    const Clock::time_point deadline =
+        deadlineMs == 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(deadlineMs);
     for (;;) {
         if (Broken()) return Wait::Broken;
         pollfd entries[3] = {{m_channel.Get(), POLLIN, 0}, {cancelFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
-        if (::poll(entries, 3, -1) < 0) {
+        const int ready = ::poll(entries, 3, kLookPeriodMs);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             Break();
             return Wait::Broken;
         }
         if (entries[1].revents != 0 || entries[2].revents != 0) return Wait::Cancelled;
-        if (entries[0].revents == 0) continue;
+        if (entries[0].revents == 0) {
+            // Nothing came: a helper that ended, stopped or fell silent is lost.
+            if (!HelperRuns()) return Wait::Broken;
+            if (Clock::now() >= deadline) {
+                BreakFor(Loss::Silent);
+                return Wait::Broken;
+            }
+            continue;
+        }
         probe::Message message;
-        const std::optional<probe::Reply> read =
-            probe::ReceiveMessage(m_channel.Get(), message) == probe::ReceiveStatus::Received
-                ? probe::ReadReply(message.data(), message.size())
-                : std::nullopt;
+        const probe::ReceiveStatus status = probe::ReceiveMessage(m_channel.Get(), message);
+        const std::optional<probe::Reply> read = status == probe::ReceiveStatus::Received
+                                                     ? probe::ReadReply(message.data(), message.size())
+                                                     : std::nullopt;
         if (!read) {
-            Break();
+            BreakFor(status == probe::ReceiveStatus::Closed ? Loss::Ended : Loss::Protocol);
             return Wait::Broken;
         }
         // Replies to a request given up on earlier carry an older id.
@@ -211,7 +277,7 @@ void ProbeHelperLink::CancelRequest(std::uint32_t id) {
         const int ready = ::poll(&entry, 1, MillisecondsLeft(deadline));
         if (ready < 0 && errno == EINTR) continue;
         if (ready <= 0 || probe::ReceiveMessage(m_channel.Get(), message) != probe::ReceiveStatus::Received) {
-            Break();
+            BreakFor(ready == 0 ? Loss::Silent : Loss::Ended);
             return;
         }
         const std::optional<probe::Reply> reply = probe::ReadReply(message.data(), message.size());
@@ -226,9 +292,10 @@ void ProbeHelperLink::CancelRequest(std::uint32_t id) {
 std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, int cancelFd) {
     request.id = ++m_lastId;
     if (!Send(request)) return std::nullopt;
+    const std::uint32_t deadlineMs = request.timeoutMs + kReplyGraceMs;
     for (;;) {
         probe::Reply reply;
-        switch (Next(reply, cancelFd, -1)) {
+        switch (Next(reply, cancelFd, -1, deadlineMs)) {
         case Wait::Broken:
             return std::nullopt;
         case Wait::Cancelled:
@@ -242,7 +309,7 @@ std::optional<probe::Reply> ProbeHelperLink::Exchange(probe::Request request, in
 }
 
 ProbeHelperLink::SweepEnd ProbeHelperLink::Sweep(
-    const std::vector<std::uint32_t>& targets, std::uint32_t timeoutMs, SweepRate rate,
+    const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs, SweepRate rate,
     const std::function<void(const probe::SweepOutcome&)>& onOutcome, int cancelFd, int stopFd) {
     if (targets.empty()) return SweepEnd::Completed;
     if (targets.size() > probe::kMaxSweepTargets) return SweepEnd::Refused;

@@ -1,7 +1,5 @@
 #include "net/ProbeProtocol.h"
 
-#include "net/Probes.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -28,12 +26,7 @@ public:
         U16(static_cast<std::uint16_t>(value));
         U16(static_cast<std::uint16_t>(value >> 16));
     }
-    // An address stays in network order: its bytes as they lie in memory.
-    void Address(std::uint32_t address) {
-        unsigned char bytes[4];
-        std::memcpy(bytes, &address, 4);
-        m_bytes.insert(m_bytes.end(), bytes, bytes + 4);
-    }
+    void Address(Ipv4Address address) { Bytes(address.ToBytes().data(), 4); }
     void Bytes(const unsigned char* data, std::size_t size) {
         m_bytes.insert(m_bytes.end(), data, data + size);
     }
@@ -59,12 +52,10 @@ public:
         const std::uint32_t low = U16();
         return low | (static_cast<std::uint32_t>(U16()) << 16);
     }
-    std::uint32_t Address() {
-        std::uint32_t address = 0;
-        std::memcpy(&address, m_data, 4);
-        m_data += 4;
-        m_left -= 4;
-        return address;
+    Ipv4Address Address() {
+        Ipv4Address::Bytes bytes{};
+        Bytes(bytes.data(), bytes.size());
+        return Ipv4Address(bytes);
     }
     void Bytes(unsigned char* out, std::size_t size) {
         std::memcpy(out, m_data, size);
@@ -96,10 +87,9 @@ std::optional<Header> ReadHeader(Reader& reader) {
 
 constexpr std::size_t kOutcomeBytes = 12;
 
-std::uint32_t HostOrder(std::uint32_t networkOrder) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(&networkOrder);
-    return (static_cast<std::uint32_t>(bytes[0]) << 24) | (static_cast<std::uint32_t>(bytes[1]) << 16) |
-           (static_cast<std::uint32_t>(bytes[2]) << 8) | bytes[3];
+bool IsEchoCode(std::int32_t code) {
+    return code >= static_cast<std::int32_t>(kLowestEchoCode) &&
+           code <= static_cast<std::int32_t>(kHighestEchoCode);
 }
 
 }  // namespace
@@ -114,7 +104,7 @@ Message WriteRequest(const Request& request) {
         break;
     case RequestType::SweepTargets:
         writer.U32(static_cast<std::uint32_t>(request.targets.size()));
-        for (const std::uint32_t target : request.targets) writer.Address(target);
+        for (const Ipv4Address target : request.targets) writer.Address(target);
         break;
     case RequestType::SweepRun:
         writer.U32(request.count);
@@ -133,14 +123,14 @@ Message WriteReply(const Reply& reply) {
     switch (reply.type) {
     case ReplyType::Hello:
         writer.U32(reply.flags);
-        writer.U32(reply.echoMode);
+        writer.U32(static_cast<std::uint32_t>(reply.echoMode));
         break;
     case ReplyType::PingResult:
-        writer.U32(static_cast<std::uint32_t>(reply.echo));
+        writer.U32(static_cast<std::uint32_t>(static_cast<std::int32_t>(reply.echo)));
         break;
     case ReplyType::MacResult:
         writer.U8(reply.found ? 1 : 0);
-        writer.Bytes(reply.mac, 6);
+        writer.Bytes(reply.mac.data(), reply.mac.size());
         writer.U8(0);
         break;
     case ReplyType::SweepOutcomes:
@@ -149,7 +139,7 @@ Message WriteReply(const Reply& reply) {
             writer.U32(outcome.index);
             writer.U8(static_cast<std::uint8_t>(outcome.echo));
             writer.U8(outcome.flags);
-            writer.Bytes(outcome.mac, 6);
+            writer.Bytes(outcome.mac.data(), outcome.mac.size());
         }
         break;
     case ReplyType::SweepDone:
@@ -213,25 +203,29 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
     Reply reply;
     reply.id = header->id;
     switch (header->type) {
-    case static_cast<std::uint8_t>(ReplyType::Hello):
+    case static_cast<std::uint8_t>(ReplyType::Hello): {
         if (reader.Left() != 8) return std::nullopt;
         reply.type = ReplyType::Hello;
         reply.flags = reader.U32();
-        reply.echoMode = reader.U32();
-        if ((reply.flags & ~kHelloKnownFlags) != 0 || reply.echoMode > 2) return std::nullopt;
+        const std::uint32_t echoMode = reader.U32();
+        if ((reply.flags & ~kHelloKnownFlags) != 0 || echoMode > static_cast<std::uint32_t>(kLastEchoMode))
+            return std::nullopt;
+        reply.echoMode = static_cast<EchoMode>(echoMode);
         return reply;
-    case static_cast<std::uint8_t>(ReplyType::PingResult):
+    }
+    case static_cast<std::uint8_t>(ReplyType::PingResult): {
         if (reader.Left() != 4) return std::nullopt;
         reply.type = ReplyType::PingResult;
-        reply.echo = static_cast<std::int32_t>(reader.U32());
-        // Probes::Ping's codes, kEchoNotSent (no route) included.
-        if (reply.echo < kEchoNotSent || reply.echo > 1) return std::nullopt;
+        const auto echo = static_cast<std::int32_t>(reader.U32());
+        if (!IsEchoCode(echo)) return std::nullopt;
+        reply.echo = static_cast<EchoCode>(echo);
         return reply;
+    }
     case static_cast<std::uint8_t>(ReplyType::MacResult): {
         if (reader.Left() != 8) return std::nullopt;
         reply.type = ReplyType::MacResult;
         const std::uint8_t found = reader.U8();
-        reader.Bytes(reply.mac, 6);
+        reader.Bytes(reply.mac.data(), reply.mac.size());
         if (found > 1 || reader.U8() != 0) return std::nullopt;
         reply.found = found == 1;
         return reply;
@@ -246,15 +240,16 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
         reply.outcomes.resize(count);
         for (SweepOutcome& outcome : reply.outcomes) {
             outcome.index = reader.U32();
-            outcome.echo = static_cast<std::int8_t>(reader.U8());
+            const auto echo = static_cast<std::int8_t>(reader.U8());
+            outcome.echo = static_cast<EchoCode>(echo);
             outcome.flags = reader.U8();
-            reader.Bytes(outcome.mac, 6);
+            reader.Bytes(outcome.mac.data(), outcome.mac.size());
             const bool bothUnsent =
                 (outcome.flags & kOutcomeNotSent) != 0 && (outcome.flags & kOutcomeNeighbourTable) != 0;
             const bool macWithoutFlag =
                 (outcome.flags & kOutcomeMacKnown) == 0 &&
-                std::any_of(outcome.mac, outcome.mac + 6, [](unsigned char b) { return b != 0; });
-            if (outcome.index >= kMaxSweepTargets || outcome.echo < kEchoNotSent || outcome.echo > 1 ||
+                std::any_of(outcome.mac.begin(), outcome.mac.end(), [](std::uint8_t b) { return b != 0; });
+            if (outcome.index >= kMaxSweepTargets || !IsEchoCode(echo) ||
                 (outcome.flags & ~kOutcomeKnownFlags) != 0 || bothUnsent || macWithoutFlag)
                 return std::nullopt;
         }
@@ -273,7 +268,9 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
         if (reader.Left() != 4) return std::nullopt;
         reply.type = ReplyType::Refused;
         const std::uint32_t reason = reader.U32();
-        if (reason < 1 || reason > 4) return std::nullopt;
+        if (reason < static_cast<std::uint32_t>(kFirstRefusalReason) ||
+            reason > static_cast<std::uint32_t>(kLastRefusalReason))
+            return std::nullopt;
         reply.reason = static_cast<RefusalReason>(reason);
         return reply;
     }
@@ -282,13 +279,12 @@ std::optional<Reply> ReadReply(const unsigned char* data, std::size_t size) {
     }
 }
 
-bool IsEchoTarget(std::uint32_t address) {
-    const std::uint32_t host = HostOrder(address);
-    const std::uint32_t first = host >> 24;
+bool IsEchoTarget(Ipv4Address address) {
+    const std::uint8_t first = address.ToBytes()[0];
     return first != 0 && first < 224;
 }
 
-bool IsArpTarget(std::uint32_t address) { return IsEchoTarget(address) && (HostOrder(address) >> 24) != 127; }
+bool IsArpTarget(Ipv4Address address) { return IsEchoTarget(address) && address.ToBytes()[0] != 127; }
 
 std::optional<RefusalReason> RequestProblem(const Request& request) {
     switch (request.type) {
@@ -301,7 +297,7 @@ std::optional<RefusalReason> RequestProblem(const Request& request) {
         if (request.timeoutMs == 0 || request.timeoutMs > kMaxArpWaitMs) return RefusalReason::BadTimeout;
         return std::nullopt;
     case RequestType::SweepTargets:
-        for (const std::uint32_t target : request.targets)
+        for (const Ipv4Address target : request.targets)
             if (!IsEchoTarget(target)) return RefusalReason::BadAddress;
         return std::nullopt;
     case RequestType::SweepRun:

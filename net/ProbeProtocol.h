@@ -4,18 +4,47 @@
 //   u8 version, u8 type, u16 reserved (0), u32 request id
 // followed by a body whose size the type fixes (a target list and an outcome
 // list carry their count first, and the size must then match exactly).
-// Addresses travel as their four bytes in network order.
+// Addresses travel as their four bytes in the order written (network order),
+// MACs as their six bytes; neither ever as text.
 //
 // The readers are strict: an unknown version or type, a reserved field that is
 // not 0, a size that is not exactly the type's, a count out of bounds or a
 // field value outside its set makes them return nothing. The helper ends the
-// session on such a message. What a well-formed request asks is checked
-// separately (RequestProblem): the helper refuses it with a Refused reply.
+// session on such a message. A record of no bytes cannot be told from the
+// peer's close (recv returns 0 for both): it ends the session as a close. What a well-formed request asks is
+// checked separately (RequestProblem): the helper refuses it with a Refused reply.
+//
+// One request at a time: any message the client sends while a request is
+// under way (a Ping, an ArpLookup or a SweepRun that has not had its final
+// reply yet) cancels that request, whatever the message is. The helper ends
+// the request at once, sends its final reply (a cancelled Ping gets
+// PingResult Failed, an ArpLookup MacResult not found, a sweep SweepDone with
+// completed 0 after the outcomes it had), and then
+// reads the message: a Cancel is used up by that, any other message is
+// served as usual. A Cancel that arrives when nothing is under way needs no
+// answer. SweepTargets belong to the sweep being prepared: any other message
+// but its SweepRun (a Cancel too) drops them.
+//
+// Limits the helper keeps, whatever a client asks (probe/ProbeRateLimit.h),
+// for the helper's whole life rather than per request:
+// - single Ping requests leave at most every 2 ms (500 a second, ping's rate
+//   for an unprivileged user); a sweep's echo requests follow the sweep
+//   engine's own pace, which a client may only slow down (kMaxSweepGapMicros);
+// - ARP requests for one address, by ArpLookup or a sweep, start no sooner
+//   than 100 ms after the last one for it ended (a sweep's own retries come
+//   slower); a sweep sends to each address once, however often it is named.
+// A request over a limit is not refused: its reply comes later.
+// What the client keeps on its side: a helper that ends, stops (SIGSTOP) or
+// has not answered a single request by its time-out plus 5 s is lost, and
+// so is the command that used it (net/ProbeHelperLink.h).
 //
 // Extending: a new field means a new version; the reader accepts only the
 // version it knows, so an old helper refuses a new client instead of guessing.
 #pragma once
 
+#include "net/Ipv4Address.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -41,17 +70,36 @@ inline constexpr std::uint32_t kMaxSweepGapMicros = 1000000;
 // A caller may name an ARP rate; the helper holds it within its own bounds
 // (net/SweepSchedule.h: 1..kMaxArpPerSecond), whatever was asked.
 
+// How the helper sends echo requests (Hello).
+enum class EchoMode : std::uint32_t {
+    None = 0,      // neither socket: every echo request fails
+    Datagram = 1,  // unprivileged ICMP datagram socket
+    Raw = 2,       // the kept raw ICMP socket
+};
+inline constexpr EchoMode kLastEchoMode = EchoMode::Raw;
+
+// What became of one echo request (PingResult, SweepOutcome); the same codes
+// as the client's probes use.
+enum class EchoCode : std::int8_t {
+    NotSent = -2,  // could not be sent at all (no route, no socket)
+    Failed = -1,   // any other outcome: an ICMP error, a cancelled wait
+    NoAnswer = 0,  // no answer within the time-out
+    Answered = 1,
+};
+inline constexpr EchoCode kLowestEchoCode = EchoCode::NotSent;
+inline constexpr EchoCode kHighestEchoCode = EchoCode::Answered;
+
 enum class RequestType : std::uint8_t {
     Ping = 1,          // one echo request: address, timeoutMs
     ArpLookup = 2,     // one ARP request from this PC's own address: address, waitMs
     SweepTargets = 3,  // appends targets to the sweep being prepared under this id
     SweepRun = 4,      // runs the prepared sweep: count, timeoutMs, gapMicros, arpPerSecond
-    Cancel = 5,        // ends the request with this id at once (no body)
+    Cancel = 5,        // ends the request under way at once (no body; see above)
 };
 
 enum class ReplyType : std::uint8_t {
     Hello = 0x81,          // sent once when the helper is ready: flags, echoMode
-    PingResult = 0x82,     // echo: 1 answered, 0 no answer, -1 any other outcome
+    PingResult = 0x82,     // echo (EchoCode)
     MacResult = 0x83,      // found, mac
     SweepOutcomes = 0x84,  // a list of outcomes of the sweep under way
     SweepDone = 0x85,      // completed (0 when cancelled), outcome count
@@ -78,33 +126,37 @@ enum class RefusalReason : std::uint32_t {
     BadSweep = 3,     // targets and run do not match, or too many targets
     NotPossible = 4,  // no socket for it, or no interface of this PC holds the address
 };
+inline constexpr RefusalReason kFirstRefusalReason = RefusalReason::BadAddress;
+inline constexpr RefusalReason kLastRefusalReason = RefusalReason::NotPossible;
+
+using MacBytes = std::array<std::uint8_t, 6>;
 
 struct Request {
     RequestType type = RequestType::Ping;
     std::uint32_t id = 0;
-    std::uint32_t address = 0;           // Ping, ArpLookup (network order)
-    std::uint32_t timeoutMs = 0;         // Ping, ArpLookup (the wait), SweepRun
-    std::uint32_t count = 0;             // SweepRun: all targets of the sweep
-    std::uint32_t gapMicros = 0;         // SweepRun: 0 = the helper's own pace
-    std::uint32_t arpPerSecond = 0;      // SweepRun: 0 = the helper's default
-    std::vector<std::uint32_t> targets;  // SweepTargets (network order)
+    Ipv4Address address;               // Ping, ArpLookup
+    std::uint32_t timeoutMs = 0;       // Ping, ArpLookup (the wait), SweepRun
+    std::uint32_t count = 0;           // SweepRun: all targets of the sweep
+    std::uint32_t gapMicros = 0;       // SweepRun: 0 = the helper's own pace
+    std::uint32_t arpPerSecond = 0;    // SweepRun: 0 = the helper's default
+    std::vector<Ipv4Address> targets;  // SweepTargets
 };
 
 struct SweepOutcome {
     std::uint32_t index = 0;
-    std::int8_t echo = 0;  // 1, 0, -1 as Probes::Ping
+    EchoCode echo = EchoCode::NoAnswer;
     std::uint8_t flags = 0;
-    unsigned char mac[6] = {};  // all 0 unless kOutcomeMacKnown
+    MacBytes mac{};  // all 0 unless kOutcomeMacKnown
 };
 
 struct Reply {
     ReplyType type = ReplyType::Hello;
     std::uint32_t id = 0;
     std::uint32_t flags = 0;                           // Hello
-    std::uint32_t echoMode = 0;                        // Hello: 0 none, 1 datagram, 2 raw
-    std::int32_t echo = 0;                             // PingResult
+    EchoMode echoMode = EchoMode::None;                // Hello
+    EchoCode echo = EchoCode::NoAnswer;                // PingResult
     bool found = false;                                // MacResult
-    unsigned char mac[6] = {};                         // MacResult
+    MacBytes mac{};                                    // MacResult
     bool completed = false;                            // SweepDone
     std::uint32_t count = 0;                           // SweepDone: outcomes sent
     RefusalReason reason = RefusalReason::BadAddress;  // Refused
@@ -126,9 +178,9 @@ std::optional<RefusalReason> RequestProblem(const Request& request);
 // True for an address an echo request may go to: not 0.0.0.0/8, not
 // multicast (224/4), not reserved (240/4) or 255.255.255.255. Loopback is
 // allowed: echo to this PC itself is harmless.
-bool IsEchoTarget(std::uint32_t address);
+bool IsEchoTarget(Ipv4Address address);
 // True for an address an ARP request may ask for: an echo target outside
 // loopback (127/8).
-bool IsArpTarget(std::uint32_t address);
+bool IsArpTarget(Ipv4Address address);
 
 }  // namespace qamo::probe

@@ -7,6 +7,7 @@
 #include "net/EchoSweep.h"
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,15 @@ struct LinkState {
 // search in which every request ended so has learnt nothing about the
 // addresses (scan/EchoTally.h).
 inline constexpr int kEchoNotSent = -2;
+
+// Thrown by a probe whose sender is gone (the probe helper died, stopped or
+// no longer answers): no later answer could be trusted, and silence from it
+// would make addresses look free. No search step may turn it into a record's
+// outcome; it ends the search as a failure with its message.
+class ProbesLost : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 class Probes {
 public:

@@ -8,8 +8,9 @@
 // gives CAP_NET_RAW) sends their echo and ARP requests. Qt loads plugins from
 // folders the user can name (QT_PLUGIN_PATH, ...), so whatever privilege the
 // process was started with goes before the QApplication exists; started by
-// root through sudo, the window first starts its helpers and then becomes
-// the user who called sudo.
+// root through sudo, the window and the command line first start their
+// helpers and then become the user who called sudo, before they read a
+// variable, a file or a path.
 #pragma once
 
 #include <string>

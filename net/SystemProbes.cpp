@@ -1,7 +1,7 @@
 #include "net/SystemProbes.h"
 
 #include "net/EchoSocket.h"
-#include "net/Ipv4Text.h"
+#include "net/Ipv4Address.h"
 #include "net/LocalHost.h"
 #include "net/NeighbourTable.h"
 
@@ -48,9 +48,8 @@ std::vector<bool> SystemProbes::AnsweredArpLately(const std::vector<std::string>
     std::vector<std::uint32_t> numbers;
     numbers.reserve(addresses.size());
     for (const std::string& address : addresses) {
-        std::uint32_t number = 0;
-        if (const auto bytes = ParseIpv4Text(address)) std::memcpy(&number, bytes->data(), sizeof number);
-        numbers.push_back(number);
+        const auto parsed = Ipv4Address::Parse(address);
+        numbers.push_back(parsed ? parsed->ToNetworkOrder() : 0);
     }
     return ReachableNeighbours(numbers);
 }

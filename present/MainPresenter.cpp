@@ -2,6 +2,7 @@
 
 #include "layout/ControlIds.h"
 #include "platform/OutputFile.h"
+#include "present/EchoPrivilege.h"
 #include "present/SavedResult.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
@@ -224,7 +225,7 @@ bool MainPresenter::OnClose() {
 bool MainPresenter::EchoRequestsAllowed() {
     if (m_probes.CanSendEchoRequests()) return true;
     // Without echo requests every address would look free: say so instead.
-    SetStatusText("Echo-Anfragen nicht erlaubt: root oder CAP_NET_RAW nötig");
+    SetStatusText(NoEchoPrivilegeStatusText());
     return false;
 }
 
@@ -444,6 +445,10 @@ void MainPresenter::OnTestServers() {
         m_view.RunWhileLive(
             [&] { outcome = RunServerTest(m_state.m_settings, probes, selection, observer, sleep); });
         m_lastServerTest = ReportServerTest{m_state.m_settings.ProfileForSelection(selection), outcome};
+    } catch (const ProbesLost& lost) {
+        // The helper that sent the echo requests is gone: the servers still
+        // to come are not shown as unreachable.
+        SetStatusText(std::string("Servertest abgebrochen: ") + lost.what());
     } catch (...) {
         // The test has no failure path of its own; should the worker fail all
         // the same (memory), the fields keep what they showed.

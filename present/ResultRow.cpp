@@ -59,7 +59,7 @@ namespace {
 // S as digits. Nothing for an empty or unreadable cell, which sorts first.
 std::optional<std::uint64_t> NumericKey(std::size_t column, const std::string& cell) {
     if (column == kColumnIp) {
-        const auto octets = ParseIPv4(cell);
+        const auto octets = Ipv4Address::ParseLax(cell);
         if (!octets) return std::nullopt;
         return CombineOctets((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]);
     }

@@ -1,17 +1,13 @@
 #include "probe/ProbeServer.h"
 
-#include "net/EchoSocket.h"
-#include "net/MacOnLink.h"
 #include "net/ProbeChannel.h"
-#include "net/RawSockets.h"
 
-#include <arpa/inet.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <exception>
-#include <string>
+#include <map>
 
 namespace qamo::probe {
 namespace {
@@ -21,55 +17,32 @@ namespace {
 constexpr std::size_t kOutcomesPerBatch = 256;
 constexpr auto kOutcomeDelay = std::chrono::milliseconds(20);
 
-std::string DottedText(std::uint32_t address) {
-    in_addr value{};
-    value.s_addr = address;
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &value, text, sizeof text) ? text : "";
-}
-
-// "%02X:%02X:%02X:%02X:%02X:%02X" into six bytes; false (bytes untouched)
-// for anything else.
-bool ParseMac(const std::string& text, unsigned char bytes[6]) {
-    unsigned values[6] = {};
-    char end = 0;
-    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1],
-                                         &values[2], &values[3], &values[4], &values[5], &end) != 6)
-        return false;
-    for (int i = 0; i < 6; ++i) bytes[i] = static_cast<unsigned char>(values[i]);
-    return true;
-}
-
-std::uint32_t HelloFlags(EchoSocketMode echo) {
-    std::uint32_t flags = 0;
-    if (DuplicateKeptIcmpSocket()) flags |= kHelloRawIcmp;
-    if (LeaseKeptArpSocket().fd) flags |= kHelloArpSocket;
-    if (echo != EchoSocketMode::None) flags |= kHelloEchoAllowed;
-    return flags;
-}
-
-std::uint32_t EchoModeCode(EchoSocketMode echo) {
-    switch (echo) {
-    case EchoSocketMode::Datagram:
-        return 1;
-    case EchoSocketMode::Raw:
-        return 2;
-    default:
-        return 0;
-    }
+// The addresses as the rate ledger keys them.
+std::vector<std::uint32_t> NetworkOrder(const std::vector<Ipv4Address>& addresses) {
+    std::vector<std::uint32_t> values;
+    values.reserve(addresses.size());
+    for (const Ipv4Address address : addresses) values.push_back(address.ToNetworkOrder());
+    return values;
 }
 
 }  // namespace
 
-ProbeServer::ProbeServer(int channel)
-    : m_channel(channel), m_pinger(channel), m_sweep(MakeEchoSweep(channel)) {}
+ProbeServer::ProbeServer(int channel, ProbeEngine& engine) : m_channel(channel), m_engine(engine) {}
+
+SweepPace AskedSweepPace(const Request& run) {
+    const SweepPace standard;
+    SweepPace pace = standard;
+    pace.gap = std::max(standard.gap, std::chrono::microseconds(run.gapMicros));
+    if (run.arpPerSecond != 0) pace.arpPerSecond = std::clamp(run.arpPerSecond, 1U, kMaxArpPerSecond);
+    return pace;
+}
 
 int ProbeServer::Serve() {
     Reply hello;
     hello.type = ReplyType::Hello;
-    const EchoSocketMode echo = ProbeEchoSocketMode();
-    hello.flags = HelloFlags(echo);
-    hello.echoMode = EchoModeCode(echo);
+    const EngineAbilities abilities = m_engine.Abilities();
+    hello.flags = abilities.flags & kHelloKnownFlags;
+    hello.echoMode = abilities.echo;
     if (!Send(hello)) return 2;
 
     Message message;
@@ -89,12 +62,13 @@ int ProbeServer::Serve() {
 }
 
 bool ProbeServer::Handle(const Request& request) {
-    // A Cancel that arrives after its request ended needs no answer.
-    if (request.type == RequestType::Cancel) return true;
-    // Targets belong to the sweep being prepared; any other request drops
-    // them, so a client cannot pile up targets across requests.
+    // Targets belong to the sweep being prepared; any other message (a
+    // Cancel too) drops them, so a client cannot pile up targets across
+    // requests, nor run a sweep it gave up.
     if (request.type != RequestType::SweepTargets && request.type != RequestType::SweepRun)
         m_sweepTargets.clear();
+    // A Cancel that arrives after its request ended needs no answer.
+    if (request.type == RequestType::Cancel) return true;
     if (const std::optional<RefusalReason> problem = RequestProblem(request)) {
         m_sweepTargets.clear();
         return Refuse(request.id, *problem);
@@ -114,11 +88,21 @@ bool ProbeServer::Handle(const Request& request) {
     return true;
 }
 
+void ProbeServer::WaitUntil(RateClock::time_point at) const {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - RateClock::now()).count();
+        if (left <= 0) return;
+        pollfd entry{m_channel, POLLIN, 0};
+        if (::poll(&entry, 1, static_cast<int>(left)) > 0) return;
+    }
+}
+
 bool ProbeServer::Ping(const Request& request) {
+    WaitUntil(m_limit.BookEcho(RateClock::now()));
     Reply reply;
     reply.type = ReplyType::PingResult;
     reply.id = request.id;
-    reply.echo = m_pinger.Ping(request.address, request.timeoutMs);
+    reply.echo = m_engine.Ping(request.address, request.timeoutMs);
     return Send(reply);
 }
 
@@ -126,8 +110,13 @@ bool ProbeServer::ArpLookup(const Request& request) {
     Reply reply;
     reply.type = ReplyType::MacResult;
     reply.id = request.id;
-    reply.found =
-        RequestMacOnLink(request.address, static_cast<int>(request.timeoutMs), reply.mac, m_channel);
+    const std::uint32_t target[] = {request.address.ToNetworkOrder()};
+    WaitUntil(m_limit.BookArp(target, RateClock::now()));
+    if (const std::optional<MacBytes> mac = m_engine.ArpLookup(request.address, request.timeoutMs)) {
+        reply.found = true;
+        reply.mac = *mac;
+    }
+    m_limit.ArpSentUntil(target, RateClock::now());
     return Send(reply);
 }
 
@@ -143,33 +132,37 @@ bool ProbeServer::AddSweepTargets(const Request& request) {
 }
 
 bool ProbeServer::RunSweep(const Request& request) {
-    std::vector<std::uint32_t> targets;
+    std::vector<Ipv4Address> targets;
     targets.swap(m_sweepTargets);
     if (request.id != m_sweepId || request.count != targets.size())
         return Refuse(request.id, RefusalReason::BadSweep);
 
-    std::vector<std::string> addresses;
-    addresses.reserve(targets.size());
-    for (const std::uint32_t target : targets) addresses.push_back(DottedText(target));
-
-    // The helper's own pace, within which the caller may only slow the echo
-    // requests down; an ARP rate it names is held within the engine's bounds.
-    const SweepPace standard;
-    SweepPace pace = standard;
-    pace.gap = std::max(standard.gap, std::chrono::microseconds(request.gapMicros));
-    if (request.arpPerSecond != 0) pace.arpPerSecond = std::clamp(request.arpPerSecond, 1U, kMaxArpPerSecond);
-    std::unique_ptr<EchoSweep> other;
-    EchoSweep* engine = m_sweep.get();
-    if (pace.gap != standard.gap || pace.arpPerSecond != standard.arpPerSecond) {
-        other = MakeEchoSweep(m_channel, pace);
-        engine = other.get();
+    // Each address is swept once, however often it was named; its outcome
+    // goes to every place it was named at.
+    std::vector<Ipv4Address> unique;
+    std::vector<std::vector<std::uint32_t>> namedAt;
+    {
+        std::map<Ipv4Address, std::size_t> seen;
+        for (std::uint32_t i = 0; i < targets.size(); ++i) {
+            const auto [found, fresh] = seen.try_emplace(targets[i], unique.size());
+            if (fresh) {
+                unique.push_back(targets[i]);
+                namedAt.emplace_back();
+            }
+            namedAt[found->second].push_back(i);
+        }
     }
+    const std::vector<std::uint32_t> booked = NetworkOrder(unique);
+    WaitUntil(m_limit.BookArp(booked, RateClock::now()));
 
     Reply batch;
     batch.type = ReplyType::SweepOutcomes;
     batch.id = request.id;
     std::uint32_t sent = 0;
     bool sendFailed = false;
+    // An engine that reports an address twice, or one it was not given,
+    // breaks the protocol's count: such outcomes are dropped.
+    std::vector<bool> reported(unique.size(), false);
     auto firstWaiting = std::chrono::steady_clock::now();
     const auto flush = [&] {
         if (batch.outcomes.empty() || sendFailed) return;
@@ -177,28 +170,28 @@ bool ProbeServer::RunSweep(const Request& request) {
         sendFailed = !Send(batch);
         batch.outcomes.clear();
     };
-    const auto onResult = [&](std::size_t index, const SweepEcho& echo) {
-        SweepOutcome outcome;
-        outcome.index = static_cast<std::uint32_t>(index);
-        // An engine's error counts as "any other outcome", never as free.
-        outcome.echo = static_cast<std::int8_t>(echo.error ? -1 : std::clamp(echo.echo, -1, 1));
-        if (echo.arpAnswered) outcome.flags |= kOutcomeArpAnswered;
-        if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
-        if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
-        if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
-        const auto now = std::chrono::steady_clock::now();
-        if (batch.outcomes.empty()) firstWaiting = now;
-        batch.outcomes.push_back(outcome);
-        if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
+    const auto onOutcome = [&](const SweepOutcome& outcome) {
+        if (outcome.index >= namedAt.size() || reported[outcome.index]) return;
+        reported[outcome.index] = true;
+        for (const std::uint32_t at : namedAt[outcome.index]) {
+            const auto now = std::chrono::steady_clock::now();
+            if (batch.outcomes.empty()) firstWaiting = now;
+            SweepOutcome named = outcome;
+            named.index = at;
+            batch.outcomes.push_back(named);
+            if (batch.outcomes.size() >= kOutcomesPerBatch || now - firstWaiting >= kOutcomeDelay) flush();
+        }
     };
 
     bool completed = false;
     try {
-        completed = engine->Sweep(addresses, request.timeoutMs, onResult, {});
+        completed = m_engine.Sweep(unique, request.timeoutMs, AskedSweepPace(request), onOutcome);
     } catch (const std::exception&) {
+        m_limit.ArpSentUntil(booked, RateClock::now());
         flush();
         return !sendFailed && Refuse(request.id, RefusalReason::NotPossible);
     }
+    m_limit.ArpSentUntil(booked, RateClock::now());
     flush();
     if (sendFailed) return false;
     Reply done;

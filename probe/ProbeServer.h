@@ -1,26 +1,25 @@
 // The request loop of qamo-ip-probe: reads one request at a time from the
-// channel to qamo-ip, checks it, carries it out with the probes of net/
-// (which use the sockets the helper kept before it gave up its privilege)
-// and answers. Ends when the peer closes its end or sends anything the
-// protocol's strict reader refuses.
+// channel to qamo-ip, checks it, carries it out with its engine and answers.
+// Ends when the peer closes its end or sends anything the protocol's strict
+// reader refuses. The session rules (net/ProbeProtocol.h) live here; what
+// touches the network is the engine's (probe/ProbeEngine.h).
 #pragma once
 
-#include "net/EchoPinger.h"
-#include "net/EchoSweep.h"
 #include "net/ProbeProtocol.h"
+#include "probe/ProbeEngine.h"
+#include "probe/ProbeRateLimit.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 namespace qamo::probe {
 
 class ProbeServer {
 public:
-    // channel (borrowed): the SOCK_SEQPACKET socket to qamo-ip. It doubles as
-    // the probes' cancel descriptor: a Cancel message or the peer's close
+    // channel (borrowed): the SOCK_SEQPACKET socket to qamo-ip, which the
+    // engine (borrowed) watches as its cancel: a message or the peer's close
     // makes it readable and ends the probe under way at once.
-    explicit ProbeServer(int channel);
+    ProbeServer(int channel, ProbeEngine& engine);
 
     // Sends the Hello, then serves requests. Returns the exit status: 0 when
     // the peer closed its end, 2 on a malformed message or a failed send.
@@ -34,14 +33,23 @@ private:
     bool RunSweep(const Request& request);
     bool Send(const Reply& reply);
     bool Refuse(std::uint32_t id, RefusalReason reason);
+    // Waits until at, or until the channel has something to read (a cancel,
+    // the peer's close), which the probe that follows then sees at once.
+    void WaitUntil(RateClock::time_point at) const;
 
     int m_channel;
-    EchoPinger m_pinger;
-    // Lives as long as the helper, so that the neighbour entries of one
-    // sweep count against the next.
-    std::unique_ptr<EchoSweep> m_sweep;
+    ProbeEngine& m_engine;
     std::uint32_t m_sweepId = 0;
-    std::vector<std::uint32_t> m_sweepTargets;
+    std::vector<Ipv4Address> m_sweepTargets;
+    // The limits a client is held to (probe/ProbeRateLimit.h), for the
+    // helper's whole life: a new request does not start afresh.
+    ProbeRateLimit m_limit;
 };
+
+// The pace of a sweep a client asked for: the helper's own, which the caller
+// may only slow down (a wider gap between echo requests, at most
+// kMaxSweepGapMicros by RequestProblem), and an ARP rate held within the
+// engine's bounds (1..kMaxArpPerSecond; 0 keeps the helper's default).
+SweepPace AskedSweepPace(const Request& run);
 
 }  // namespace qamo::probe

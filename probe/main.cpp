@@ -3,14 +3,19 @@
 // Installed with cap_net_raw+ep, it narrows its capabilities to CAP_NET_RAW,
 // opens the raw ICMP socket and the ARP packet socket, then drops CAP_NET_RAW
 // too (the sockets stay, as with iputils ping) and only then reads requests.
-// Started by root (qamo-ip under sudo), it opens the sockets and becomes the
-// overflow user (65534) at once, which clears every capability.
+// Started by root (qamo-ip under sudo), it opens the sockets and becomes a
+// user of its own at once (probe/IsolatedUser.h), which clears every
+// capability; no other process can then signal it. qamo-ip, which cannot
+// either once it has become the calling user, closes the channel and may
+// still resume a stopped helper (SIGCONT within the session): it then ends.
 //
 // It reads no environment variable (the environment is cleared first) and no
 // file a user controls, and ends when qamo-ip closes its end.
 #include "net/ProcessPrivileges.h"
 #include "net/RawSockets.h"
+#include "probe/IsolatedUser.h"
 #include "probe/ProbeServer.h"
+#include "probe/SystemProbeEngine.h"
 
 #include <grp.h>
 #include <sys/prctl.h>
@@ -20,13 +25,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
 
 constexpr int kChannelFd = 3;
-constexpr uid_t kOverflowId = 65534;
-
 bool IsSeqpacketChannel(int fd) {
     int type = 0;
     int domain = 0;
@@ -37,17 +41,21 @@ bool IsSeqpacketChannel(int fd) {
     return type == SOCK_SEQPACKET && domain == AF_UNIX;
 }
 
-// Root keeps nothing: the sockets are open, every id becomes the overflow
-// user's, and the kernel clears every capability with the last id of 0.
+// Root keeps nothing: the sockets are open, every id becomes the helper's
+// own, and the kernel clears every capability with the last id of 0.
 bool LeaveRoot(std::string& error) {
-    if (::setgroups(0, nullptr) != 0 || ::setresgid(kOverflowId, kOverflowId, kOverflowId) != 0 ||
-        ::setresuid(kOverflowId, kOverflowId, kOverflowId) != 0) {
+    const std::optional<uid_t> id = qamo::probe::PickIsolatedId(::getpid(), qamo::probe::IdTakenHere);
+    if (!id) {
+        error = "no free user id";
+        return false;
+    }
+    if (::setgroups(0, nullptr) != 0 || ::setresgid(*id, *id, *id) != 0 || ::setresuid(*id, *id, *id) != 0) {
         error = "could not leave root";
         return false;
     }
     uid_t ruid = 0, euid = 0, suid = 0;
-    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != kOverflowId || euid != kOverflowId ||
-        suid != kOverflowId || ::setuid(0) == 0) {
+    if (::getresuid(&ruid, &euid, &suid) != 0 || ruid != *id || euid != *id || suid != *id ||
+        ::setuid(0) == 0) {
         error = "still root";
         return false;
     }
@@ -67,6 +75,11 @@ int main() {
     // helper stops (by closing its end). A gone peer is a failed send.
     std::signal(SIGINT, SIG_IGN);
     std::signal(SIGQUIT, SIG_IGN);
+    // Nor may the terminal's job control stop it (Ctrl-Z): under sudo qamo-ip
+    // could not end a stopped helper with SIGKILL.
+    std::signal(SIGTSTP, SIG_IGN);
+    std::signal(SIGTTIN, SIG_IGN);
+    std::signal(SIGTTOU, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 
     if (!IsSeqpacketChannel(kChannelFd)) return Refuse("wird von qamo-ip gestartet, nicht von Hand");
@@ -82,6 +95,7 @@ int main() {
     if (root && !LeaveRoot(error)) return Refuse("Berechtigungen", error);
     if (!qamo::DropAllCapabilities(error)) return Refuse("Berechtigungen", error);
 
-    qamo::probe::ProbeServer server(kChannelFd);
+    qamo::probe::SystemProbeEngine engine(kChannelFd);
+    qamo::probe::ProbeServer server(kChannelFd, engine);
     return server.Serve();
 }

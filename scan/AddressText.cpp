@@ -27,14 +27,6 @@ std::size_t SplitString(std::string_view text, std::string_view separator,
 
 int LeadingNumber(std::string_view text) { return ReadLeadingDecimal(std::string(text)); }
 
-std::optional<Octets> ParseIPv4(std::string_view text) {
-    std::vector<std::string> segments;
-    if (SplitString(text, ".", segments) < 4) return std::nullopt;
-    Octets octets{};
-    for (std::size_t i = 0; i < 4; ++i) octets[i] = LeadingNumber(segments[i]);
-    return octets;
-}
-
 bool OctetsInRange(const Octets& octets) {
     for (int octet : octets)
         if (octet < 0 || octet > 255) return false;
@@ -50,7 +42,7 @@ std::string FormatIPv4(int o1, int o2, int o3, int o4) {
 bool DeriveScanRange(std::string_view address, std::string& first, std::string& last) {
     first = "000.000.000.000";
     last = "000.000.000.000";
-    const auto octets = ParseIPv4(address);
+    const auto octets = Ipv4Address::ParseLax(address);
     if (!octets) return false;
     first = FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], 1);
     last = FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], 254);

@@ -2,6 +2,8 @@
 // local address table and the main window.
 #pragma once
 
+#include "net/Ipv4Address.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -9,8 +11,6 @@
 #include <vector>
 
 namespace qamo {
-
-using Octets = std::array<int, 4>;
 
 // Splits text at separator (non-empty). An empty segment before a separator is
 // kept, an empty segment after the last one is dropped. Returns the count.
@@ -21,10 +21,6 @@ std::size_t SplitString(std::string_view text, std::string_view separator,
 // blanks skipped, optional sign, digits up to the first non-digit, 0 without
 // digits. Saturates instead of overflowing.
 int LeadingNumber(std::string_view text);
-
-// Four octets from a dotted text; nullopt with fewer than four segments.
-// Octets are not range-checked: "300.1.1.1" gives 300.
-std::optional<Octets> ParseIPv4(std::string_view text);
 
 // True when all four octets lie in 0..255.
 bool OctetsInRange(const Octets& octets);

@@ -77,7 +77,7 @@ FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, cons
     run.observer.SetStatusText("");
     SetFreeSearchWorkModeText(state, countText);
 
-    const auto base = ParseIPv4(baseText);
+    const auto base = Ipv4Address::ParseLax(baseText);
     if (!base) return outcome;
     outcome.baseParsed = true;
 

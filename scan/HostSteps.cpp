@@ -28,6 +28,8 @@ void HostSteps::ProbeAnsweringHost(HostRecord& record, ScanObserver& observer) c
             record.state |= HOST_MAC_KNOWN;
             if (IsDeviceMac(record.mac, m_deviceMacPrefix)) record.state |= HOST_QAMO_DEVICE;
         }
+    } catch (const ProbesLost&) {
+        throw;
     } catch (const std::exception&) {
         record.mac.clear();
         record.state = HOST_REACHABLE;

@@ -55,7 +55,19 @@ void ForEachCharacter(std::string_view text, Emit emit) {
 
 bool IsControl(std::uint32_t code) { return code < 0x20 || (code >= 0x7F && code <= 0x9F); }
 
+std::string UnicodeEscape(std::uint32_t code) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(code));
+    return escape;
+}
+
 }  // namespace
+
+bool IsHiddenFormatCharacter(char32_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+           (code >= 0x2066 && code <= 0x2069) || code == 0x00AD || code == 0x180E ||
+           (code >= 0x200B && code <= 0x200D) || (code >= 0x2060 && code <= 0x2064) || code == 0xFEFF;
+}
 
 std::string ValidUtf8(std::string_view text) {
     std::string valid;
@@ -68,6 +80,10 @@ std::string TerminalText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     ForEachCharacter(text, [&](std::uint32_t code, std::string_view bytes) {
+        if (IsHiddenFormatCharacter(code)) {
+            shown += UnicodeEscape(code);
+            return;
+        }
         if (!IsControl(code)) {
             shown += bytes;
             return;
@@ -94,7 +110,9 @@ std::string DisplayText(std::string_view text) {
     std::string shown;
     shown.reserve(text.size());
     ForEachCharacter(text, [&](std::uint32_t code, std::string_view bytes) {
-        if (!IsControl(code)) {
+        if (IsHiddenFormatCharacter(code)) {
+            shown += UnicodeEscape(code);
+        } else if (!IsControl(code)) {
             shown += bytes;
         } else if (code < 0x20) {
             // U+2400 + code: E2 90 80+code.
@@ -105,6 +123,19 @@ std::string DisplayText(std::string_view text) {
         } else {
             shown += kReplacement;
         }
+    });
+    return shown;
+}
+
+std::string JsonVisibleText(std::string_view json) {
+    std::string shown;
+    shown.reserve(json.size());
+    ForEachCharacter(json, [&](std::uint32_t code, std::string_view bytes) {
+        // C0 controls never stand raw in written JSON; the rest may.
+        if (code >= 0x7F && (IsControl(code) || IsHiddenFormatCharacter(code)))
+            shown += UnicodeEscape(code);
+        else
+            shown += bytes;
     });
     return shown;
 }

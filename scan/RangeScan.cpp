@@ -29,6 +29,8 @@ void ProbeRangeRecord(HostRecord& record, const HostSteps& steps, const SearchRu
     run.observer.SetStatusText(TestingStatusText(record.ip));
     try {
         if (run.probes.Ping(record.ip, kSearchEchoTimeoutMs) != 1) return;
+    } catch (const ProbesLost&) {
+        throw;  // the search ends: silence of a lost helper is no answer
     } catch (...) {
         // Whatever the echo step throws ends only this record, as in the
         // parallel scan, where the sweep hands every error over alike.
@@ -45,8 +47,8 @@ RangeTableResult BuildRangeTable(ToolState& state, std::string_view startText, s
     RangeTableResult result;
     state.m_hosts.clear();
 
-    const auto first = ParseIPv4(startText);
-    const auto last = ParseIPv4(endText);
+    const auto first = Ipv4Address::ParseLax(startText);
+    const auto last = Ipv4Address::ParseLax(endText);
     if (!first || !last) return result;
 
     const std::uint32_t start = CombineOctets((*first)[0], (*first)[1], (*first)[2], (*first)[3]);

@@ -235,13 +235,42 @@ std::string ReportJson(const RunReport& report, const MacVendors& vendors) {
                 {{"ip", address.ip}, {"mac", address.mac}, {"vendor", vendors.Lookup(address.mac)}});
         document["addresses"] = std::move(addresses);
     }
-    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return JsonVisibleText(document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace)) + "\n";
 }
 
 namespace {
 
 // Thrown from the parser's callback to end a read that was stopped.
 struct ReadStopped {};
+// Thrown from the parser's callback to end the read of a document beyond a
+// bound; what says which, for the user.
+struct ReadRefused {
+    std::string what;
+};
+
+// True when arrays and objects in text nest deeper than limit (strings and
+// their escapes skipped). Checked before parsing: the parser's own stacks
+// grow with every level, kept or not.
+bool NestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -249,8 +278,15 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error, 
     // Each host becomes a record as soon as the parser has read it and is not
     // kept as JSON, and members that are not read are skipped: the memory
     // stays near the size of the file instead of many times it.
+    if (NestsDeeperThan(text, kMaxScanJsonDepth)) {
+        error = "ist zu tief verschachtelt (mehr als " + std::to_string(kMaxScanJsonDepth) + " Ebenen)";
+        return std::nullopt;
+    }
     HostTable hosts;
     bool badHost = false;
+    std::size_t hostMembers = 0;
+    constexpr std::size_t kMaxDocumentMembers = 64;
+    std::size_t documentMembers = 0;
     int hostsMembers = 0;
     std::size_t parameterValues = 0;
     std::string member;  // the document's member being read
@@ -258,13 +294,22 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error, 
     const Json::parser_callback_t keep = [&](int depth, Event event, Json& parsed) {
         if (stop.stop_requested()) throw ReadStopped{};
         if (depth == 1 && event == Event::key) {
+            // The document's own members are few; each one read is kept.
+            if (++documentMembers > kMaxDocumentMembers)
+                throw ReadRefused{"hat mehr als " + std::to_string(kMaxDocumentMembers) + " Einträge"};
             member = parsed.get<std::string>();
             if (member == "hosts") ++hostsMembers;
             return true;
         }
         const bool structure = event == Event::object_start || event == Event::array_start;
         if (depth == 1 && structure) return member == "parameters" || member == "hosts";
+        if (member == "hosts" && depth == 3 && event == Event::key && ++hostMembers > kMaxScanJsonHostMembers)
+            throw ReadRefused{"hat einen Host mit mehr als " + std::to_string(kMaxScanJsonHostMembers) +
+                              " Einträgen"};
         if (member == "hosts" && depth == 2) {
+            if (event == Event::object_start) hostMembers = 0;
+            if (event == Event::object_end && hosts.size() >= kMaxScanJsonHosts)
+                throw ReadRefused{"hat mehr als " + std::to_string(kMaxScanJsonHosts) + " Hosts"};
             if (event == Event::object_end) {
                 auto record = HostFromJson(parsed);
                 if (record)
@@ -287,6 +332,9 @@ std::optional<ScanFile> ReadScanJson(std::string_view text, std::string& error, 
         document = Json::parse(text.begin(), text.end(), keep, false);
     } catch (const ReadStopped&) {
         error = "wurde nicht fertig gelesen (abgebrochen)";
+        return std::nullopt;
+    } catch (const ReadRefused& refused) {
+        error = refused.what;
         return std::nullopt;
     }
     if (document.is_discarded()) {

@@ -27,6 +27,13 @@ std::string ReportCsv(const RunReport& report, const MacVendors& vendors);
 // bad bytes instead of breaking the document.
 std::string ReportJson(const RunReport& report, const MacVendors& vendors);
 
+// Bounds of a document ReadScanJson reads, beside the size of the file its
+// caller allows: a scan of a /16 with every name needs far less. A document
+// beyond one is refused before it costs memory or time.
+inline constexpr int kMaxScanJsonDepth = 8;                 // nesting of arrays and objects
+inline constexpr std::size_t kMaxScanJsonHosts = 65536;     // a /16
+inline constexpr std::size_t kMaxScanJsonHostMembers = 32;  // members of one host
+
 // Reads a JSON document written by ReportJson for a scan. Nothing when it is
 // no JSON, not from this tool, of another command, or of an unknown format
 // version; error then says which, in German, for the user. A stop request

@@ -13,7 +13,7 @@ namespace qamo {
 namespace {
 
 std::optional<std::uint32_t> AddressValue(const std::string& text) {
-    const auto octets = ParseIPv4(text);
+    const auto octets = Ipv4Address::ParseLax(text);
     if (!octets || !OctetsInRange(*octets) ||
         FormatIPv4((*octets)[0], (*octets)[1], (*octets)[2], (*octets)[3]) != text)
         return std::nullopt;

@@ -7,6 +7,9 @@
 # switches their compile commands on when they are not yet.
 #
 #   tools/clang-tidy.sh [linux|windows]   (both without an argument)
+#   tools/clang-tidy.sh gate              the command layer and the probe
+#                                         helper only; fails on any finding
+#                                         (tools/test.sh runs this)
 #
 # Qt's generated sources and the wall cases (tests/walls/, which fail to
 # compile on purpose) are left out. Prints the findings.
@@ -26,6 +29,17 @@ commands_of() {
     [[ -f $tree/compile_commands.json ]] || cmake -S . -B "$tree" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 }
 
+if [[ $which == gate ]]; then
+    commands_of build
+    findings=$(run-clang-tidy -quiet -p build "^(?!.*$skip).*/(present|probe)/" 2>&1 |
+               grep -E '(warning|error): ' || true)
+    if [[ -n $findings ]]; then
+        echo "$findings"
+        exit 1
+    fi
+    echo "clang-tidy: no findings in present/ and probe/"
+    exit 0
+fi
 if [[ $which == both || $which == linux ]]; then
     commands_of build
     run-clang-tidy -quiet -p build "^(?!.*$skip).*/$folders/"

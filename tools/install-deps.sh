@@ -22,6 +22,8 @@ if [[ ${1:-all} != window ]]; then
     libgtest-dev libgmock-dev googletest
     qt6-base-private-dev
     iproute2 procps
+    # The lab checks of the command line under sudo (tests/lab/helper-check.sh).
+    sudo
     xvfb xauth imagemagick
     dpkg-dev file
     # The libFuzzer targets (tests/fuzz): clang and its fuzzer runtime.

@@ -4,7 +4,8 @@
 # the lab tests run beside the next builds.
 # Then a second tree built with AddressSanitizer and UndefinedBehaviorSanitizer
 # runs the logic, command-line and window tests again; any report fails it.
-# Then the libFuzzer targets for a few seconds each (where clang is installed).
+# Then clang-tidy over present/ and probe/, and the libFuzzer targets for a
+# few seconds each (where clang is installed).
 # Last the Windows build (MinGW-w64) and its tests under Wine: the logic and
 # command-line tests, and qamo-ip.exe against the Linux qamo-ip in the demo
 # LAN (root only).
@@ -53,6 +54,12 @@ if [[ ${QAMO_SKIP_SANITIZERS:-0} != 1 ]]; then
     export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
     cd build-sanitize && ctest --output-on-failure --timeout 600 -LE 'lab|package|walls'
   ) || { finish_lab_tests || true; exit 1; }
+fi
+
+# clang-tidy over the command layer and the probe helper (.clang-tidy), where
+# it is installed; any finding fails the run.
+if command -v run-clang-tidy >/dev/null && [[ ${QAMO_SKIP_TIDY:-0} != 1 ]]; then
+  nice -n 10 tools/clang-tidy.sh gate || { finish_lab_tests || true; exit 1; }
 fi
 
 # libFuzzer targets (tests/fuzz), a few seconds each, in a clang tree of

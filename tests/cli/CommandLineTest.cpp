@@ -9,30 +9,6 @@
 #include <string_view>
 
 namespace qamo {
-namespace {
-
-TEST(StrictAddressTest, AcceptsOnlyFourPlainOctets) {
-    struct Case {
-        const char* text;
-        bool valid;
-    };
-    const Case cases[] = {
-        {"192.168.1.5", true}, {"0.0.0.0", true},   {"255.255.255.255", true}, {"10.0.0.1", true},
-        {"256.1.1.1", false},  {"1.2.3", false},    {"1.2.3.4.5", false},      {"1.2.3.", false},
-        {".1.2.3", false},     {"1..2.3", false},   {"1.2.3.4 ", false},       {" 1.2.3.4", false},
-        {"+1.2.3.4", false},   {"-1.2.3.4", false}, {"1.2.3.4a", false},       {"01.2.3.4", false},
-        {"1.2.3.0004", false}, {"", false},         {"1.2.3.999", false},      {"a.b.c.d", false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseStrictIPv4(c.text).has_value(), c.valid) << c.text;
-    EXPECT_EQ(ParseStrictIPv4("10.20.30.40"), (Octets{10, 20, 30, 40}));
-    // A NUL inside the text does not end it early.
-    EXPECT_FALSE(
-        ParseStrictIPv4(std::string_view("1.2.3.4\0"
-                                         "9",
-                                         9)));
-}
-
-}  // namespace
 
 // How a ParsedCommand shows in a failed expectation.
 void PrintTo(const ParsedCommand& c, std::ostream* os) {
@@ -250,8 +226,14 @@ TEST(CommandLineTest, OnlyProbingCommandsNeedTheHelper) {
         {{"scan", "1.2.3"}, false},  // a usage error
         {{}, false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(CommandSendsProbes(c.args), c.probes) << (c.args.empty() ? "(none)" : c.args[0]);
+        // --version names the helper's echo path: under sudo its helpers
+        // must start while root is still there.
+        const bool version = !c.args.empty() && c.args[0] == "--version";
+        EXPECT_EQ(CommandNeedsProbeHelper(c.args), c.probes || version)
+            << (c.args.empty() ? "(none)" : c.args[0]);
+    }
 }
 
 // Every bad input: exit status 2, a message naming the problem, nothing on
@@ -396,6 +378,25 @@ TEST_F(CliTest, HelpAndVersionSucceedWithoutProbing) {
         EXPECT_EQ(err.str(), "");
     }
     EXPECT_TRUE(probes.Calls().empty());
+}
+
+TEST_F(CliTest, VersionNamesThePathEchoRequestsTake) {
+    const std::pair<EchoPath, const char*> cases[] = {
+        {EchoPath::HelperRaw, "Echo-Anfragen: Hilfsprozess qamo-ip-probe, Raw-Socket"},
+        {EchoPath::HelperDatagram, "Echo-Anfragen: Hilfsprozess qamo-ip-probe, ICMP-Datagramm-Socket"},
+        {EchoPath::OwnDatagram, "Echo-Anfragen: ICMP-Datagramm-Socket"},
+        {EchoPath::None, "Echo-Anfragen: keine erlaubt"},
+    };
+    for (const auto& [path, expected] : cases) {
+        environment.echoPath = [path = path] { return path; };
+        EXPECT_EQ(Run({"--version"}), 0);
+        EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
+    }
+    // Without a helper the process's own socket decides.
+    environment.echoPath = nullptr;
+    echoMode = EchoSocketMode::None;
+    EXPECT_EQ(Run({"-V"}), 0);
+    EXPECT_NE(out.str().find("Echo-Anfragen: keine erlaubt"), std::string::npos) << out.str();
 }
 
 }  // namespace

@@ -5,13 +5,14 @@
 #include "CliFixture.h"
 #include "cli/ConsoleObserver.h"
 #include "cli/TerminalTable.h"
+#include "scan/OutsideText.h"
 
 #include <gtest/gtest.h>
 
 namespace qamo {
 namespace {
 
-TEST(TerminalSafeText, ShowsHostileBytesAsVisibleEscapes) {
+TEST(TerminalText, ShowsHostileBytesAsVisibleEscapes) {
     const std::pair<std::string, std::string> cases[] = {
         {"buero-pc", "buero-pc"},
         {"Büro-PC", "Büro-PC"},
@@ -30,7 +31,7 @@ TEST(TerminalSafeText, ShowsHostileBytesAsVisibleEscapes) {
         {"a\xff", "a\xef\xbf\xbd"},                        // no UTF-8: U+FFFD
         {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // overlong "/"
     };
-    for (const auto& [text, safe] : cases) EXPECT_EQ(TerminalSafeText(text), safe) << safe;
+    for (const auto& [text, safe] : cases) EXPECT_EQ(TerminalText(text), safe) << safe;
 }
 
 TEST(DisplayWidth, CountsWhatATerminalShows) {

@@ -6,18 +6,26 @@
 #include "net/ProbeChannel.h"
 #include "net/ProbeHelperLink.h"
 #include "net/UniqueFd.h"
+#include "probe/IsolatedUser.h"
+#include "probe/ProbeRateLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace qamo::probe {
 namespace {
@@ -89,7 +97,7 @@ Request Ping(const char* address, std::uint32_t timeoutMs, std::uint32_t id) {
     Request request;
     request.type = RequestType::Ping;
     request.id = id;
-    request.address = inet_addr(address);
+    request.address = *Ipv4Address::Parse(address);
     request.timeoutMs = timeoutMs;
     return request;
 }
@@ -103,10 +111,18 @@ TEST(ProbeHelper, SaysHelloKeepingNoPrivilege) {
     for (const char* set : {"CapInh", "CapPrm", "CapEff", "CapAmb"})
         EXPECT_EQ(status.at(set), "0000000000000000") << set;
     if (::geteuid() == 0) {
-        // Started by root it became the overflow user, with its sockets.
-        EXPECT_EQ(status.at("Uid"), "65534\t65534\t65534\t65534");
-        EXPECT_EQ(status.at("Gid"), "65534\t65534\t65534\t65534");
+        // Started by root it became a user of its own, with its sockets:
+        // no account's, not the overflow user's, one id for every field.
+        const std::string uid = status.at("Uid").substr(0, status.at("Uid").find('\t'));
+        EXPECT_EQ(status.at("Uid"), uid + "\t" + uid + "\t" + uid + "\t" + uid);
+        EXPECT_EQ(status.at("Gid"), status.at("Uid"));
+        EXPECT_GE(std::stoul(uid), qamo::probe::kIsolatedIdFirst);
+        EXPECT_EQ(::getpwuid(static_cast<uid_t>(std::stoul(uid))), nullptr);
         EXPECT_EQ(status.at("Groups"), "");
+        // A second helper gets another id: neither may signal the other.
+        RawHelper other;
+        ASSERT_TRUE(other.Read());
+        EXPECT_NE(ProcessStatus(other.Pid()).at("Uid"), status.at("Uid"));
         EXPECT_EQ(hello->flags & (kHelloRawIcmp | kHelloArpSocket), kHelloRawIcmp | kHelloArpSocket);
     }
     helper.Close();
@@ -134,7 +150,7 @@ TEST(ProbeHelper, RefusesForbiddenRequestsAndEndsOnMalformedOnes) {
     Request targets;
     targets.type = RequestType::SweepTargets;
     targets.id = 3;
-    targets.targets = {inet_addr("127.0.0.1"), inet_addr("127.0.0.2")};
+    targets.targets = {*Ipv4Address::Parse("127.0.0.1"), *Ipv4Address::Parse("127.0.0.2")};
     Request run;
     run.type = RequestType::SweepRun;
     run.id = 3;
@@ -194,6 +210,107 @@ TEST(ProbeHelper, ProbesForwardEchoAndSweepToLoopback) {
         {"127.0.0.4"}, 500, [&](std::size_t index, const SweepEcho& echo) { outcomes[index] = echo.echo; },
         {}));
     EXPECT_EQ(outcomes, (std::map<std::size_t, int>{{0, 1}}));
+}
+
+// The helpers this test process started (their parent is this process).
+std::vector<pid_t> OwnHelpers() {
+    std::vector<pid_t> helpers;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const std::size_t close = line.rfind(')');
+        if (close == std::string::npos || line.find("(qamo-ip-probe)") == std::string::npos) continue;
+        std::istringstream rest(line.substr(close + 2));
+        char state = 0;
+        pid_t parent = 0;
+        rest >> state >> parent;
+        if (parent == ::getpid()) helpers.push_back(static_cast<pid_t>(std::stoi(name)));
+    }
+    return helpers;
+}
+
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const std::size_t close = line.rfind(')');
+    return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+TEST(ProbeHelper, PacesSingleEchoRequestsAtPingsUserRate) {
+    RawHelper helper;
+    const std::optional<Reply> hello = helper.Read();
+    ASSERT_TRUE(hello);
+    if ((hello->flags & kHelloEchoAllowed) == 0) GTEST_SKIP() << "the helper may send no echo request here";
+    // A client that asks again the moment it has its answer: loopback
+    // answers within microseconds, yet the requests leave at ping's rate.
+    constexpr int kRequests = 200;
+    const auto start = std::chrono::steady_clock::now();
+    for (std::uint32_t id = 1; id <= kRequests; ++id) {
+        ASSERT_TRUE(helper.Write(WriteRequest(Ping("127.0.0.1", 1000, id))));
+        const std::optional<Reply> reply = helper.Read();
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->type, ReplyType::PingResult);
+        EXPECT_EQ(reply->echo, 1);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, (kRequests - 1) * kSingleEchoGap);
+}
+
+TEST(ProbeHelper, ASweepNamingAnAddressOftenSendsToItOnceAndAnswersEveryPlace) {
+    std::string error;
+    std::vector<std::unique_ptr<ProbeHelperLink>> started;
+    started.push_back(ProbeHelperLink::Start(QAMO_TEST_PROBE_HELPER, error));
+    ASSERT_TRUE(started.back()) << error;
+    if (!started.back()->CanSendEcho()) GTEST_SKIP() << "the helper may send no echo request here (not root)";
+    HelperProbes probes(ProbeHelperSource(QAMO_TEST_PROBE_HELPER, std::move(started)));
+    const std::vector<std::string> addresses(3000, "127.0.0.5");
+    std::map<std::size_t, int> outcomes;
+    ASSERT_TRUE(probes.EchoSweeper().Sweep(
+        addresses, 500, [&](std::size_t index, const SweepEcho& echo) { outcomes[index] = echo.echo; }, {}));
+    ASSERT_EQ(outcomes.size(), addresses.size());
+    for (const auto& [index, echo] : outcomes) EXPECT_EQ(echo, 1) << index;
+}
+
+// A helper that dies or stops is a failure of every later probe, never a
+// silent address; the wait for a stopped one ends.
+TEST(ProbeHelper, ALostHelperFailsEveryProbeFromThenOn) {
+    for (const int signal : {SIGKILL, SIGSTOP}) {
+        std::string error;
+        std::vector<std::unique_ptr<ProbeHelperLink>> started;
+        started.push_back(ProbeHelperLink::Start(QAMO_TEST_PROBE_HELPER, error));
+        ASSERT_TRUE(started.back()) << error;
+        if (!started.back()->CanSendEcho())
+            GTEST_SKIP() << "the helper may send no echo request here (not root)";
+        const std::vector<pid_t> helpers = OwnHelpers();
+        ASSERT_EQ(helpers.size(), 1u);
+        HelperProbes probes(ProbeHelperSource(QAMO_TEST_PROBE_HELPER, std::move(started)));
+        ASSERT_EQ(probes.Ping("127.0.0.1", 500), 1);
+
+        ASSERT_EQ(::kill(helpers[0], signal), 0);
+        // The signal has taken effect before the next request goes out.
+        for (int i = 0; i < 2000 && ProcessState(helpers[0]) != (signal == SIGSTOP ? 'T' : 'Z'); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const std::string expected = signal == SIGSTOP ? "angehalten" : "beendet";
+        try {
+            probes.Ping("127.0.0.1", 500);
+            ADD_FAILURE() << "no failure after signal " << signal;
+        } catch (const ProbesLost& lost) {
+            EXPECT_NE(std::string(lost.what()).find(expected), std::string::npos) << lost.what();
+        }
+        std::string mac;
+        EXPECT_THROW(probes.LookupMacAddress("192.0.2.1", mac), ProbesLost);
+        EXPECT_THROW(probes.EchoSweeper().Sweep({"127.0.0.1"}, 500, [](std::size_t, const SweepEcho&) {}, {}),
+                     ProbesLost);
+    }
+    // Both are gone: this process may still end them, and did.
+    for (int i = 0; i < 2000 && !OwnHelpers().empty(); ++i) {
+        ::waitpid(-1, nullptr, WNOHANG);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(OwnHelpers().empty());
 }
 
 }  // namespace

@@ -5,15 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-
 #include <string>
 #include <vector>
 
 namespace qamo::probe {
 namespace {
 
-std::uint32_t Address(const char* text) { return inet_addr(text); }
+Ipv4Address Address(const char* text) { return *Ipv4Address::Parse(text); }
 
 std::optional<Request> ReadRequest(const Message& message) {
     return probe::ReadRequest(message.data(), message.size());
@@ -77,25 +75,25 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
     Reply hello;
     hello.type = ReplyType::Hello;
     hello.flags = kHelloRawIcmp | kHelloEchoAllowed;
-    hello.echoMode = 2;
+    hello.echoMode = EchoMode::Raw;
     Reply ping;
     ping.type = ReplyType::PingResult;
     ping.id = 3;
-    ping.echo = -1;
+    ping.echo = EchoCode::NotSent;
     Reply mac;
     mac.type = ReplyType::MacResult;
     mac.id = 4;
     mac.found = true;
-    const unsigned char bytes[6] = {0x02, 0x3A, 0x7D, 0, 0, 0x31};
-    std::copy(bytes, bytes + 6, mac.mac);
+    mac.mac = {0x02, 0x3A, 0x7D, 0, 0, 0x31};
     Reply outcomes;
     outcomes.type = ReplyType::SweepOutcomes;
     outcomes.id = 5;
     outcomes.outcomes.resize(3);
-    outcomes.outcomes[0] = {65535, 1, kOutcomeMacKnown | kOutcomeArpAnswered, {1, 2, 3, 4, 5, 6}};
-    outcomes.outcomes[1] = {0, 0, kOutcomeArpAnswered, {}};
-    outcomes.outcomes[2] = {7, -1, kOutcomeNotSent, {}};
-    outcomes.outcomes.push_back({8, -1, kOutcomeNeighbourTable, {}});
+    outcomes.outcomes[0] = {
+        65535, EchoCode::Answered, kOutcomeMacKnown | kOutcomeArpAnswered, {1, 2, 3, 4, 5, 6}};
+    outcomes.outcomes[1] = {0, EchoCode::NoAnswer, kOutcomeArpAnswered, {}};
+    outcomes.outcomes[2] = {7, EchoCode::Failed, kOutcomeNotSent, {}};
+    outcomes.outcomes.push_back({8, EchoCode::NotSent, kOutcomeNeighbourTable, {}});
     Reply done;
     done.type = ReplyType::SweepDone;
     done.id = 5;
@@ -115,8 +113,7 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
         EXPECT_EQ(read->echoMode, reply.echoMode);
         EXPECT_EQ(read->echo, reply.echo);
         EXPECT_EQ(read->found, reply.found);
-        EXPECT_EQ(std::vector<unsigned char>(read->mac, read->mac + 6),
-                  std::vector<unsigned char>(reply.mac, reply.mac + 6));
+        EXPECT_EQ(read->mac, reply.mac);
         EXPECT_EQ(read->completed, reply.completed);
         EXPECT_EQ(read->count, reply.count);
         EXPECT_EQ(read->reason, reply.reason);
@@ -125,7 +122,7 @@ TEST(ProbeProtocol, RepliesSurviveWriteAndRead) {
             EXPECT_EQ(read->outcomes[i].index, reply.outcomes[i].index);
             EXPECT_EQ(read->outcomes[i].echo, reply.outcomes[i].echo);
             EXPECT_EQ(read->outcomes[i].flags, reply.outcomes[i].flags);
-            EXPECT_EQ(read->outcomes[i].mac[5], reply.outcomes[i].mac[5]);
+            EXPECT_EQ(read->outcomes[i].mac, reply.outcomes[i].mac);
         }
     }
 }

@@ -3,6 +3,7 @@
 // check only that its primitives reach its controls.
 #include "PresenterWindow.h"
 #include "layout/ControlIds.h"
+#include "present/EchoPrivilege.h"
 #include "present/MainPresenter.h"
 #include "scan/ServerAddresses.h"
 #include "support/FakeProbes.h"
@@ -91,6 +92,14 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
              };
          },
          "Fehler bei der Suche: resolver gone", 1},
+        {"helper lost: no free address after it",
+         [](FakeProbes& p) {
+             p.onCall = [](const std::string& call) {
+                 if (call == "Ping 192.168.1.2 500")
+                     throw ProbesLost("Der Hilfsprozess qamo-ip-probe wurde angehalten.");
+             };
+         },
+         "Fehler bei der Suche: Der Hilfsprozess qamo-ip-probe wurde angehalten.", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +138,8 @@ TEST(MainPresenter, WithoutEchoRequestsNothingIsSentAndTheStatusLineSaysWhy) {
         w.probes.ClearCalls();
         command(w.presenter);
         EXPECT_TRUE(w.probes.CallsStartingWith("Ping").empty());
-        EXPECT_EQ(w.Status(), "Echo-Anfragen nicht erlaubt: root oder CAP_NET_RAW nötig");
+        EXPECT_EQ(w.Status(), NoEchoPrivilegeStatusText());
+        EXPECT_NE(w.Status().find("qamo-ip-probe"), std::string::npos);
     }
 }
 
@@ -228,6 +238,20 @@ TEST(MainPresenter, ServerTestShowsEachOutcomeInItsField) {
     EXPECT_EQ(w.view.Text(kIdOstrumEdit), "Ostrum Port 9547 ERROR");
     EXPECT_EQ(w.view.fieldColours[kIdOstrumEdit], p.ColourDevice);
     EXPECT_EQ(w.view.Text(kIdDownloadEdit), "Download Port 9554 IO");
+}
+
+TEST(MainPresenter, ServerTestWithALostHelperSaysSoInsteadOfShowingErrors) {
+    Window w;
+    w.probes.Answering(PUBLIC_VARNO_ADDRESS).openPorts = {"9553"};
+    w.probes.onCall = [](const std::string& call) {
+        if (call.rfind(std::string("Ping ") + PUBLIC_OSTRUM_ADDRESS, 0) == 0)
+            throw ProbesLost("Der Hilfsprozess qamo-ip-probe hat sich unerwartet beendet.");
+    };
+    w.presenter.OnTestServers();
+    EXPECT_EQ(w.view.Text(kIdVarnoEdit), "Varno Port 9553 IO");
+    EXPECT_EQ(w.view.Text(kIdOstrumEdit).find("ERROR"), std::string::npos);
+    EXPECT_EQ(w.Status(),
+              "Servertest abgebrochen: Der Hilfsprozess qamo-ip-probe hat sich unerwartet beendet.");
 }
 
 // The rows follow the three filter boxes; MAC and name only where learnt.

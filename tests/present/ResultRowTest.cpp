@@ -38,6 +38,7 @@ ResultRow Row(const std::string& p, const std::string& ip, const std::string& na
 
 std::vector<std::string> Column(const std::vector<ResultRow>& rows, std::size_t column) {
     std::vector<std::string> cells;
+    cells.reserve(rows.size());
     for (const ResultRow& row : rows) cells.push_back(row.cells[column]);
     return cells;
 }

@@ -36,24 +36,6 @@ TEST(SplitString, KeepsInnerEmptySegmentsAndDropsTrailingOne) {
     }
 }
 
-TEST(ParseIPv4, ReadsLeadingNumbersWithoutRangeLimit) {
-    struct Case {
-        const char* text;
-        std::optional<Octets> octets;
-    } const cases[] = {
-        {"192.168.5.77", Octets{192, 168, 5, 77}},
-        {"300.1.1.1", Octets{300, 1, 1, 1}},
-        {" 10.+2.-3.4x", Octets{10, 2, -3, 4}},
-        {"a.b.c.d", Octets{0, 0, 0, 0}},
-        {"1.2.3.4.5", Octets{1, 2, 3, 4}},
-        {"1..3.4", Octets{1, 0, 3, 4}},
-        {"10.0.1", std::nullopt},
-        {"1.2.3.", std::nullopt},  // trailing empty segment is dropped
-        {"", std::nullopt},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ParseIPv4(c.text), c.octets) << "text '" << c.text << "'";
-}
-
 TEST(FormatIPv4, WritesSignedDecimalWithoutLeadingZeros) {
     EXPECT_EQ(FormatIPv4(192, 168, 1, 5), "192.168.1.5");
     EXPECT_EQ(FormatIPv4(10, 0, 0, 300), "10.0.0.300");

@@ -57,6 +57,18 @@ const std::vector<HostileName>& HostileNames() {
         {"at vendor", "@Track", "@Track", "'@Track", "@Track"},
         {"leading tab", "\t=1", "\\x09=1", "'\\x09=1", "\xE2\x90\x89=1"},
         {"leading CR", "\r=1", "\\x0d=1", "'\\x0d=1", "\xE2\x90\x8D=1"},
+        {"right-to-left override",
+         "invoice\xE2\x80\xAE"
+         "fdp.exe",
+         "invoice\\u202efdp.exe", "invoice\\u202efdp.exe", "invoice\\u202efdp.exe"},
+        {"isolates and marks", "\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C",
+         "\\u2066x\\u2069\\u200f\\u061c", "\\u2066x\\u2069\\u200f\\u061c", "\\u2066x\\u2069\\u200f\\u061c"},
+        {"zero-width", "pay\xE2\x80\x8Bpal\xEF\xBB\xBF\xE2\x81\xA0\xC2\xAD",
+         "pay\\u200bpal\\ufeff\\u2060\\u00ad", "pay\\u200bpal\\ufeff\\u2060\\u00ad",
+         "pay\\u200bpal\\ufeff\\u2060\\u00ad"},
+        {"accents stay", "Cafe\xCC\x81 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+         "Cafe\xCC\x81 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "Cafe\xCC\x81 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D",
+         "Cafe\xCC\x81 \xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"},
         {"NUL", std::string("a\0b", 3), "a\\x00b", "a\\x00b",
          "a\xE2\x90\x80"
          "b"},
@@ -127,7 +139,19 @@ TEST(OutsideTextTest, CsvAndJsonReportsOfHostileNamesAreValidUtf8) {
     EXPECT_EQ(ParseCsv(csv).size(), HostileNames().size() + 1);
     const std::string json = ReportJson(report, none);
     EXPECT_TRUE(IsValidUtf8(json));
-    EXPECT_FALSE(nlohmann::json::parse(json, nullptr, false).is_discarded());
+    const nlohmann::json parsed = nlohmann::json::parse(json, nullptr, false);
+    ASSERT_FALSE(parsed.is_discarded());
+    // The document shows no hidden character, yet a reader gets every name
+    // back as it came (JSON's own \u escapes).
+    for (const char* hidden :
+         {"\xE2\x80\xAE", "\xE2\x81\xA6", "\xE2\x80\x8B", "\xEF\xBB\xBF", "\xC2\x9B", "\x7f"})
+        EXPECT_EQ(json.find(hidden), std::string::npos) << json;
+    EXPECT_NE(json.find("invoice\\u202efdp.exe"), std::string::npos);
+    ASSERT_EQ(parsed["hosts"].size(), HostileNames().size());
+    for (std::size_t i = 0; i < HostileNames().size(); ++i)
+        if (IsValidUtf8(HostileNames()[i].raw)) {
+            EXPECT_EQ(parsed["hosts"][i]["name"], HostileNames()[i].raw) << HostileNames()[i].what;
+        }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qamo {
 namespace {
 
@@ -124,6 +126,34 @@ TEST_F(RangeScanTest, AnUnguardedFailureLeavesNoUnprobedRecordThatWouldLookFree)
     ASSERT_EQ(state.m_hosts.size(), 1u);
     EXPECT_EQ(state.m_hosts[0].ip, "10.0.0.1");
     EXPECT_EQ(state.m_hosts[0].state, HOST_REACHABLE | HOST_MAC_KNOWN | HOST_NAME_KNOWN);
+}
+
+// Unlike any other failure of the echo or MAC step, a lost probe helper ends
+// the scan: its silence must not make the addresses after it free.
+TEST_F(RangeScanTest, ALostHelperEndsTheScanWithoutAFreeRecord) {
+    const std::pair<const char*, const char*> lostAt[] = {
+        {"Ping 10.0.0.3 500", "10.0.0.3"},
+        {"LookupMacAddress 10.0.0.2", "10.0.0.2"},
+    };
+    for (const auto& [call, firstLost] : lostAt) {
+        state = {};
+        state.m_settings.InitServerSettings();
+        probes.Answering("10.0.0.1", "00:00:00:00:00:01", "eins");
+        probes.Answering("10.0.0.2", "00:00:00:00:00:02", "zwei");
+        probes.Answering("10.0.0.4", "00:00:00:00:00:04", "vier");
+        probes.onCall = [call = std::string(call)](const std::string& made) {
+            if (made == call) throw ProbesLost("Der Hilfsprozess qamo-ip-probe wurde angehalten.");
+        };
+        EXPECT_THROW(Scan("10.0.0.1", "10.0.0.5", kBoth), ProbesLost) << call;
+        ASSERT_FALSE(state.m_hosts.empty());
+        EXPECT_EQ(state.m_hosts.back().ip < std::string(firstLost), true) << call;
+        for (const HostRecord& host : state.m_hosts)
+            EXPECT_TRUE(host.Has(HOST_REACHABLE)) << call << ": " << host.ip << " would show as free";
+        EXPECT_EQ(std::count(observer.statusTexts.begin(), observer.statusTexts.end(),
+                             std::string("MAC Error IP: ") + firstLost),
+                  0)
+            << call;
+    }
 }
 
 TEST_F(RangeScanTest, StopIsHonouredBetweenAddresses) {

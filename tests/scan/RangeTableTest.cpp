@@ -69,8 +69,8 @@ TEST(CountUsableAddresses, MatchesAWalkOverTheRange) {
         {"10.0.0.9", "10.0.0.1"},
     };
     for (const auto& [first, last] : ranges) {
-        const auto a = *ParseIPv4(first);
-        const auto b = *ParseIPv4(last);
+        const auto a = *Ipv4Address::ParseLax(first);
+        const auto b = *Ipv4Address::ParseLax(last);
         const std::uint32_t start = CombineOctets(a[0], a[1], a[2], a[3]);
         const std::uint32_t end = CombineOctets(b[0], b[1], b[2], b[3]);
         std::uint64_t walked = 0;

@@ -177,12 +177,57 @@ TEST(ReadScanJson, RefusesWhatIsNoScanOfThisTool) {
         {replaced("\"hosts\": []", "\"hosts\": {}"), "ist unvollständig"},
         {replaced("\"first\": \"10.0.0.1\",", ""), "ist unvollständig"},
         {replaced("\"hosts\": []", "\"hosts\": [{\"ip\": \"10.0.0.1\"}]"), "unvollständigen Host"},
+        // Beyond the reader's bounds: refused before it costs memory.
+        {std::string(100000, '[') + std::string(100000, ']'), "zu tief verschachtelt"},
+        {replaced("\"hosts\": []", "\"x\": " + std::string(9, '[') + std::string(9, ']') + ", \"hosts\": []"),
+         "zu tief verschachtelt"},
+        {replaced("\"hosts\": []", "\"x\": \"[[[[[[[[[[[[\", \"hosts\": []"), ""},  // brackets in a string
+        {replaced(
+             "\"hosts\": []", "\"hosts\": [{" +
+                                  [] {
+                                      std::string members;
+                                      for (int i = 0; i < 40; ++i)
+                                          members += "\"m" + std::to_string(i) + "\": 1,";
+                                      return members;
+                                  }() +
+                                  "\"ip\": \"10.0.0.1\"}]"),
+         "Host mit mehr als 32"},
+        {replaced("\"tool\"",
+                  [] {
+                      std::string members;
+                      for (int i = 0; i < 100; ++i) members += "\"m" + std::to_string(i) + "\": 1, ";
+                      return members + "\"tool\"";
+                  }()),
+         "mehr als 64 Einträge"},
     };
     for (const auto& [text, message] : cases) {
         std::string error;
-        EXPECT_FALSE(ReadScanJson(text, error)) << text;
-        EXPECT_NE(error.find(message), std::string::npos) << text << " -> " << error;
+        const bool read = ReadScanJson(text, error).has_value();
+        EXPECT_EQ(read, message.empty()) << text.substr(0, 200) << " -> " << error;
+        EXPECT_NE(error.find(message), std::string::npos) << text.substr(0, 200) << " -> " << error;
     }
+}
+
+TEST(ReadScanJson, ReadsAsManyHostsAsTheBoundAllowsAndNoMore) {
+    // One host as ReportJson writes it, repeated: the document is built as
+    // text, since writing 65536 hosts would take longer than reading them.
+    const std::string one = ReportJson(ScanReport({{"10.0.0.1", "", "", 0}}), Vendors());
+    const std::size_t open = one.find('{', one.find("\"hosts\""));
+    const std::size_t close = one.find('}', open) + 1;
+    const std::string host = one.substr(open, close - open);
+    const auto withHosts = [&](std::size_t count) {
+        std::string hosts;
+        hosts.reserve(count * (host.size() + 1));
+        for (std::size_t i = 0; i < count; ++i) hosts += (i == 0 ? "" : ",") + host;
+        std::string text = one;
+        return text.replace(open, close - open, hosts);
+    };
+    std::string error;
+    const std::optional<ScanFile> full = ReadScanJson(withHosts(kMaxScanJsonHosts), error);
+    ASSERT_TRUE(full) << error;
+    EXPECT_EQ(full->hosts.size(), kMaxScanJsonHosts);
+    EXPECT_FALSE(ReadScanJson(withHosts(kMaxScanJsonHosts + 1), error));
+    EXPECT_NE(error.find("mehr als 65536 Hosts"), std::string::npos) << error;
 }
 
 }  // namespace
