@@ -8,9 +8,11 @@
 #include "platform/WaitCursor.h"
 #include "widgets/CListCtrlEx.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -67,7 +69,33 @@ void CQAMO_IPDlg::ConnectMessageMap() {
     for (qamo::ReportListView* list : {m_plainList, static_cast<qamo::ReportListView*>(m_colourList)}) {
         list->horizontalHeader()->setSectionsClickable(true);
         connect(list->horizontalHeader(), &QHeaderView::sectionClicked, this, &CQAMO_IPDlg::OnSortColumn);
+        // The rows' menu and Ctrl+C go to the presenter (eventFilter), not to
+        // the list's own copy of one cell.
+        list->installEventFilter(this);
+        list->viewport()->installEventFilter(this);
+        connect(list, &QAbstractItemView::doubleClicked, this, &CQAMO_IPDlg::OnRowDoubleClicked);
     }
+}
+
+bool CQAMO_IPDlg::eventFilter(QObject* watched, QEvent* event) {
+    auto* list = qobject_cast<qamo::ReportListView*>(watched);
+    if (!list && watched->parent()) list = qobject_cast<qamo::ReportListView*>(watched->parent());
+    if (!list) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        OnCopyRows();
+        return true;
+    }
+    if (event->type() == QEvent::ContextMenu) {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        // The menu key opens it at the current row, the mouse where it is.
+        m_menuPlace = menuEvent->globalPos();
+        const QModelIndex current = list->currentIndex();
+        if (menuEvent->reason() == QContextMenuEvent::Keyboard && current.isValid())
+            m_menuPlace = list->viewport()->mapToGlobal(list->visualRect(current).bottomLeft());
+        OnRowMenu();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CQAMO_IPDlg::showEvent(QShowEvent* event) {
@@ -96,6 +124,13 @@ void CQAMO_IPDlg::closeEvent(QCloseEvent* event) {
 }
 
 void CQAMO_IPDlg::done(int result) {
+    // Esc with a drop-down open closes the drop-down only.
+    for (QComboBox* combo : findChildren<QComboBox*>()) {
+        if (combo->view() && combo->view()->isVisible()) {
+            combo->hidePopup();
+            return;
+        }
+    }
     // "Beenden" and Esc during a command.
     if (!m_presenter.OnClose()) return;
     QDialog::done(result);
@@ -157,6 +192,7 @@ void CQAMO_IPDlg::ArrangeResultList() {
 void CQAMO_IPDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     PlaceControls();
+    ShowStatusText();
 }
 
 void CQAMO_IPDlg::PlaceControls() {

@@ -18,9 +18,11 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUrl>
 
 #include <chrono>
 #include <functional>
@@ -55,6 +57,11 @@ public:
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
     void OnFilterChanged() { m_presenter.OnFilterChanged(); }
     void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
+    // The rows of the result list: its menu (right click, the menu key), a
+    // double click, Ctrl+C.
+    void OnRowMenu() { m_presenter.OnRowMenu(); }
+    void OnRowDoubleClicked() { m_presenter.OnRowDoubleClicked(); }
+    void OnCopyRows() { m_presenter.OnCopyRows(); }
 
     // While a command runs, closing stops it and closes the window after it.
     void done(int result) override;
@@ -72,12 +79,16 @@ public:
     using SaveDialog = std::function<std::optional<qamo::MainView::SaveTarget>(
         const std::string& suggestedName, const std::vector<qamo::MainView::SaveFormat>& formats)>;
     void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    // Test hook: takes the URL instead of the user's browser; true: started.
+    using BrowserOpener = std::function<bool(const QUrl& url)>;
+    void SetBrowserOpener(BrowserOpener opener) { m_browserOpener = std::move(opener); }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ConnectMessageMap();
@@ -86,6 +97,7 @@ private:
     void CreateFonts();
     void ArrangeResultList();
     void PlaceControls();
+    void ShowStatusText();
 
     // The view primitives (present/MainView.h), in MainViewPrimitives.cpp and
     // ProtocolView.cpp.
@@ -110,6 +122,11 @@ private:
                                             const std::vector<SaveFormat>& formats) override;
     void ShowHelp() override;
     void CloseWindow() override;
+    std::vector<std::size_t> SelectedRows() const override;
+    void SelectRow(std::size_t place) override;
+    std::optional<std::size_t> ShowRowMenu(const std::vector<MenuItem>& items) override;
+    void CopyToClipboard(const std::string& text) override;
+    bool OpenInBrowser(const std::string& url) override;
 
     std::unique_ptr<qamo::Probes> m_netTools;
     qamo::MainPresenter m_presenter;
@@ -125,6 +142,9 @@ private:
     std::map<int, QRect> m_arrangedPlaces;
     QSize m_arrangedSize;
     SaveDialog m_saveDialog;
-    qamo::RowOrder m_sortOrder;  // the header's mark
-    QString m_saveFolder;        // where "Speichern unter…" saved last
+    qamo::RowOrder m_sortOrder;     // the header's mark
+    QString m_saveFolder;           // where "Speichern unter…" saved last
+    BrowserOpener m_browserOpener;  // empty: QDesktopServices
+    QPoint m_menuPlace;             // where the row menu opens (global)
+    QString m_statusText;           // the status line's whole text
 };

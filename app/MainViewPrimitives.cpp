@@ -14,13 +14,18 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QCursor>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include <algorithm>
@@ -32,7 +37,10 @@ using namespace qamo::ids;
 void CQAMO_IPDlg::SetText(int id, const std::string& text) {
     QWidget* control = FindControl(this, id);
     const QString value = QString::fromStdString(text);
-    if (auto* label = qobject_cast<QLabel*>(control))
+    if (id == kIdStatusLine) {
+        m_statusText = value;
+        ShowStatusText();
+    } else if (auto* label = qobject_cast<QLabel*>(control))
         label->setText(value);
     else if (auto* edit = qobject_cast<QLineEdit*>(control))
         edit->setText(value);
@@ -45,6 +53,7 @@ void CQAMO_IPDlg::SetText(int id, const std::string& text) {
 }
 
 std::string CQAMO_IPDlg::Text(int id) const {
+    if (id == kIdStatusLine) return m_statusText.toStdString();
     QWidget* control = FindControl(this, id);
     if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText().toStdString();
     if (auto* edit = qobject_cast<QLineEdit*>(control)) return edit->text().toStdString();
@@ -157,5 +166,53 @@ void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {
 }
 
 void CQAMO_IPDlg::RunOnWindowThread(const std::function<void()>& call) { qamo::RunOnUiAndWait(this, call); }
+
+void CQAMO_IPDlg::ShowStatusText() {
+    // A text too wide for the line ends in "…"; the tooltip has all of it.
+    auto* label = FindControl<QLabel>(this, kIdStatusLine);
+    const QString shown = label->fontMetrics().elidedText(m_statusText, Qt::ElideRight, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == m_statusText ? QString() : m_statusText);
+}
+
+std::vector<std::size_t> CQAMO_IPDlg::SelectedRows() const {
+    std::vector<std::size_t> rows;
+    for (const QModelIndex& index : m_colourList->selectionModel()->selectedRows())
+        rows.push_back(static_cast<std::size_t>(index.row()));
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void CQAMO_IPDlg::SelectRow(std::size_t place) {
+    const int row = static_cast<int>(place);
+    m_colourList->clearSelection();
+    m_colourList->selectRow(row);
+    m_colourList->scrollTo(m_colourList->model()->index(row, 0));
+}
+
+std::optional<std::size_t> CQAMO_IPDlg::ShowRowMenu(const std::vector<MenuItem>& items) {
+    QMenu menu(this);
+    std::vector<QAction*> actions;
+    for (const MenuItem& item : items) {
+        QAction* action = menu.addAction(QString::fromStdString(item.text));
+        action->setEnabled(item.enabled);
+        actions.push_back(action);
+    }
+    QAction* chosen = menu.exec(m_menuPlace.isNull() ? QCursor::pos() : m_menuPlace);
+    const auto found = std::find(actions.begin(), actions.end(), chosen);
+    if (chosen == nullptr || found == actions.end()) return std::nullopt;
+    return static_cast<std::size_t>(found - actions.begin());
+}
+
+void CQAMO_IPDlg::CopyToClipboard(const std::string& text) {
+    QGuiApplication::clipboard()->setText(QString::fromStdString(text));
+}
+
+bool CQAMO_IPDlg::OpenInBrowser(const std::string& url) {
+    // The desktop's own way to open a URL; no command line is built.
+    const QUrl address(QString::fromStdString(url), QUrl::StrictMode);
+    if (!address.isValid()) return false;
+    return m_browserOpener ? m_browserOpener(address) : QDesktopServices::openUrl(address);
+}
 
 void CQAMO_IPDlg::ShowHelp() { m_helpDialog.DoModal(this); }

@@ -1,5 +1,8 @@
 #include "app/WindowStart.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,6 +59,13 @@ std::optional<std::string> WindowSystemProblem(int argc, char** argv) {
     if (!qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return std::nullopt;
     return NoDisplayText();
+}
+
+bool InstallGermanQtTexts(QTranslator& translator) {
+    if (!translator.load(QLocale(QLocale::German, QLocale::Germany), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    return QCoreApplication::installTranslator(&translator);
 }
 
 void StartApplication(std::optional<QApplication>& application, int& argc, char** argv) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QTranslator>
 
 #include <optional>
 #include <string>
@@ -19,6 +20,11 @@ std::optional<std::string> WindowSystemProblem(int argc, char** argv);
 // one line on standard error and ends the process with exit status 1 instead.
 // Qt's other start-up messages are passed on once the application exists.
 void StartApplication(std::optional<QApplication>& application, int& argc, char** argv);
+
+// Loads Qt's own German texts (file dialogs, message boxes: qtbase_de from
+// Qt's translations folder) into translator and installs it; false when the
+// file is missing (the dialogs stay English).
+bool InstallGermanQtTexts(QTranslator& translator);
 
 // The one line for a window that cannot be opened.
 std::string NoDisplayText();

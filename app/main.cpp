@@ -61,6 +61,9 @@ int main(int argc, char* argv[]) {
     std::optional<QApplication> application;
     qamo::StartApplication(application, argc, argv);
     QApplication::setApplicationName(QStringLiteral("qamo-ip"));
+    // The window is German; so are Qt's own dialogs ("Speichern unter…").
+    QTranslator qtTexts;
+    qamo::InstallGermanQtTexts(qtTexts);
     const auto shared = std::make_shared<qamo::ProbeHelperSource>(std::move(helpers));
     CQAMO_IPApp app({}, [shared] { return std::make_unique<qamo::HelperProbes>(shared->Share()); });
     app.InitInstance();

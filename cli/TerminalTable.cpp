@@ -1,5 +1,6 @@
 #include "cli/TerminalTable.h"
 
+#include "scan/MacVendors.h"
 #include "scan/OutsideText.h"
 #include "scan/ResultRows.h"
 
@@ -168,8 +169,8 @@ std::string SearchTable(const RunReport& report, const HostTable& probed, const 
 std::string AddressesTable(const LocalAddressTable& addresses, const MacVendors& vendors) {
     std::vector<std::vector<std::string>> rows = {{"IP", "MAC", "Hersteller", "Name"}};
     for (const LocalAddressRecord& address : addresses)
-        rows.push_back({address.ip, TerminalText(address.mac), TerminalText(vendors.Lookup(address.mac)),
-                        TerminalText(address.hostName)});
+        rows.push_back({address.ip, TerminalText(address.mac),
+                        TerminalText(MacVendorText(vendors, address.mac)), TerminalText(address.hostName)});
     return AlignedColumns(rows);
 }
 

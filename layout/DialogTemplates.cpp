@@ -93,9 +93,9 @@ const DialogTemplate& HelpDialogTemplate() {
             {1070, K::EtchedLine, "", 7, 123, 252, 1},
             {1071, K::Label, "Spalten, Filter und Suche", 7, 127, 150, 8},
             {1072, K::WrappedLabel,
-             "P = 1: die Adresse antwortet auf Ping.\n"
-             "S = 1: der Steuerport (60117) des Geräts ist offen;\n"
-             "geprüft nur, wenn „Test Zelto Service“ angehakt ist.",
+             "P = 1: antwortet auf Ping. S = 1: Port 60117 ist offen (geprüft nur\n"
+             "mit „Test Zelto Service“). Cyan: Port 60117 offen – auch bei einem\n"
+             "fremden Gerät; dessen Tooltip sagt dann „kein Qamo Gerät“.",
              7, 138, 252, 27},
             {1073, K::WrappedLabel,
              "Hersteller: aus dem MAC-Präfix; „lokal verwaltet“ bei lokal\n"

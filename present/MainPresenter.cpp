@@ -6,6 +6,7 @@
 #include "present/SavedResult.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
+#include "scan/LinkCheck.h"
 #include "scan/LocalAddressTable.h"
 #include "scan/MacVendors.h"
 #include "scan/OutsideText.h"
@@ -171,11 +172,15 @@ void MainPresenter::OnShowWindow(const Palette& palette) {
 
     m_state.m_settings.InitServerSettings();
     BuildLocalAddressTable(m_probes, m_state.m_localAddresses);
+    // An address whose adapter has no link is marked: a search on it would
+    // find nothing.
     std::vector<std::string> addresses;
-    for (const LocalAddressRecord& record : m_state.m_localAddresses) addresses.push_back(record.ip);
+    for (const LocalAddressRecord& record : m_state.m_localAddresses)
+        addresses.push_back(HasNoLink(m_probes.GetLinkState(record.ip)) ? record.ip + kNoLinkMark
+                                                                        : record.ip);
     m_view.SetChoices(kIdAddressCombo, addresses);
     if (!m_state.m_localAddresses.empty()) m_view.SetText(kIdMacEdit, m_state.m_localAddresses.front().mac);
-    SetRangeFields(m_view.Text(kIdAddressCombo));
+    SetRangeFields(ChosenAddress());
     m_view.Focus(kIdTestServersButton);
 }
 
@@ -185,6 +190,20 @@ void MainPresenter::OnAddressSelected() {
     const LocalAddressRecord& record = m_state.m_localAddresses[static_cast<std::size_t>(index)];
     m_view.SetText(kIdMacEdit, record.mac);
     SetRangeFields(record.ip);
+}
+
+std::string MainPresenter::ChosenAddress() const {
+    std::string text = m_view.Text(kIdAddressCombo);
+    const std::string_view mark = kNoLinkMark;
+    if (text.size() > mark.size() && text.ends_with(mark)) text.resize(text.size() - mark.size());
+    return text;
+}
+
+bool MainPresenter::LinkMissing(const std::string& address) {
+    const LinkState link = m_probes.GetLinkState(address);
+    if (!HasNoLink(link)) return false;
+    SetStatusText(NoLinkText(link));
+    return true;
 }
 
 void MainPresenter::SetRangeFields(const std::string& address) {
@@ -252,9 +271,11 @@ void MainPresenter::StartSearch(SearchRequest request, int button) {
         request.last = m_view.Text(kIdRangeEnd);
     } else {
         request.count = m_view.Text(kIdFreeCountEdit);
-        request.base = m_view.Text(kIdAddressCombo);
+        request.base = ChosenAddress();
     }
+    SetStatusText("");
     m_state.m_hosts.clear();
+    m_shownHosts.clear();
     m_view.ClearRows();
     m_view.Repaint(0);
     RunSearchCommand(request, button);
@@ -273,7 +294,7 @@ void MainPresenter::RunSearchCommand(const SearchRequest& request, int button) {
         m_view.ShowSortColumn(RowOrder{});
         const std::stop_token stop = m_command.StopToken();
         // The search goes out on the interface of the chosen address.
-        verdict = RunWithLinkCheck(m_probes, m_view.Text(kIdAddressCombo), stop, [&] {
+        verdict = RunWithLinkCheck(m_probes, ChosenAddress(), stop, [&] {
             SearchObserver observer(m_view, ReadListFilter(), m_palette);
             m_view.RunWhileLive([&] { summary = RunSearch(m_state, m_probes, request, observer, stop); });
         });
@@ -305,6 +326,53 @@ void MainPresenter::ShowSearchVerdict(const SearchVerdict& verdict, const Search
         SetStatusText(kNoOutputChosenText);
 }
 
+void MainPresenter::ProbeAgain(std::size_t host) {
+    if (!EchoRequestsAllowed()) return;
+    SetStatusText("");
+    if (!m_command.Begin()) return;
+    CommandScope command(*this);
+    const std::string ip = m_state.m_hosts[host].ip;
+    // The address alone, as the range scan probes it, with the options as
+    // they are ticked now; the list and the other records stay.
+    SearchRequest request;
+    request.kind = SearchRequest::Kind::Range;
+    request.first = request.last = ip;
+    request.options = ReadScanOptions();
+    ToolState probed;
+    probed.m_settings = m_state.m_settings;
+    SearchSummary summary;
+    SearchVerdict verdict;
+    {
+        WaitCursorScope waitCursor(m_view);
+        const std::stop_token stop = m_command.StopToken();
+        verdict = RunWithLinkCheck(m_probes, ChosenAddress(), stop, [&] {
+            // No filter: the observer hands no rows over, only the status.
+            SearchObserver observer(m_view, ListFilter{}, m_palette);
+            m_view.RunWhileLive([&] { summary = RunSearch(probed, m_probes, request, observer, stop); });
+        });
+    }
+    if (!verdict.failure.empty()) {
+        SetStatusText(verdict.failure);
+        return;
+    }
+    if (summary.nothingSent) {
+        SetStatusText(NoEchoSentText());
+        return;
+    }
+    if (summary.stopped || probed.m_hosts.size() != 1) {
+        if (!m_command.CloseRequested()) SetStatusText("Angehalten: " + ip + " nicht geprüft");
+        return;
+    }
+    m_state.m_hosts[host] = probed.m_hosts.front();
+    RefillLists();
+    for (std::size_t place = 0; place < m_shownHosts.size(); ++place)
+        if (m_shownHosts[place] == host) m_view.SelectRow(place);
+    const bool reachable = m_state.m_hosts[host].Has(HOST_REACHABLE);
+    SetStatusText(!verdict.linkLost.empty()
+                      ? verdict.linkLost
+                      : "Erneut geprüft: " + ip + (reachable ? " erreichbar" : " frei"));
+}
+
 void MainPresenter::OnRefillLists() {
     if (!m_command.Begin()) return;
     CommandScope command(*this);
@@ -315,6 +383,13 @@ void MainPresenter::OnFilterChanged() {
     // During a command the boxes take no input; the list is refilled at its end.
     if (m_command.Running()) return;
     RefillLists();
+    // The hint on the empty filter goes once a box is ticked, and comes back
+    // when all are unticked again.
+    const bool noBox = ReadListFilter() == ListFilter{};
+    if (m_noOutputHintShown && !noBox)
+        SetStatusText("");
+    else if (noBox && !m_noOutputHintShown && !m_state.m_hosts.empty())
+        SetStatusText(kNoOutputChosenText);
 }
 
 void MainPresenter::OnSortColumn(int column) {
@@ -330,10 +405,18 @@ void MainPresenter::RefillLists() {
         WaitCursorScope waitCursor(m_view);
         try {
             m_view.ClearRows();
-            std::vector<ResultRow> rows =
-                ResultRowsFor(m_state.m_hosts, ReadListFilter(), m_palette, &MacVendorText);
-            SortRows(rows, m_order);
-            m_view.AppendRows(rows);
+            m_shownHosts.clear();
+            const ListFilter filter = ReadListFilter();
+            const std::vector<std::size_t> hosts = RowsPassingFilter(m_state.m_hosts, filter);
+            const std::vector<ResultRow> rows =
+                ResultRowsFor(m_state.m_hosts, filter, m_palette, &MacVendorText);
+            std::vector<ResultRow> sorted;
+            sorted.reserve(rows.size());
+            for (std::size_t place : SortedRowPlaces(rows, m_order)) {
+                sorted.push_back(rows[place]);
+                m_shownHosts.push_back(hosts[place]);
+            }
+            m_view.AppendRows(sorted);
         } catch (const std::exception& error) {
             // A row the list could not take (memory): the rows so far stay.
             SetStatusText(std::string("Liste unvollständig: ") + error.what());
@@ -345,7 +428,9 @@ void MainPresenter::RefillLists() {
 
 void MainPresenter::OnTestServers() {
     // Without echo requests every server would show " ERROR": say why instead.
-    if (m_command.Running() || !EchoRequestsAllowed() || !m_command.Begin()) return;
+    if (m_command.Running() || !EchoRequestsAllowed()) return;
+    SetStatusText("");
+    if (LinkMissing(ChosenAddress()) || !m_command.Begin()) return;
     CommandScope command(*this);
     WaitCursorScope waitCursor(m_view);
     const int selection = m_view.Selection(kIdProfileCombo);
@@ -356,7 +441,10 @@ void MainPresenter::OnTestServers() {
     const SleepFunction sleep = m_sleep ? m_sleep : StoppableSleep(stop);
     ServerFieldsObserver observer(m_view, m_palette);
     try {
-        m_view.RunWhileLive([&] { RunServerTest(m_state.m_settings, probes, selection, observer, sleep); });
+        ServerTestOutcome outcome;
+        m_view.RunWhileLive(
+            [&] { outcome = RunServerTest(m_state.m_settings, probes, selection, observer, sleep); });
+        m_lastServerTest = ReportServerTest{m_state.m_settings.ProfileForSelection(selection), outcome};
     } catch (const ProbesLost& lost) {
         // The helper that sent the echo requests is gone: the servers still
         // to come are not shown as unreachable.
@@ -371,7 +459,7 @@ ProtocolRequest MainPresenter::ReadProtocolRequest() const {
     ProtocolRequest request;
     request.profileSelection = m_view.Selection(kIdProfileCombo);
     request.filter = ReadListFilter();
-    request.pcAddress = m_view.Text(kIdAddressCombo);
+    request.pcAddress = ChosenAddress();
     request.time = m_clock ? m_clock() : LocalProtocolTime();
     return request;
 }
@@ -379,6 +467,7 @@ ProtocolRequest MainPresenter::ReadProtocolRequest() const {
 void MainPresenter::OnWriteProtocol() {
     if (!m_command.Begin()) return;
     CommandScope command(*this);
+    SetStatusText("");
     const ProtocolRequest request = ReadProtocolRequest();
     const ProtocolShown shown =
         m_view.ShowProtocol(ProtocolFileName(request.filter), ProtocolFileBytes(m_state, request));
@@ -388,6 +477,7 @@ void MainPresenter::OnWriteProtocol() {
 void MainPresenter::OnSaveAs() {
     if (!m_command.Begin()) return;
     CommandScope command(*this);
+    SetStatusText("");
     const ProtocolRequest request = ReadProtocolRequest();
     const std::optional<MainView::SaveTarget> target =
         m_view.AskSaveTarget(SuggestedSaveName(request.time), SaveFormats());
@@ -402,7 +492,20 @@ void MainPresenter::OnSaveAs() {
     std::string document;
     if (error.empty()) {
         try {
-            document = SavedDocument(SavedFormatAt(target->format), m_state, m_lastSearch, request);
+            // The rows in the list's order: the records shown, as sorted,
+            // then the rest (which the filter leaves out anyway).
+            ToolState listed = m_state;
+            listed.m_hosts.clear();
+            std::vector<bool> taken(m_state.m_hosts.size());
+            for (std::size_t index : m_shownHosts) {
+                if (index >= taken.size() || taken[index]) continue;
+                taken[index] = true;
+                listed.m_hosts.push_back(m_state.m_hosts[index]);
+            }
+            for (std::size_t index = 0; index < taken.size(); ++index)
+                if (!taken[index]) listed.m_hosts.push_back(m_state.m_hosts[index]);
+            document =
+                SavedDocument(SavedFormatAt(target->format), listed, m_lastSearch, request, m_lastServerTest);
         } catch (const std::exception& failure) {
             error = failure.what();
         }
@@ -422,6 +525,7 @@ void MainPresenter::OnHelpInfo() {
 }
 
 void MainPresenter::SetStatusText(const std::string& text) {
+    m_noOutputHintShown = text == kNoOutputChosenText;
     m_view.SetText(kIdStatusLine, text);
     m_view.Repaint(kIdStatusLine);
 }

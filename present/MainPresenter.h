@@ -14,6 +14,7 @@
 #include "present/MainView.h"
 #include "present/SearchSteps.h"
 #include "scan/Protocol.h"
+#include "scan/RunReport.h"
 #include "scan/ServerReachability.h"
 #include "scan/ToolState.h"
 
@@ -51,6 +52,16 @@ public:
     // A click on the header of a list column.
     void OnSortColumn(int column);
 
+    // The rows of the list: the menu of the selected rows (right click, the
+    // menu key), a double click (the browser), Ctrl+C (the rows as the
+    // protocol writes them, tab-separated), or an action directly. Turned
+    // away while a command runs.
+    enum class RowAction { OpenHttp, OpenHttps, CopyIp, CopyMac, CopyRows, ProbeAgain };
+    void OnRowMenu();
+    void OnRowDoubleClicked() { OnRowAction(RowAction::OpenHttp); }
+    void OnCopyRows() { OnRowAction(RowAction::CopyRows); }
+    void OnRowAction(RowAction action);
+
     // "Beenden", Esc or the close box: true when the window closes now.
     // During a command the command is stopped, and the window is closed
     // (MainView::CloseWindow) once it has ended.
@@ -70,6 +81,11 @@ private:
     class SearchObserver;
 
     void StartSearch(SearchRequest request, int button);
+    std::string ChosenAddress() const;
+    bool LinkMissing(const std::string& address);
+    std::vector<std::size_t> SelectedHosts() const;
+    void CopyFromHosts(RowAction action, const std::vector<std::size_t>& hosts);
+    void ProbeAgain(std::size_t host);
     void RunSearchCommand(const SearchRequest& request, int button);
     void ShowSearchVerdict(const SearchVerdict& verdict, const SearchSummary& summary);
     ProtocolRequest ReadProtocolRequest() const;
@@ -90,6 +106,11 @@ private:
     int m_searchButton = 0;  // the button of the search under way, else 0
     RowOrder m_order;
     std::optional<SearchRequest> m_lastSearch;
+    std::optional<ReportServerTest> m_lastServerTest;  // for the saved JSON and CSV
+    // The record (index into m_hosts) of each row of the list, in list order;
+    // filled by the refill.
+    std::vector<std::size_t> m_shownHosts;
+    bool m_noOutputHintShown = false;
     SleepFunction m_sleep;
     std::function<ProtocolTime()> m_clock;
 };

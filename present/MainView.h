@@ -23,7 +23,9 @@ public:
     virtual ~MainView() = default;
 
     // Controls. SetText works on labels, edits, buttons, the address controls
-    // (dotted text) and the edit part of a combo box.
+    // (dotted text) and the edit part of a combo box. The status line shows a
+    // text too wide for it cut with "…" and the whole text as its tooltip;
+    // Text gives the whole text.
     virtual void SetText(int id, const std::string& text) = 0;
     virtual std::string Text(int id) const = 0;
     virtual bool IsChecked(int id) const = 0;
@@ -47,6 +49,26 @@ public:
     // the direction, or none (RowOrder::kTableOrder). A click on a header
     // goes to MainPresenter::OnSortColumn; the view never sorts itself.
     virtual void ShowSortColumn(const RowOrder& order) = 0;
+
+    // The rows the user selected, by their place in the list (0: the top
+    // row), top to bottom.
+    virtual std::vector<std::size_t> SelectedRows() const = 0;
+    // Selects the row at place alone and scrolls it into view.
+    virtual void SelectRow(std::size_t place) = 0;
+    // The menu of the selected rows, at the mouse or (opened by the keyboard)
+    // at the current row: the item chosen, nothing when it was closed
+    // without a choice. A disabled item cannot be chosen.
+    struct MenuItem {
+        std::string text;
+        bool enabled = true;
+    };
+    virtual std::optional<std::size_t> ShowRowMenu(const std::vector<MenuItem>& items) = 0;
+    // Puts text on the clipboard (lines end in "\n"; the view gives them the
+    // platform's line ends).
+    virtual void CopyToClipboard(const std::string& text) = 0;
+    // Opens url in the user's browser the platform's way, never through a
+    // command line; false when no browser could be started.
+    virtual bool OpenInBrowser(const std::string& url) = 0;
 
     // A command under way: the wait cursor, and user input held off but for
     // the ways to close (which the view sends to MainPresenter::OnClose) and

@@ -45,6 +45,11 @@ std::vector<ResultRow> ResultRowsFor(std::span<const HostRecord> hosts, const Li
             if (!host.conflictMac.empty()) tip += "; " + ConflictText(host.mac, host.conflictMac);
             row.toolTips.fill(tip);
         }
+        if (host.Has(HOST_SERVICE_OPEN) && !host.Has(HOST_QAMO_DEVICE)) {
+            // Cyan like a device with its service, yet another maker's host.
+            for (std::string& tip : row.toolTips)
+                if (tip.empty()) tip = kForeignServiceToolTip;
+        }
         for (RowColour colour : RowColourSteps(host.state)) row.background = ColourFor(colour, palette);
         rows.push_back(std::move(row));
     }
@@ -99,13 +104,24 @@ int CompareCells(std::size_t column, const std::string& a, const std::string& b)
 
 }  // namespace
 
-void SortRows(std::vector<ResultRow>& rows, RowOrder order) {
-    if (order.column < 0 || order.column >= static_cast<int>(kResultColumnCount)) return;
+std::vector<std::size_t> SortedRowPlaces(const std::vector<ResultRow>& rows, RowOrder order) {
+    std::vector<std::size_t> places(rows.size());
+    for (std::size_t i = 0; i < places.size(); ++i) places[i] = i;
+    if (order.column < 0 || order.column >= static_cast<int>(kResultColumnCount)) return places;
     const auto column = static_cast<std::size_t>(order.column);
-    std::stable_sort(rows.begin(), rows.end(), [&](const ResultRow& a, const ResultRow& b) {
-        const int difference = CompareCells(column, a.cells[column], b.cells[column]);
+    std::stable_sort(places.begin(), places.end(), [&](std::size_t a, std::size_t b) {
+        const int difference = CompareCells(column, rows[a].cells[column], rows[b].cells[column]);
         return order.ascending ? difference < 0 : difference > 0;
     });
+    return places;
+}
+
+void SortRows(std::vector<ResultRow>& rows, RowOrder order) {
+    const std::vector<std::size_t> places = SortedRowPlaces(rows, order);
+    std::vector<ResultRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t place : places) sorted.push_back(std::move(rows[place]));
+    rows = std::move(sorted);
 }
 
 }  // namespace qamo

@@ -30,6 +30,12 @@ struct ResultRow {
     bool operator==(const ResultRow&) const = default;
 };
 
+// The tooltip of the cells (those without one of their own) of a host whose
+// device-service port is open although its MAC is not a device's: its row is
+// cyan like a device's with the service.
+inline constexpr char kForeignServiceToolTip[] =
+    "Port 60117 offen, aber kein Qamo Gerät (fremdes MAC-Präfix)";
+
 // Names the maker of a MAC (empty when unknown).
 using VendorLookup = std::string (*)(std::string_view mac);
 
@@ -55,5 +61,9 @@ RowOrder NextRowOrder(RowOrder current, int column);
 // its number, P and S as numbers, the other columns as text without regard
 // to case. Equal cells keep table order in both directions.
 void SortRows(std::vector<ResultRow>& rows, RowOrder order);
+
+// The same order as a permutation: element k is the index in rows of the
+// row that SortRows puts at place k.
+std::vector<std::size_t> SortedRowPlaces(const std::vector<ResultRow>& rows, RowOrder order);
 
 }  // namespace qamo

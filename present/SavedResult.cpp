@@ -65,9 +65,11 @@ RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequ
 }
 
 std::string SavedDocument(SavedFormat format, const ToolState& state,
-                          const std::optional<SearchRequest>& search, const ProtocolRequest& request) {
+                          const std::optional<SearchRequest>& search, const ProtocolRequest& request,
+                          const std::optional<ReportServerTest>& serverTest) {
     if (format == SavedFormat::Protocol) return ProtocolFileBytes(state, request);
-    const RunReport report = SearchRunReport(state, search, request);
+    RunReport report = SearchRunReport(state, search, request);
+    report.serverTest = serverTest;
     return format == SavedFormat::Json ? ReportJson(report, SystemMacVendors())
                                        : ReportCsv(report, SystemMacVendors());
 }

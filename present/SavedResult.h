@@ -37,8 +37,10 @@ RunReport SearchRunReport(const ToolState& state, const std::optional<SearchRequ
 
 // The document of the last search (none: a scan with no records) in format:
 // CSV and JSON carry the records the list shows (request.filter), the
-// protocol is the one "Protokoll erzeugen" shows.
+// protocol is the one "Protokoll erzeugen" shows. serverTest: the window's
+// last server test, which CSV and JSON carry.
 std::string SavedDocument(SavedFormat format, const ToolState& state,
-                          const std::optional<SearchRequest>& search, const ProtocolRequest& request);
+                          const std::optional<SearchRequest>& search, const ProtocolRequest& request,
+                          const std::optional<ReportServerTest>& serverTest = std::nullopt);
 
 }  // namespace qamo

@@ -46,6 +46,11 @@ SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, s
                                const std::function<void()>& search) {
     SearchVerdict verdict;
     const LinkState before = probes.GetLinkState(linkAddress);
+    // Without a link every address would look free: nothing is sent.
+    if (HasNoLink(before)) {
+        verdict.failure = NoLinkText(before);
+        return verdict;
+    }
     try {
         search();
     } catch (const std::exception& error) {

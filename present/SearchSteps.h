@@ -51,11 +51,13 @@ std::string StoppedText(const SearchSummary& summary);
 // What is to be said about a search besides its records; both empty when
 // nothing is.
 struct SearchVerdict {
-    std::string failure;   // "Fehler bei der Suche: ..." when the search threw
+    // "Fehler bei der Suche: ..." when the search threw; NoLinkText when the
+    // link was down at the start and the search did not run.
+    std::string failure;
     std::string linkLost;  // the link of linkAddress went down meanwhile
 };
 
-// Reads the link state of linkAddress, runs search, and reads it again unless
+// Reads the link state of linkAddress, runs search (not without a link), and reads it again unless
 // the search failed or was stopped (then the result is not shown anyway).
 SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, std::stop_token stop,
                                const std::function<void()>& search);

@@ -7,6 +7,8 @@
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
+#include <algorithm>
+
 namespace qamo {
 
 namespace {
@@ -123,6 +125,7 @@ FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, cons
         return outcome;
     }
 
+    const auto started = run.Now();
     FreeWalk walk(state, *base, options, run, outcome);
     for (const int k : FreeSearchWalk((*base)[3])) {
         if (walk.Done()) break;
@@ -134,6 +137,18 @@ FreeSearchOutcome SearchFree(ToolState& state, const std::string& baseText, cons
     }
     // A stop during the last candidate left it out.
     if (run.stop.stop_requested() && !walk.Done()) outcome.cancelled = true;
+    // The same last text as the parallel search's.
+    if (!outcome.cancelled && outcome.probed > 0) {
+        const auto reachable = static_cast<std::size_t>(
+            std::count_if(state.m_hosts.begin(), state.m_hosts.end(),
+                          [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
+        std::vector<std::string> arpOnly;
+        for (const HostRecord& record : state.m_hosts)
+            if (record.arpOnly && !record.Has(HOST_REACHABLE)) arpOnly.push_back(record.ip);
+        run.observer.SetStatusText(FreeSweepSummaryText(outcome.probed, run.Now() - started,
+                                                        static_cast<std::size_t>(outcome.found), reachable) +
+                                   ArpOnlyNoteText(arpOnly));
+    }
     return outcome;
 }
 

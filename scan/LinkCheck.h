@@ -15,6 +15,16 @@ namespace qamo {
 // change counter moved). Nothing is claimed when the state was not known.
 bool LinkLostDuring(const LinkState& before, const LinkState& after);
 
+// True when the interface is known to have no link (no carrier): nothing
+// sent on it could be answered.
+bool HasNoLink(const LinkState& state);
+
+// "Netzwerkverbindung (eth0) unterbrochen: nichts gesendet"
+std::string NoLinkText(const LinkState& state);
+
+// The mark after an address of this PC whose adapter has no link.
+inline constexpr char kNoLinkMark[] = " (keine Verbindung)";
+
 // "Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"
 std::string LinkLostText(const LinkState& before);
 

@@ -73,16 +73,17 @@ std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolReq
     lines.emplace_back();
     lines.push_back(JoinFields({"Aktiv", "Service", "IP-Adresse", "Mac-Adresse", "PC Name"}));
 
-    for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter)) {
-        const HostRecord& host = state.m_hosts[index];
-        // MAC and name as stored, whatever the flags say; a control character
-        // in a name (a tab, a line break, an escape) is shown as \xNN, so it
-        // can split no field or line and reach no terminal.
-        lines.push_back(
-            JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0", host.Has(HOST_SERVICE_OPEN) ? "1" : "0",
-                        host.ip, TerminalText(host.mac), TerminalText(host.name)}));
-    }
+    for (std::size_t index : RowsPassingFilter(state.m_hosts, request.filter))
+        lines.push_back(ProtocolRowLine(state.m_hosts[index]));
     return lines;
+}
+
+std::string ProtocolRowLine(const HostRecord& host) {
+    // MAC and name as stored, whatever the flags say; a control character
+    // in a name (a tab, a line break, an escape) is shown as \xNN, so it
+    // can split no field or line and reach no terminal.
+    return JoinFields({host.Has(HOST_REACHABLE) ? "1" : "0", host.Has(HOST_SERVICE_OPEN) ? "1" : "0", host.ip,
+                       TerminalText(host.mac), TerminalText(host.name)});
 }
 
 std::string ProtocolText(const ToolState& state, const ProtocolRequest& request) {

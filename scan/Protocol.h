@@ -40,6 +40,10 @@ std::string ProtocolFileName(const ListFilter& filter);
 std::string ProtocolStatusText(const std::string& label, bool reachable, bool portOpen,
                                const std::string& port);
 
+// One host as a line of the protocol (no line end): "1\t0\t<ip>\t<mac>\t<name>",
+// MAC and name as stored with control characters shown as \xNN.
+std::string ProtocolRowLine(const HostRecord& host);
+
 // The lines of the protocol without line ends: the header block of eight
 // lines, then one line per host that passes the filter.
 std::vector<std::string> ProtocolLines(const ToolState& state, const ProtocolRequest& request);

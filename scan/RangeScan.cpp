@@ -6,6 +6,7 @@
 #include "scan/ParallelSearch.h"
 #include "scan/StatusTexts.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace qamo {
@@ -120,6 +121,7 @@ std::string RangeTooLargeText(std::uint64_t usableCount) {
 }
 
 bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun& run) {
+    const auto started = run.Now();
     const HostSteps steps(run.probes, options, state.m_settings, run.stop);
     const std::size_t total = state.m_hosts.size();
     run.observer.SetProgress(0, total);
@@ -146,7 +148,14 @@ bool RunRangeScan(ToolState& state, const ScanOptions& options, const SearchRun&
         run.observer.SetProgress(i + 1, total);
     }
     MarkArpAnsweringHosts(state.m_hosts, unanswered, run);
-    return !run.stop.stop_requested();
+    if (run.stop.stop_requested()) return false;
+    // The same last text as the parallel scan's.
+    if (total == 0) return true;
+    const auto reachable = static_cast<std::size_t>(
+        std::count_if(state.m_hosts.begin(), state.m_hosts.end(),
+                      [](const HostRecord& record) { return record.Has(HOST_REACHABLE); }));
+    run.observer.SetStatusText(SweepSummaryText(total, run.Now() - started, reachable));
+    return true;
 }
 
 RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const std::string& endText,

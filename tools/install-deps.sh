@@ -10,7 +10,7 @@ set -euo pipefail
 # Building qamo-ip and opening its window.
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev qt6-translations-l10n
   nlohmann-json3-dev ieee-data
   libcap-dev libcap2-bin
   fonts-liberation2 fonts-dejavu-core

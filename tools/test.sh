@@ -10,6 +10,14 @@
 # command-line tests, and qamo-ip.exe against the Linux qamo-ip in the demo
 # LAN (root only).
 set -euo pipefail
+# Root is needed (packages, and the probe helper's raw sockets or the lab);
+# run as a user, the script starts itself again through sudo, keeping the
+# display and its own QAMO_* settings. Root needs no sudo, which a fresh
+# machine may not have.
+if [[ $(id -u) -ne 0 ]] && command -v sudo >/dev/null; then
+  mapfile -t keep < <(env | grep -E '^(QAMO_[A-Z_]*|DISPLAY|XAUTHORITY|WAYLAND_DISPLAY|XDG_RUNTIME_DIR)=' || true)
+  exec sudo -- env "${keep[@]}" "$(realpath "$0")" "$@"
+fi
 cd "$(dirname "$0")/.."
 
 tools/install-deps.sh

@@ -44,6 +44,13 @@ HWND CQAMO_IPDlg::Create() {
 
 bool CQAMO_IPDlg::PreTranslateMessage(MSG& msg) {
     if (!m_hWnd) return false;
+    // Esc with the address drop-down open closes the drop-down only.
+    const HWND addresses = ::GetDlgItem(m_hWnd, kIdAddressCombo);
+    if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE && addresses &&
+        ::SendMessageW(addresses, CB_GETDROPPEDSTATE, 0, 0)) {
+        ::SendMessageW(addresses, CB_SHOWDROPDOWN, FALSE, 0);
+        return true;
+    }
     if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1 &&
         (msg.hwnd == m_hWnd || ::IsChild(m_hWnd, msg.hwnd))) {
         OnHelpInfo();
@@ -89,6 +96,9 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HELP:
         OnHelpInfo();
         return TRUE;
+    case WM_CONTEXTMENU:
+        OnContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+        return TRUE;
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLOREDIT:
         return OnCtlColor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
@@ -96,6 +106,7 @@ INT_PTR CQAMO_IPDlg::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return OnNotify(*reinterpret_cast<NMHDR*>(lParam), lParam);
     case WM_SIZE:
         m_layout.Apply();
+        UpdateStatusToolTip();
         return FALSE;
     case WM_GETMINMAXINFO:
         m_layout.LimitTrackSize(*reinterpret_cast<MINMAXINFO*>(lParam));
@@ -120,6 +131,15 @@ INT_PTR CQAMO_IPDlg::OnNotify(const NMHDR& header, LPARAM lParam) {
     }
     if (resultList && header.code == LVN_COLUMNCLICK) {
         OnSortColumn(reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem);
+        return TRUE;
+    }
+    if (header.hwndFrom == m_colourList.GetSafeHwnd() && header.code == NM_DBLCLK) {
+        if (reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem >= 0) OnRowDoubleClicked();
+        return TRUE;
+    }
+    if (header.hwndFrom == m_colourList.GetSafeHwnd() && header.code == LVN_KEYDOWN &&
+        reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey == 'C' && (::GetKeyState(VK_CONTROL) & 0x8000)) {
+        OnCopyRows();
         return TRUE;
     }
     return FALSE;
@@ -187,8 +207,19 @@ void CQAMO_IPDlg::OnShowWindow() {
     for (int id : {kIdRangeStart, kIdRangeEnd})
         ::SendDlgItemMessageW(m_hWnd, id, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Small()), TRUE);
     ::SendDlgItemMessageW(m_hWnd, kIdStatusLine, WM_SETFONT, reinterpret_cast<WPARAM>(m_fonts.Bold()), TRUE);
+    // The status line ends a text too wide for it in "…"; its tooltip has
+    // the whole text.
+    const HWND status = ::GetDlgItem(m_hWnd, kIdStatusLine);
+    const LONG_PTR style = ::GetWindowLongPtrW(status, GWL_STYLE);
+    ::SetWindowLongPtrW(status, GWL_STYLE,
+                        (style & ~LONG_PTR(SS_TYPEMASK)) | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS);
+    CreateStatusToolTip();
     InitPlainList();
     InitColourList();
+    m_colourListTips.SetCutCellText([this](int row, int column) {
+        const std::wstring whole = qamo::WideFromUtf8(m_colourList.GetItemText(row, column));
+        return m_colourList.ShownCellText(row, column) == whole ? std::wstring() : whole;
+    });
     m_presenter.OnShowWindow(m_helpDialog.GetPalette());
     ArrangeResultList();
     ::SetFocus(::GetDlgItem(m_hWnd, kIdTestServersButton));

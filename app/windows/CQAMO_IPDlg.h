@@ -72,6 +72,11 @@ public:
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
     void OnFilterChanged() { m_presenter.OnFilterChanged(); }
     void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
+    // The rows of the result list: its menu (right click, the menu key), a
+    // double click, Ctrl+C.
+    void OnRowMenu() { m_presenter.OnRowMenu(); }
+    void OnRowDoubleClicked() { m_presenter.OnRowDoubleClicked(); }
+    void OnCopyRows() { m_presenter.OnCopyRows(); }
 
     // True once the running command has been asked to stop. Thread-safe.
     bool StopRequested() const { return m_presenter.StopRequested(); }
@@ -85,6 +90,11 @@ public:
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
     void SetEditorLauncher(EditorLauncher launcher) { m_editorLauncher = std::move(launcher); }
     void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
+    // Test hook: takes the URL instead of the user's browser; true: started.
+    using BrowserOpener = std::function<bool(const std::wstring& url)>;
+    void SetBrowserOpener(BrowserOpener opener) { m_browserOpener = std::move(opener); }
+    // The status line's tooltip control (the whole text of a cut one).
+    HWND StatusToolTip() const { return m_statusTip; }
 
 private:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -93,6 +103,10 @@ private:
     INT_PTR OnCtlColor(HDC dc, HWND control);
     INT_PTR OnNotify(const NMHDR& header, LPARAM lParam);
     void OnShowWindow();
+    void OnContextMenu(HWND control, LPARAM place);
+    void CreateStatusToolTip();
+    void UpdateStatusToolTip();
+    int ColumnWidth(HWND list, int column) const;
     void RequestClose();
     void Close();
 
@@ -127,6 +141,11 @@ private:
                                             const std::vector<SaveFormat>& formats) override;
     void ShowHelp() override;
     void CloseWindow() override;
+    std::vector<std::size_t> SelectedRows() const override;
+    void SelectRow(std::size_t place) override;
+    std::optional<std::size_t> ShowRowMenu(const std::vector<MenuItem>& items) override;
+    void CopyToClipboard(const std::string& text) override;
+    bool OpenInBrowser(const std::string& url) override;
 
     std::unique_ptr<qamo::Probes> m_netTools;
     qamo::MainPresenter m_presenter;
@@ -144,4 +163,8 @@ private:
     std::function<void()> m_destroyedHook;
     EditorLauncher m_editorLauncher;  // empty: notepad.exe
     SaveDialog m_saveDialog;          // empty: GetSaveFileNameW
+    BrowserOpener m_browserOpener;    // empty: ShellExecuteW
+    POINT m_menuPlace{};              // where the row menu opens (screen)
+    HWND m_statusTip = nullptr;       // owned by the window
+    std::wstring m_statusTipText;
 };

@@ -95,6 +95,7 @@ void CellToolTips::ShowCell(int row, int column) {
     if (row >= 0 && static_cast<std::size_t>(row) < m_rows.size() && column >= 0 &&
         static_cast<std::size_t>(column) < kResultColumnCount) {
         m_text = WideFromUtf8(m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]);
+        if (m_text.empty() && m_cutText) m_text = m_cutText(row, column);
         ListView_GetSubItemRect(m_list, row, column, column == 0 ? LVIR_LABEL : LVIR_BOUNDS, &tool.rect);
     }
     ::SendMessageW(m_tip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));

@@ -10,6 +10,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     void Attach(HWND list);
     void Clear();
     void AppendRow(const RowCells& tips);
+    // For a cell without a tip of its own: its whole text when the column
+    // shows it cut, else empty.
+    using CutCellText = std::function<std::wstring(int row, int column)>;
+    void SetCutCellText(CutCellText cutText) { m_cutText = std::move(cutText); }
 
     // The tooltip control; its TTN_GETDISPINFOW goes to the list and is
     // answered here with the tip of the cell under the mouse.
@@ -42,6 +47,7 @@ private:
     std::vector<RowCells> m_rows;
     int m_row = -1, m_column = -1;  // the cell under the mouse, -1: none
     std::wstring m_text;            // its tip, for the tooltip to read
+    CutCellText m_cutText;
 };
 
 }  // namespace qamo

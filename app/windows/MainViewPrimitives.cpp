@@ -31,6 +31,7 @@ void CQAMO_IPDlg::SetText(int id, const std::string& text) {
         field->SetWindowText(text);
     } else {
         ::SetDlgItemTextW(m_hWnd, id, qamo::WideFromUtf8(text).c_str());
+        if (id == kIdStatusLine) UpdateStatusToolTip();
     }
 }
 

@@ -11,6 +11,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cwchar>
 #include <stdexcept>
 
 using namespace qamo::ids;
@@ -58,7 +60,7 @@ void CQAMO_IPDlg::InitPlainList() {
         LVCOLUMNW definition{};
         definition.mask = LVCF_FMT | LVCF_WIDTH | LVCF_TEXT | LVCF_SUBITEM;
         definition.fmt = LVCFMT_LEFT;
-        definition.cx = column.width;
+        definition.cx = ColumnWidth(m_plainList, index);
         definition.pszText = header.data();
         definition.iSubItem = index;
         ::SendMessageW(m_plainList, LVM_INSERTCOLUMNW, static_cast<WPARAM>(index),
@@ -70,7 +72,30 @@ void CQAMO_IPDlg::InitPlainList() {
 void CQAMO_IPDlg::InitColourList() {
     std::vector<std::pair<std::string, int>> columns;
     columns.reserve(std::size(qamo::kResultColumns));
+    int index = 0;
     for (const qamo::ResultColumn& column : qamo::kResultColumns)
-        columns.emplace_back(column.header, column.width);
+        columns.emplace_back(column.header, ColumnWidth(m_colourList.GetSafeHwnd(), index++));
     m_colourList.SetColumns(columns);
+}
+
+int CQAMO_IPDlg::ColumnWidth(HWND list, int column) const {
+    // At the list's font: a whole MAC fits its column, and a header's sort
+    // mark has room beside its text.
+    const auto width = static_cast<int>(qamo::kResultColumns[static_cast<std::size_t>(column)].width);
+    const HDC dc = ::GetDC(list);
+    const HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(list, WM_GETFONT, 0, 0)));
+    const auto textWidth = [&](const wchar_t* text) {
+        SIZE size{};
+        ::GetTextExtentPoint32W(dc, text, static_cast<int>(std::wcslen(text)), &size);
+        return static_cast<int>(size.cx);
+    };
+    constexpr int kCellMargins = 14, kSortMark = 18;
+    int needed =
+        textWidth(qamo::WideFromUtf8(qamo::kResultColumns[static_cast<std::size_t>(column)].header).c_str()) +
+        kCellMargins + kSortMark;
+    if (column == static_cast<int>(qamo::kColumnMac))
+        needed = std::max(needed, textWidth(L"DD:DD:DD:DD:DD:DD") + kCellMargins);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(list, dc);
+    return std::max(width, needed);
 }

@@ -144,7 +144,7 @@ TEST(InputDuringSearch, AnhaltenStopsTheSearchAndKeepsItsRows) {
     StartRangeScan(open);
     EXPECT_TRUE(stopSeen.load());
     EXPECT_TRUE(open.window->isVisible());
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Angehalten nach 2 von 40 Adressen");
+    EXPECT_EQ(open.Status(), "Angehalten nach 2 von 40 Adressen");
     EXPECT_EQ(open.Control<CListCtrlEx>(1015)->GetItemCount(), 2);
     EXPECT_EQ(open.Control<QPushButton>(1025)->text(), "IP Bereich durchsuchen");
     EXPECT_TRUE(open.Control(1025)->isEnabled());
@@ -177,7 +177,7 @@ TEST(InputDuringSearch, OtherClicksAndKeysAreDroppedNotReplayed) {
     StartRangeScan(open);
     ASSERT_TRUE(injected);
     EXPECT_EQ(open.probes->CallsStartingWith("Ping").size(), 40u) << "the search ran to its end";
-    const QString status = open.Control<QLabel>(1026)->text();
+    const QString status = open.Status();
 
     // Whatever had only been held back would arrive now.
     QWindowSystemInterface::flushWindowSystemEvents();
@@ -186,7 +186,7 @@ TEST(InputDuringSearch, OtherClicksAndKeysAreDroppedNotReplayed) {
     EXPECT_FALSE(open.Control<QCheckBox>(1032)->isChecked());
     EXPECT_FALSE(open.Control<QCheckBox>(1034)->isChecked());
     EXPECT_EQ(open.Control<QLineEdit>(1017)->text(), "5");
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), status);
+    EXPECT_EQ(open.Status(), status);
     EXPECT_EQ(open.window->State().m_hosts.size(), 40u);
 }
 

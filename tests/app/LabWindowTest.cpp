@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 namespace qamo::test {
 namespace {
 
@@ -87,7 +89,10 @@ TEST_F(LabWindow, RangeScanFindsHostsDevicesNamesAndServices) {
     EXPECT_EQ(list->RowBackground(0), palette.ColourFree);
     EXPECT_EQ(list->RowBackground(1), palette.ColourDeviceService);
     EXPECT_EQ(list->RowBackground(2), palette.ColourDevice);
-    EXPECT_EQ(Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.31 (3/3)");
+    // The one-at-a-time scan ends with the parallel scan's summary.
+    EXPECT_TRUE(std::regex_match(Control<QLabel>(1026)->text().toStdString(),
+                                 std::regex("3 Adressen in [0-9]+,[0-9] s: [0-9]+ erreichbar")))
+        << Control<QLabel>(1026)->text().toStdString();
 
     // A named PC and a host whose control-service port is open.
     Scan("192.168.1.10", "192.168.1.10");

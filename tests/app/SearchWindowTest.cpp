@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <regex>
 
 namespace qamo::test {
 namespace {
@@ -81,7 +82,10 @@ TEST(SearchWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
         {"0", "0", "192.168.1.6", "", "", "", p.ColourFree},
     };
     EXPECT_EQ(Rows(open), expected);
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.6 (6/6)");
+    // The one-at-a-time scan ends with the parallel scan's summary.
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("6 Adressen in [0-9]+,[0-9] s: 4 erreichbar")))
+        << open.Status().toStdString();
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     auto* plain = open.Control<ReportListView>(1037);
@@ -111,8 +115,8 @@ TEST(SearchWindow, ParallelBoxSwitchesTheModeWithTheSameRows) {
     EXPECT_EQ(open.probes->sweep.Sweeps()[0].size(), 6u);
     // The worker's last texts may still be on their way to the window.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("6 Adressen in "));
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().endsWith(" s: 4 erreichbar"));
+    EXPECT_TRUE(open.Status().startsWith("6 Adressen in "));
+    EXPECT_TRUE(open.Status().endsWith(" s: 4 erreichbar"));
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control<QPushButton>(id)->isEnabled()) << id;
 
     // The free search follows the box too.
@@ -228,7 +232,7 @@ TEST(SearchWindow, ButtonsAreDisabledWhileProbingAndTheWindowKeepsUpdating) {
             enabledDuringProbe.push_back(open.Control(1022)->isEnabled() || open.Control(1030)->isEnabled() ||
                                          !open.Control(1025)->isEnabled() ||
                                          open.Control<QPushButton>(1025)->text() != "Anhalten");
-            statusDuringProbe.push_back(open.Control<QLabel>(1026)->text());
+            statusDuringProbe.push_back(open.Status());
         });
     };
     ScanRange(open, "192.168.1.1", "192.168.1.3");
@@ -274,16 +278,22 @@ TEST(SearchWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     LinkState bounced = up;
     bounced.carrierChanges = 2;
     open.probes->linkStates = {up, bounced};
+    const std::size_t linkReads = open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size();
     ScanRange(open, "192.168.1.1", "192.168.1.3");
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(),
+    EXPECT_EQ(open.Status(),
               QString::fromUtf8(
                   "Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig"));
-    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size() - linkReads, 2u)
+        << "before and after";
+    // Too long for the line: cut with "…", the whole text as tooltip.
+    EXPECT_TRUE(open.Control<QLabel>(1026)->text().endsWith(QString::fromUtf8("…")));
 
     open.probes->linkStates = {up, up};
     Check(open, 1032, true);
     ScanRange(open, "192.168.1.1", "192.168.1.3");
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.3 (3/3)");
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("3 Adressen in [0-9]+,[0-9] s: 2 erreichbar")))
+        << open.Status().toStdString();
 }
 
 TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
@@ -294,7 +304,7 @@ TEST(SearchWindow, AFailingSearchGivesTheButtonsBackAndSaysSo) {
     Check(open, 1024, true);
     ScanRange(open, "192.168.1.1", "192.168.1.3");
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith("Fehler bei der Suche"));
+    EXPECT_TRUE(open.Status().startsWith("Fehler bei der Suche"));
     // Only what was probed to the end is shown; the rest is not claimed free.
     EXPECT_EQ(open.window->State().m_hosts.size(), 1u);
 }
@@ -303,7 +313,7 @@ TEST(SearchWindow, TooLargeRangeIsRefusedWithTheNumberOfAddresses) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     ScanRange(open, "10.0.0.1", "10.2.0.1");
     EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(QString::fromUtf8("Bereich zu groß")));
+    EXPECT_TRUE(open.Status().startsWith(QString::fromUtf8("Bereich zu groß")));
     EXPECT_TRUE(open.window->State().m_hosts.empty());
 }
 
@@ -317,7 +327,7 @@ TEST(SearchWindow, WithoutEchoPrivilegeNoSearchRunsAndTheStatusLineSaysWhy) {
     open.Control<QPushButton>(1022)->click();
     EXPECT_TRUE(open.probes->CallsStartingWith("Ping ").empty());
     EXPECT_TRUE(open.window->State().m_hosts.empty()) << "no address is reported free";
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().contains("setcap cap_net_raw+ep auf qamo-ip-probe"));
+    EXPECT_TRUE(open.Status().contains("setcap cap_net_raw+ep auf qamo-ip-probe"));
     for (int id : {1022, 1025, 1030}) EXPECT_TRUE(open.Control(id)->isEnabled()) << id;
 }
 
@@ -335,7 +345,10 @@ TEST(SearchWindow, FreeSearchFromTheOwnAddressFindsTheWantedCount) {
     for (const Row& row : Rows(open)) ips.push_back(row.ip);
     EXPECT_EQ(ips, (std::vector<QString>{"192.168.1.21", "192.168.1.22", "192.168.1.23"}));
     EXPECT_EQ(open.window->State().m_workModeText, "Freie IPs Anz.:2");
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Teste IP: 192.168.1.23");
+    // The one-at-a-time search ends with the parallel search's summary.
+    EXPECT_TRUE(std::regex_match(open.Status().toStdString(),
+                                 std::regex("3 Adressen in [0-9]+,[0-9] s: 2 frei, 1 erreichbar")))
+        << open.Status().toStdString();
 }
 
 // The refill puts all rows into each list in one insertion; their colours

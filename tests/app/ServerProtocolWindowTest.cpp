@@ -241,7 +241,7 @@ TEST_F(ProtocolFixture, AnEditorThatFailsLeavesNoFileAndTheStatusLineSaysWhy) {
         qputenv("QAMO_IP_EDITOR", c.editor);
         const OpenWindow open = ShowMainWindow();
         WriteProtocol(open);
-        EXPECT_EQ(open.Control<QLabel>(1026)->text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(open.Status(), QString::fromUtf8(c.status));
         EXPECT_TRUE(fs::is_empty(tmp)) << c.editor;
         EXPECT_TRUE(fs::is_empty(copies)) << c.editor;
     }
@@ -251,9 +251,9 @@ TEST_F(ProtocolFixture, NoTemporaryDirectoryIsReported) {
     qputenv("TMPDIR", QByteArray::fromStdString((root / "missing").string()));
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);
-    EXPECT_TRUE(open.Control<QLabel>(1026)->text().startsWith(
+    EXPECT_TRUE(open.Status().startsWith(
         QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
-        << qPrintable(open.Control<QLabel>(1026)->text());
+        << qPrintable(open.Status());
     EXPECT_TRUE(fs::is_empty(copies));
 }
 

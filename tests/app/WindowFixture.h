@@ -7,6 +7,7 @@
 #include "support/FakeProbes.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 
@@ -23,6 +24,12 @@ struct OpenWindow {
     template <class Widget = QWidget>
     Widget* Control(int id) const {
         return FindControl<Widget>(window.get(), id);
+    }
+    // The status line's whole text: a text too wide for it is shown cut,
+    // with the whole text as its tooltip.
+    QString Status() const {
+        auto* label = Control<QLabel>(1026);
+        return label->toolTip().isEmpty() ? label->text() : label->toolTip();
     }
 };
 

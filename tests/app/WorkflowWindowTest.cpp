@@ -45,7 +45,7 @@ TEST(WorkflowWindow, AFilterBoxAppliesWhenClicked) {
     const OpenWindow open = ShowMainWindow(ScriptLan);
     ScanRange(open, "192.168.1.1", "192.168.1.4");
     EXPECT_TRUE(Column(open, 2).empty());
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(),
+    EXPECT_EQ(open.Status(),
               QString::fromUtf8("Keine Ausgabe gewählt: Haken unter „Einstellung der Ausgaben“ setzen"));
 
     QTest::mouseClick(open.Control<QCheckBox>(1032), Qt::LeftButton);
@@ -114,7 +114,7 @@ TEST(WorkflowWindow, SpeichernUnterWritesTheFileTheDialogNamed) {
     });
     open.Control<QPushButton>(1063)->click();
     EXPECT_EQ(offered, (std::vector<std::string>{"CSV (*.csv)", "JSON (*.json)", "Protokoll (*.txt)"}));
-    EXPECT_EQ(open.Control<QLabel>(1026)->text(), "Gespeichert: lan.csv");
+    EXPECT_EQ(open.Status(), "Gespeichert: lan.csv");
     std::ifstream file(folder / "lan.csv", std::ios::binary);
     const std::string text(std::istreambuf_iterator<char>(file), {});
     EXPECT_NE(text.find("\r\n192.168.1.2,1,"), std::string::npos) << text;

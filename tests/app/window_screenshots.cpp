@@ -9,10 +9,14 @@
 #include "net/SystemProbes.h"
 #include "tools/lab/LabEnvironment.h"
 #include "widgets/CIPAddressCtrl.h"
+#include "widgets/CListCtrlEx.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -23,7 +27,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     const QStringList args = QApplication::arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: %s DIR [--scan FIRST LAST] [--servers]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR [--scan FIRST LAST] [--servers] [--menu]\n", argv[0]);
         return 2;
     }
     // It probes for real: only ever inside the lab.
@@ -48,6 +52,31 @@ int main(int argc, char* argv[]) {
     if (args.contains(QStringLiteral("--servers"))) window.OnTestServers();
     QApplication::processEvents();
     window.grab().save(out.filePath(QStringLiteral("main-window.png")));
+
+    // With --menu: the row menu of the first reachable row, drawn into the
+    // window's picture where it opens (the menu is a window of its own).
+    if (args.contains(QStringLiteral("--menu"))) {
+        auto* list = qamo::FindControl<qamo::CListCtrlEx>(&window, 1015);
+        int row = 0;
+        while (row < list->GetItemCount() && list->GetItemText(row, 0) != QStringLiteral("1")) ++row;
+        if (row < list->GetItemCount()) {
+            list->selectRow(row);
+            const QRect cell = list->visualRect(list->model()->index(row, 2));
+            const QPoint at = list->viewport()->mapToGlobal(cell.center());
+            QTimer::singleShot(100, [&] {
+                if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                    QPixmap picture = window.grab();
+                    QPainter painter(&picture);
+                    painter.drawPixmap(window.mapFromGlobal(menu->pos()), menu->grab());
+                    painter.end();
+                    picture.save(out.filePath(QStringLiteral("main-window-menu.png")));
+                    menu->close();
+                }
+            });
+            QContextMenuEvent event(QContextMenuEvent::Mouse, list->viewport()->mapFromGlobal(at), at);
+            QApplication::sendEvent(list->viewport(), &event);
+        }
+    }
 
     QTimer::singleShot(100, [&] {
         if (QWidget* help = QApplication::activeModalWidget()) {

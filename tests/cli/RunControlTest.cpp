@@ -55,7 +55,9 @@ TEST_F(CliTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
     ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5"}), 0);
     EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.1 (1/5)"), std::string::npos) << err.str();
     EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.5 (5/5)"), std::string::npos);
-    EXPECT_EQ(err.str().substr(err.str().size() - 4), "\r\033[K");  // line cleared at the end
+    // The summary stays on its line at the end, as the parallel scan's does.
+    EXPECT_NE(err.str().find("\r5 Adressen in "), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().back(), '\n');
     EXPECT_EQ(out.str().find("Teste IP"), std::string::npos);
 
     ASSERT_EQ(Run({"free", "2", "--base", "10.0.0.100"}), 0);

@@ -347,7 +347,6 @@ TEST_F(SearchCommandTest, ALinkLostDuringTheSearchMakesTheResultUnreliable) {
         {"stayed up", {up, up}, 0},
         {"went down and came back", {up, bounced}, 1},
         {"down at the end", {up, down}, 1},
-        {"down from the start", {down, down}, 1},
         {"not known", {}, 0},
     };
     for (const Case& c : cases) {
@@ -359,6 +358,19 @@ TEST_F(SearchCommandTest, ALinkLostDuringTheSearchMakesTheResultUnreliable) {
             std::string::npos;
         EXPECT_EQ(warned, c.status == 1) << c.name << ": " << err.str();
     }
+}
+
+// Down from the start, nothing is sent: every address would look free.
+TEST_F(SearchCommandTest, WithoutALinkNothingIsSent) {
+    LinkState down;
+    down.known = true;
+    down.interfaceName = "eth0";
+    probes.linkStates = {down};
+    EXPECT_EQ(Run({"scan", "10.0.0.1", "10.0.0.3"}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("Netzwerkverbindung (eth0) unterbrochen: nichts gesendet"), std::string::npos)
+        << err.str();
+    EXPECT_TRUE(probes.CallsStartingWith("Ping").empty());
 }
 
 TEST_F(SearchCommandTest, OutputFileNameIsReadAsUtf8) {

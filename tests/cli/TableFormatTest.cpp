@@ -113,9 +113,9 @@ TEST_F(TableFormatTest, FreeSearchAndAddressesAsTables) {
 
     ASSERT_EQ(Run({"addresses"}), 0) << err.str();
     EXPECT_EQ(out.str(),
-              "IP           MAC                Hersteller  Name\n"
-              "10.0.0.7     AA:BB:CC:00:00:07              techniker-pc\n"
-              "192.168.5.9                                 techniker-pc\n");
+              "IP           MAC                Hersteller       Name\n"
+              "10.0.0.7     AA:BB:CC:00:00:07  lokal verwaltet  techniker-pc\n"
+              "192.168.5.9                                      techniker-pc\n");
 }
 
 TEST_F(TableFormatTest, ABareScanTakesThisPcsSlash24) {

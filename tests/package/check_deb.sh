@@ -67,7 +67,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 [[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
 depends=$(field Depends)
-for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libcap2-bin; do
+for needed in libqt6widgets6 libqt6gui6 libqt6core6 libc6 libcap2-bin qt6-translations-l10n; do
   pattern="(^|[ ,])$needed([ ,(]|\$)"
   [[ $depends =~ $pattern ]] || fail "Depends lacks $needed: $depends"
 done

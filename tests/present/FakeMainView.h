@@ -36,6 +36,15 @@ public:
     // What ShowProtocol was given, and what it answers.
     std::string protocolName, protocolBytes;
     ProtocolShown protocolOutcome;
+    // The list's selection, the row menu (what it offered; the item it
+    // answers), the clipboard and the URLs the "browser" was given.
+    std::vector<std::size_t> selectedRows;
+    std::vector<MenuItem> offeredMenu;
+    std::optional<std::size_t> menuAnswer;
+    std::string clipboard;
+    std::vector<std::string> openedUrls;
+    bool browserStarts = true;
+
     // Runs inside RunWhileLive, before the work (the window "during" the command).
     std::function<void()> duringWork;
     // The rows as they stood when the work had ended (before the refill).
@@ -89,6 +98,17 @@ public:
         return protocolOutcome;
     }
     void ShowHelp() override { ++helpShown; }
+    std::vector<std::size_t> SelectedRows() const override { return selectedRows; }
+    void SelectRow(std::size_t place) override { selectedRows = {place}; }
+    std::optional<std::size_t> ShowRowMenu(const std::vector<MenuItem>& items) override {
+        offeredMenu = items;
+        return menuAnswer;
+    }
+    void CopyToClipboard(const std::string& text) override { clipboard = text; }
+    bool OpenInBrowser(const std::string& url) override {
+        openedUrls.push_back(url);
+        return browserStarts;
+    }
     void CloseWindow() override { closed = true; }
 
     // Picks item `index` of a combo box as the user would.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <stdexcept>
 
 namespace qamo::test {
@@ -77,12 +78,13 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
          [](FakeProbes& p) {
              p.linkStates = {Up(), Up()};
          },
-         "Teste IP: 192.168.1.3 (3/3)", 3},
+         // The one-at-a-time scan ends with the parallel scan's summary.
+         "3 Adressen in [0-9]+,[0-9] s: 2 erreichbar", 3},
         {"link lost",
          [&](FakeProbes& p) {
              p.linkStates = {Up(), bounced};
          },
-         "Netzwerkverbindung (eth0) während der Suche unterbrochen: Ergebnis nicht zuverlässig", 3},
+         "Netzwerkverbindung \\(eth0\\) während der Suche unterbrochen: Ergebnis nicht zuverlässig", 3},
         {"failed",
          [](FakeProbes& p) {
              p.onCall = [](const std::string& call) {
@@ -105,7 +107,7 @@ TEST(MainPresenter, TheStatusLineAfterASearchSaysWhatWentWrong) {
         w.view.checked = {kIdLookUpNamesCheck, kIdShowReachableCheck, kIdShowFreeCheck};
         c.script(w.probes);
         w.ScanRange("192.168.1.1", "192.168.1.3");
-        EXPECT_EQ(w.Status(), c.status);
+        EXPECT_TRUE(std::regex_match(w.Status(), std::regex(c.status))) << w.Status();
         // The records probed to the end are shown, and the buttons are back.
         EXPECT_EQ(w.presenter.State().m_hosts.size(), c.hosts);
         EXPECT_EQ(w.view.rows.size(), c.hosts);
@@ -119,8 +121,9 @@ TEST(MainPresenter, TheLinkIsCheckedOnTheChosenAddressBeforeAndAfter) {
     Window w;
     w.view.Choose(kIdAddressCombo, 1);
     w.view.texts[kIdFreeCountEdit] = "1";
+    const std::size_t atStart = w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size();
     w.presenter.OnSearchFree();
-    EXPECT_EQ(w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size(), 2u);
+    EXPECT_EQ(w.probes.CallsStartingWith("GetLinkState 10.0.0.7").size() - atStart, 2u);
 }
 
 TEST(MainPresenter, WithoutEchoRequestsNothingIsSentAndTheStatusLineSaysWhy) {
@@ -296,7 +299,7 @@ TEST(MainPresenter, ProtocolFailuresAreReportedInTheStatusLine) {
         std::string status;
     };
     const Case cases[] = {
-        {{}, "Programminfo"},
+        {{}, ""},  // shown: the earlier text is gone
         {FileFailure(ProtocolShown::NoTemporaryDirectory, "No such file"),
          "Protokoll: kein Verzeichnis für temporäre Dateien (No such file)"},
         {FileFailure(ProtocolShown::NoPrivateDirectory, "Permission denied"),

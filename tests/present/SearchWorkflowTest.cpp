@@ -278,7 +278,7 @@ TEST(SaveAs, ACancelledDialogWritesNothingAndAFailureSaysWhy) {
     Window w;
     w.view.saveAnswer.reset();
     w.presenter.OnSaveAs();
-    EXPECT_EQ(w.Status(), "Programminfo");
+    EXPECT_EQ(w.Status(), "") << "the command replaced the earlier text";
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 
     w.view.saveAnswer = MainView::SaveTarget{folder.Path() / "missing" / "lan.csv", 0};

@@ -16,7 +16,9 @@ protected:
     FreeSearchTest() { state.m_settings.InitServerSettings(); }
 
     FreeSearchOutcome Search(const std::string& base, const std::string& count, ScanOptions options = {}) {
-        return RunFreeSearch(state, base, count, options, {probes, observer});
+        // A clock that stands still: the summary says "0,0 s".
+        return RunFreeSearch(state, base, count, options,
+                             {probes, observer, {}, [] { return std::chrono::steady_clock::time_point{}; }});
     }
 
     // The addresses pinged, in order.
@@ -109,8 +111,9 @@ TEST_F(FreeSearchTest, TakenHostsAreRecordedAndDoNotCount) {
     };
     EXPECT_EQ(state.m_hosts, expected);
     EXPECT_EQ(outcome.found, 2);
-    EXPECT_EQ(observer.statusTexts, (Texts{"", "Teste IP: 192.168.1.78", "Teste IP: 192.168.1.79",
-                                           "Teste IP: 192.168.1.80", "Teste IP: 192.168.1.81"}));
+    EXPECT_EQ(observer.statusTexts,
+              (Texts{"", "Teste IP: 192.168.1.78", "Teste IP: 192.168.1.79", "Teste IP: 192.168.1.80",
+                     "Teste IP: 192.168.1.81", "4 Adressen in 0,0 s: 2 frei, 1 erreichbar"}));
     EXPECT_EQ(state.m_scratchHost, expected.back());
 }
 

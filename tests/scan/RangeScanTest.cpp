@@ -22,7 +22,9 @@ protected:
     // Builds the table for start..end and probes it.
     RangeScanOutcome Scan(const std::string& start, const std::string& end, ScanOptions options,
                           std::stop_token stop = {}) {
-        return ScanRange(state, start, end, options, {probes, observer, stop});
+        // A clock that stands still: the summary says "0,0 s".
+        return ScanRange(state, start, end, options,
+                         {probes, observer, stop, [] { return std::chrono::steady_clock::time_point{}; }});
     }
 
     ToolState state;
@@ -41,7 +43,7 @@ TEST_F(RangeScanTest, DeviceWithBothOptionsSkipsTheNameAndTestsTheService) {
               (Calls{"Ping 10.0.0.5 500", "LookupMacAddress 10.0.0.5", "TestTcpPort 10.0.0.5 60117"}));
     ASSERT_EQ(state.m_hosts.size(), 1u);
     EXPECT_EQ(state.m_hosts[0], (HostRecord{"10.0.0.5", "02:3A:7D:00:11:22", "", 0x1B}));
-    EXPECT_EQ(observer.statusTexts, Calls{"Teste IP: 10.0.0.5"});
+    EXPECT_EQ(observer.statusTexts, (Calls{"Teste IP: 10.0.0.5", "1 Adresse in 0,0 s: 1 erreichbar"}));
 }
 
 TEST_F(RangeScanTest, ArpFailureStillRunsNameAndService) {
@@ -139,7 +141,8 @@ TEST_F(RangeScanTest, ExceptionsInEchoAndMacStepsAreReportedAndTheScanGoesOn) {
                      "Ping 10.0.0.4 500", "ConfirmSilence 10.0.0.4"}));
     EXPECT_EQ(observer.statusTexts,
               (Calls{"Teste IP: 10.0.0.1", "Ping Error IP: 10.0.0.1", "Teste IP: 10.0.0.2",
-                     "MAC Error IP: 10.0.0.2", "Teste IP: 10.0.0.3", "Teste IP: 10.0.0.4"}));
+                     "MAC Error IP: 10.0.0.2", "Teste IP: 10.0.0.3", "Teste IP: 10.0.0.4",
+                     "4 Adressen in 0,0 s: 2 erreichbar"}));
     const HostTable expected{
         {"10.0.0.1", "", "", 0},
         {"10.0.0.2", "", "", HOST_REACHABLE},

@@ -282,7 +282,9 @@ TEST(WindowsMainWindow, RangeScanShowsEveryAddressWithItsTextsAndColour) {
     };
     EXPECT_EQ(Rows(open), expected);
     EXPECT_EQ(CustomDrawColours(open, 1).text, static_cast<COLORREF>(RGB(0, 0, 0)));
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.6 (6/6)");
+    // The one-at-a-time scan ends with the parallel scan's summary.
+    EXPECT_TRUE(std::regex_match(open.TextOf(1026), std::regex("6 Adressen in [0-9]+,[0-9] s: 4 erreichbar")))
+        << open.TextOf(1026);
     EXPECT_EQ(open.window->State().m_workModeText, "IP Bereichssuche von: 192.168.1.1 bis: 192.168.1.6");
     // The hidden plain list carries the same rows without colours.
     ASSERT_EQ(ListView_GetItemCount(open.Control(1037)), 6);
@@ -540,7 +542,8 @@ TEST(WindowsMainWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     open.probes->linkStates = {up, up};
     open.Check(1032, true);
     open.Click(1025);
-    EXPECT_EQ(open.TextOf(1026), "Teste IP: 192.168.1.3 (3/3)");
+    EXPECT_TRUE(std::regex_match(open.TextOf(1026), std::regex("3 Adressen in [0-9]+,[0-9] s: 2 erreichbar")))
+        << open.TextOf(1026);
 }
 
 TEST(WindowsMainWindow, TooLargeRangeIsRefusedWithoutAProbe) {
@@ -1053,6 +1056,185 @@ TEST(WindowsHelpWindow, F1OpensTheLegendAndServerTableAndEnterOrEscClose) {
         EXPECT_TRUE(shown);
         EXPECT_TRUE(open.IsOpen());
     }
+}
+
+// The row menu as it is open: its items and whether each can be chosen.
+struct MenuSeen {
+    std::vector<std::string> texts;
+    std::vector<bool> enabled;
+};
+
+MenuSeen g_menuSeen;
+int g_menuChoice = -1;  // the item the next menu gets chosen with the keyboard; -1: closed
+
+void CALLBACK ReadAndChooseMenu(HWND, UINT, UINT_PTR timer, DWORD) {
+    const HWND menuWindow = ::FindWindowW(L"#32768", nullptr);
+    if (!menuWindow || !::IsWindowVisible(menuWindow)) return;
+    ::KillTimer(nullptr, timer);
+    const auto menu = reinterpret_cast<HMENU>(::SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    for (int item = 0; menu && item < ::GetMenuItemCount(menu); ++item) {
+        wchar_t text[128] = {};
+        ::GetMenuStringW(menu, static_cast<UINT>(item), text, 128, MF_BYPOSITION);
+        g_menuSeen.texts.push_back(Utf8FromWide(text));
+        g_menuSeen.enabled.push_back(
+            (::GetMenuState(menu, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED) == 0);
+    }
+    if (g_menuChoice < 0) {
+        ::EndMenu();
+        return;
+    }
+    for (int step = 0; step <= g_menuChoice; ++step) ::PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+    ::PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+}
+
+// Opens the row menu as the menu key does, reads it and chooses item choice.
+MenuSeen OpenRowMenu(const OpenWindow& open, int choice) {
+    g_menuSeen = {};
+    g_menuChoice = choice;
+    ::SetTimer(nullptr, 0, 20, &ReadAndChooseMenu);
+    ::SendMessageW(open.hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(open.Control(1015)),
+                   MAKELPARAM(-1, -1));
+    Pump(open.window.get());
+    return g_menuSeen;
+}
+
+void SelectRows(const OpenWindow& open, std::initializer_list<int> rows) {
+    const HWND list = open.Control(1015);
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED, LVIS_SELECTED);
+    ListView_SetItemState(list, *rows.begin(), LVIS_FOCUSED, LVIS_FOCUSED);
+}
+
+std::string ClipboardText(HWND owner) {
+    std::string text;
+    if (!::OpenClipboard(owner)) return "(not opened)";
+    if (HANDLE data = ::GetClipboardData(CF_UNICODETEXT)) {
+        if (const auto* wide = static_cast<const wchar_t*>(::GlobalLock(data))) {
+            text = Utf8FromWide(wide);
+            ::GlobalUnlock(data);
+        }
+    }
+    ::CloseClipboard();
+    return text;
+}
+
+OpenWindow ScannedWindow(std::vector<std::wstring>& opened) {
+    OpenWindow open = ShowMainWindow();
+    open.window->SetBrowserOpener([&opened](const std::wstring& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (int id : {1024, 1027, 1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 3);
+    open.Click(1025);
+    return open;
+}
+
+TEST(WindowsMainWindow, TheRowMenuOffersTheActionsAndRunsTheChosenOne) {
+    std::vector<std::wstring> opened;
+    const OpenWindow open = ScannedWindow(opened);
+    ASSERT_EQ(Rows(open).size(), 3u);
+
+    SelectRows(open, {0});
+    const MenuSeen seen = OpenRowMenu(open, -1);
+    EXPECT_EQ(seen.texts,
+              (std::vector<std::string>{"Im Browser öffnen", "Im Browser öffnen (https)", "IP kopieren",
+                                        "MAC kopieren", "Zeilen kopieren", "Erneut prüfen"}));
+    EXPECT_EQ(seen.enabled, (std::vector<bool>{true, true, true, false, true, true}))
+        << "a free row has no MAC";
+
+    SelectRows(open, {1});
+    OpenRowMenu(open, 2);
+    EXPECT_EQ(ClipboardText(open.hwnd), "192.168.1.2");
+    EXPECT_EQ(open.TextOf(1026), "Kopiert: 192.168.1.2");
+    OpenRowMenu(open, 1);
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"https://192.168.1.2/"}));
+
+    // "Erneut prüfen": the PC has gone meanwhile.
+    open.probes->Host("192.168.1.2").ping = 0;
+    OpenRowMenu(open, 5);
+    EXPECT_EQ(ListCellText(open.Control(1015), 1, 0), "0");
+    EXPECT_EQ(open.TextOf(1026), "Erneut geprüft: 192.168.1.2 frei");
+    EXPECT_EQ(ListView_GetNextItem(open.Control(1015), -1, LVNI_SELECTED), 1);
+    EXPECT_TRUE(::IsWindowEnabled(open.Control(1025)));
+}
+
+TEST(WindowsMainWindow, CtrlCCopiesTheSelectedRowsAndADoubleClickOpensTheBrowser) {
+    std::vector<std::wstring> opened;
+    const OpenWindow open = ScannedWindow(opened);
+    SelectRows(open, {1, 2});
+    ::SetFocus(open.Control(1015));
+    BYTE keys[256] = {};
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    ::SetKeyboardState(keys);
+    ::PostMessageW(open.Control(1015), WM_KEYDOWN, 'C', 1);
+    Pump(open.window.get());
+    keys[VK_CONTROL] = 0;
+    ::SetKeyboardState(keys);
+    EXPECT_EQ(ClipboardText(open.hwnd),
+              "1\t0\t192.168.1.2\t02:10:00:00:00:02\tbuero-pc.lab.invalid\r\n"
+              "1\t1\t192.168.1.3\t02:3A:7D:00:00:03\t\r\n");
+    EXPECT_EQ(open.TextOf(1026), "Kopiert: 2 Zeilen");
+
+    RECT row{};
+    ListView_GetItemRect(open.Control(1015), 0, &row, LVIR_BOUNDS);
+    const LPARAM at = MAKELPARAM(row.left + 60, (row.top + row.bottom) / 2);
+    ::SendMessageW(open.Control(1015), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(open.Control(1015), WM_LBUTTONUP, 0, at);
+    ::SendMessageW(open.Control(1015), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    ::SendMessageW(open.Control(1015), WM_LBUTTONUP, 0, at);
+    Pump(open.window.get());
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"http://192.168.1.1/"}));
+    EXPECT_EQ(open.TextOf(1026), "Im Browser geöffnet: http://192.168.1.1/");
+}
+
+// A whole MAC fits its column at the list's font, a header's sort mark has
+// room beside its text, and a status text too long for its line has its
+// whole text as tooltip.
+TEST(WindowsMainWindow, MacsFitTheirColumnAndALongStatusTextHasItsTooltip) {
+    std::vector<std::wstring> opened;
+    const OpenWindow open = ScannedWindow(opened);
+    const std::wstring mac = open.window->ColourList().ShownCellText(1, 3);
+    EXPECT_EQ(mac, L"02:10:00:00:00:02");
+
+    LinkState up;
+    up.known = true;
+    up.interfaceName = "Ethernet";
+    up.carrier = true;
+    LinkState bounced = up;
+    bounced.carrierChanges = 2;
+    open.probes->linkStates = {up, bounced};
+    open.Click(1025);
+    const std::string lost =
+        "Netzwerkverbindung (Ethernet) während der Suche unterbrochen: Ergebnis nicht zuverlässig";
+    ASSERT_EQ(open.TextOf(1026), lost);
+    TTTOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = open.hwnd;
+    tool.uId = 1026;
+    wchar_t text[256] = {};
+    tool.lpszText = text;
+    ::SendMessageW(open.window->StatusToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(Utf8FromWide(text), lost);
+    const LONG_PTR style = ::GetWindowLongPtrW(open.Control(1026), GWL_STYLE);
+    EXPECT_TRUE(style & SS_ENDELLIPSIS);
+
+    open.probes->linkStates = {up, up};
+    open.Click(1025);
+    ::SendMessageW(open.window->StatusToolTip(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_EQ(Utf8FromWide(text), "") << "a text that fits has no tooltip";
+}
+
+// Esc with the address drop-down open closes the drop-down, not the window.
+TEST(WindowsMainWindow, EscClosesAnOpenDropDownOnly) {
+    const OpenWindow open = ShowMainWindow();
+    ::SendMessageW(open.Control(1014), CB_SHOWDROPDOWN, TRUE, 0);
+    ASSERT_TRUE(::SendMessageW(open.Control(1014), CB_GETDROPPEDSTATE, 0, 0));
+    MSG msg{open.Control(1014), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    EXPECT_TRUE(open.window->PreTranslateMessage(msg));
+    EXPECT_FALSE(::SendMessageW(open.Control(1014), CB_GETDROPPEDSTATE, 0, 0));
+    EXPECT_TRUE(open.IsOpen());
 }
 
 }  // namespace
