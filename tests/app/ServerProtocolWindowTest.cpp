@@ -251,8 +251,8 @@ TEST_F(ProtocolFixture, NoTemporaryDirectoryIsReported) {
     qputenv("TMPDIR", QByteArray::fromStdString((root / "missing").string()));
     const OpenWindow open = ShowMainWindow();
     WriteProtocol(open);
-    EXPECT_TRUE(open.Status().startsWith(
-        QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
+    EXPECT_TRUE(
+        open.Status().startsWith(QString::fromUtf8("Protokoll: kein Verzeichnis für temporäre Dateien")))
         << qPrintable(open.Status());
     EXPECT_TRUE(fs::is_empty(copies));
 }
