@@ -34,7 +34,7 @@ struct HostRecord {
     bool unknown = false;
     // A second, different MAC that answered ARP for this address too (an
     // address conflict, or ARP poisoning); empty when only one answered.
-    std::string conflictMac;
+    std::string conflictMac = {};
     // Where name came from: the reverse lookup, or the host itself (NetBIOS,
     // multicast DNS) when it has no reverse name. None without a name.
     NameSource nameSource = NameSource::None;

@@ -48,7 +48,9 @@ TEST(Ipv4AddressTest, ParseTakesOnlyFourPlainOctets) {
     for (const Case& c : cases) {
         const std::optional<Ipv4Address> parsed = Ipv4Address::Parse(c.text);
         ASSERT_EQ(parsed.has_value(), c.bytes.has_value()) << "text '" << c.text << "'";
-        if (parsed) EXPECT_EQ(parsed->ToBytes(), *c.bytes) << "text '" << c.text << "'";
+        if (parsed) {
+            EXPECT_EQ(parsed->ToBytes(), *c.bytes) << "text '" << c.text << "'";
+        }
     }
 }
 

@@ -68,7 +68,9 @@ TEST(StopAndKeep, TheParallelScanKeepsOnlyFullyProbedRecordsInTableOrder) {
     ASSERT_LT(kept.size(), 40u);
     for (std::size_t i = 0; i < kept.size(); ++i) {
         EXPECT_EQ(kept[i].ip, "192.168.1." + std::to_string(i + 1));
-        if (kept[i].Has(HOST_REACHABLE)) EXPECT_TRUE(kept[i].Has(HOST_NAME_KNOWN)) << kept[i].ip;
+        if (kept[i].Has(HOST_REACHABLE)) {
+            EXPECT_TRUE(kept[i].Has(HOST_NAME_KNOWN)) << kept[i].ip;
+        }
     }
     EXPECT_EQ(w.view.rowsAfterWork, w.view.rows) << "the rows shown while it ran are the rows that stay";
     EXPECT_FALSE(w.view.closed);
@@ -122,7 +124,9 @@ TEST(StopAndKeep, OnlyTheSearchsOwnButtonStopsIt) {
 
     StopAt(w, "Ping 192.168.1.2 500", &MainPresenter::OnScanRange);
     w.probes.onCall = [&](const std::string& made) {
-        if (made == "Ping 192.168.1.2 500") EXPECT_FALSE(w.presenter.OnClose());
+        if (made == "Ping 192.168.1.2 500") {
+            EXPECT_FALSE(w.presenter.OnClose());
+        }
     };
     w.ScanRange("192.168.1.1", "192.168.1.4");
     EXPECT_TRUE(w.view.closed);

@@ -106,6 +106,9 @@ std::vector<std::string> Describe(const std::vector<Message>& replies) {
                             std::to_string(reply->loss.answeredLate) + " " +
                             std::to_string(reply->loss.maxTries));
             break;
+        case ReplyType::Heard:
+            lines.push_back("heard " + id + ": kind " + std::to_string(reply->heardKind));
+            break;
         }
     }
     return lines;

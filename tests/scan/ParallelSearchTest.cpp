@@ -109,7 +109,9 @@ TEST(ParallelRangeScan, GivesTheRecordsCallsAndErrorTextsOfTheOneAtATimeScan) {
                 // Both name the ARP-only host, the conflict and the unknown alike.
                 const HostRecord& firewalled = one.state.m_hosts[11];
                 EXPECT_TRUE(firewalled.arpOnly && firewalled.state == 0);
-                if (engine) EXPECT_EQ(firewalled.conflictMac, "02:66:00:00:00:12");
+                if (engine) {
+                    EXPECT_EQ(firewalled.conflictMac, "02:66:00:00:00:12");
+                }
                 EXPECT_TRUE(one.state.m_hosts[10].unknown);
                 EXPECT_EQ(std::count_if(one.state.m_hosts.begin(), one.state.m_hosts.end(),
                                         [](const HostRecord& host) { return host.unknown || host.arpOnly; }),
@@ -329,7 +331,9 @@ TEST(ParallelFreeSearch, FindsTheAddressesOfTheOneAtATimeSearch) {
                     // and for a silent one the confirmation.
                     EXPECT_EQ(calls.front().rfind("Ping ", 0), 0u) << address;
                     EXPECT_LE(calls.size(), 2u) << address;
-                    if (calls.size() == 2) EXPECT_EQ(calls[1].rfind("ConfirmSilence ", 0), 0u) << address;
+                    if (calls.size() == 2) {
+                        EXPECT_EQ(calls[1].rfind("ConfirmSilence ", 0), 0u) << address;
+                    }
                 }
             }
             for (const auto& [address, calls] : oneCalls)

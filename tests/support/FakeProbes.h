@@ -44,12 +44,12 @@ struct ScriptedHost {
     bool answersArp = false;
     SweepUnsent unsent = SweepUnsent::No;
     // A second MAC the sweep (and a confirmation) hears for the address.
-    std::string conflictMac;
+    std::string conflictMac = {};
     // What asking it once more finds (Probes::ConfirmSilence). Unscripted:
     // ArpAnswered when it answers ARP, EchoAnswered when it answers ping,
     // else Confirmed. A lossy link: ping 0 (the first request was lost) and
     // confirm EchoAnswered.
-    std::optional<Silence> confirm;
+    std::optional<Silence> confirm = {};
     // What the host itself answers when asked for its name (NetBIOS, mDNS).
     HostName ownName = {};
 };
