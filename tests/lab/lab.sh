@@ -431,6 +431,8 @@ lab_host_mac() {
     ns=$(host_namespace "$id" "$octet")
     lab_namespaces "$id" | grep -qx "$ns" || die "no host 192.168.1.$octet in lab $id"
     ip -n "$ns" link set eth0 address "$mac"
+}
+
 # The hosts of --name-hosts, each with a name responder.
 build_name_hosts() {
     local names
