@@ -30,7 +30,9 @@ fail() {
 
 # ip, name, name_source of the answering hosts of a CSV scan.
 names_of() {
-    awk -F, 'NR > 1 && $2 == 1 { print $1 "," $9 "," $11 }'
+    # Columns by their header's names: ip, reachable, name, name_source.
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+             $column["reachable"] == 1 { print $column["ip"] "," $column["name"] "," $column["name_source"] }'
 }
 
 expected='192.168.1.90,LAGER-PC,netbios
