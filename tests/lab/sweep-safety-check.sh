@@ -83,7 +83,11 @@ no_echo=$QAMO_LAB_NO_ECHO_HOST
 "$qamo_ip" scan "$no_echo" "$no_echo" --parallel --format json >"$work/json" 2>&1
 grep -q '"arpOnly": *true' "$work/json" && echo "ok   arpOnly in JSON" || fail "no arpOnly in JSON: $(cat "$work/json")"
 "$qamo_ip" scan "$no_echo" "$no_echo" --parallel --format csv >"$work/csv" 2>&1
-[[ $(tail -1 "$work/csv") == "$no_echo,0,"*",1,0,"*$'\r' ]] && echo "ok   arp_only in CSV" || fail "CSV: $(cat "$work/csv")"
+arp_only_of() {
+    tr -d '\r' | awk -F, -v ip="$1" 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+                                    $1 == ip { print $column["reachable"] "," $column["arp_only"] }'
+}
+[[ $(arp_only_of "$no_echo" <"$work/csv") == "0,1" ]] && echo "ok   arp_only in CSV" || fail "CSV: $(cat "$work/csv")"
 base=${no_echo%.*}.$((${no_echo##*.} - 1))
 "$qamo_ip" free 1 --base "$base" --parallel >"$work/free" 2>"$work/free.err"
 if grep -q "$no_echo.*ARP" "$work/free.err"; then
