@@ -31,7 +31,7 @@ Win32ControlClass ControlClassFor(const ControlTemplate& control) {
         return {L"ComboBox", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP};
     case ControlKind::ListView:
     case ControlKind::ColourListView:
-        return {WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | WS_BORDER | WS_TABSTOP};
+        return {WC_LISTVIEWW, LVS_REPORT | WS_BORDER | WS_TABSTOP};
     case ControlKind::IpAddress:
         return {WC_IPADDRESSW, WS_TABSTOP};
     case ControlKind::CheckBox:

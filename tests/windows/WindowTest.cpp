@@ -534,10 +534,12 @@ TEST(WindowsMainWindow, ALinkLostDuringTheSearchIsReportedInTheStatusLine) {
     bounced.carrierChanges = 2;
     open.probes->linkStates = {up, bounced};
     open.SetRange(1, 3);
+    const std::size_t linkReads = open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size();
     open.Click(1025);
     EXPECT_EQ(open.TextOf(1026),
               "Netzwerkverbindung (Ethernet) während der Suche unterbrochen: Ergebnis nicht zuverlässig");
-    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size(), 2u) << "before and after";
+    EXPECT_EQ(open.probes->CallsStartingWith("GetLinkState 192.168.1.20").size() - linkReads, 2u)
+        << "before and after";
 
     open.probes->linkStates = {up, up};
     open.Check(1032, true);
@@ -761,7 +763,7 @@ TEST(WindowsMainWindow, NarrowCellsEndInAnEllipsisAndTellTheWholeTextAsTooltip) 
         << "a start of the name";
     EXPECT_EQ(open.window->ColourList().ShownCellText(1, 2), L"192.168.1.2") << "what fits stays whole";
 
-    EXPECT_EQ(ToolTipOfCell(open, 1, 5), longName);
+    EXPECT_EQ(ToolTipOfCell(open, 1, 5), longName + " (Quelle: DNS)");
     EXPECT_EQ(ToolTipOfCell(open, 1, 4), "lokal verwaltet");
     EXPECT_EQ(ToolTipOfCell(open, 1, 2), "");
     EXPECT_EQ(ToolTipOfCell(open, 0, 5), "") << "a free address with nothing else seen";

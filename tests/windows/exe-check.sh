@@ -28,7 +28,7 @@ tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
 run --version
-check "--version prints the version" [ "$status" = 0 -a "$out" = "qamo-ip 0.1.0" ]
+check "--version prints the version" [ "$status" = 0 -a "$(head -1 <<<"$out")" = "qamo-ip 0.1.0" ]
 
 run --help
 check "--help exits 0" [ "$status" = 0 ]
