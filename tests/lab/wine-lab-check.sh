@@ -85,7 +85,11 @@ compare free-parallel free 5 --parallel
 # The lab's h50 answers ARP but drops echo: the Windows engine hears no ARP
 # replies and learns it from the neighbour table after the sweep.
 compare arp-only scan 192.168.1.45 192.168.1.55 --parallel --format csv
-if ! grep -q '^192\.168\.1\.50,0,.*,1$' "$out/arp-only.windows"; then
+# reachable and arp_only by the CSV header's names.
+arp_only_row=$(tr -d '\r' <"$out/arp-only.windows" |
+    awk -F, 'NR == 1 { for (i = 1; i <= NF; i++) column[$i] = i; next }
+             $1 == "192.168.1.50" { print $column["reachable"] "," $column["arp_only"] }')
+if [[ $arp_only_row != "0,1" ]]; then
     echo "wine-lab-check.sh: h50 (answers ARP, drops echo) not reported as answering ARP only:" >&2
     cat "$out/arp-only.windows" >&2
     status=1
