@@ -108,12 +108,12 @@ else
     echo "wine-lab-check.sh: addresses: $(head -1 <<<"$addresses")"
 fi
 # A search on an interface whose link is down: the Windows link state (IP
-# Helper) reports it as the Linux one does, a warning and exit status 1. A
+# Helper) reports it as the Linux one does: nothing sent, a failure, exit 1. A
 # veth pair inside the PC's namespace, left down, carries 10.99.0.1/24; the
 # requests follow the default route to the router, which knows no such net.
 if ip link add qamo-down0 type veth peer name qamo-down1 && ip address add 10.99.0.1/24 dev qamo-down0; then
     compare link-down scan 10.99.0.2 10.99.0.3
-    if ! grep -q "Netzwerkverbindung (qamo-down0) während der Suche unterbrochen" "$out/link-down.err"; then
+    if ! grep -q "Netzwerkverbindung (qamo-down0) unterbrochen: nichts gesendet" "$out/link-down.err"; then
         echo "wine-lab-check.sh: no warning about the link that is down:" >&2
         cat "$out/link-down.err" >&2
         status=1
