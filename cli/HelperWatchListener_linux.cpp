@@ -2,24 +2,17 @@
 
 #include "net/AnnouncementFrame.h"
 #include "net/CancelEvent.h"
+#include "net/Ipv4Address.h"
 #include "net/Ipv4Interfaces.h"
+#include "net/MacAddress.h"
 #include "net/ProbeHelperLink.h"
 
 #include <arpa/inet.h>
 #include <net/if.h>
 
-#include <cstdio>
-
 namespace qamo {
 
 namespace {
-
-std::string Dotted(std::uint32_t networkOrder) {
-    in_addr address{};
-    address.s_addr = networkOrder;
-    char text[INET_ADDRSTRLEN] = {};
-    return inet_ntop(AF_INET, &address, text, sizeof text) ? text : "";
-}
 
 int PrefixLength(std::uint32_t netmaskNetworkOrder) { return __builtin_popcount(ntohl(netmaskNetworkOrder)); }
 
@@ -56,12 +49,11 @@ std::optional<WatchSighting> SightingOfHeard(const probe::Reply& heard) {
     const bool arp = kind == AnnouncementKind::ArpProbe || kind == AnnouncementKind::ArpAnnouncement ||
                      kind == AnnouncementKind::ArpOther;
     sighting.source = arp ? WatchSource::Arp : WatchSource::Dhcp;
-    char mac[18];
-    std::snprintf(mac, sizeof mac, "%02X:%02X:%02X:%02X:%02X:%02X", heard.mac[0], heard.mac[1], heard.mac[2],
-                  heard.mac[3], heard.mac[4], heard.mac[5]);
-    sighting.mac = mac;
+    sighting.mac = FormatMacAddress(heard.mac.data());
     sighting.claims = heard.heardAddress != 0;
-    sighting.ip = Dotted(heard.heardAddress != 0 ? heard.heardAddress : heard.heardRequested);
+    sighting.ip =
+        Ipv4Address::FromNetworkOrder(heard.heardAddress != 0 ? heard.heardAddress : heard.heardRequested)
+            .ToText();
     if (heard.heardAddress == 0 && heard.heardRequested == 0) sighting.ip.clear();
     sighting.name = heard.hostName;
     sighting.vendorClass = heard.vendorClass;

@@ -1,6 +1,7 @@
 #include "net/AnnouncementFrame.h"
 
 #include "net/BigEndian.h"
+#include "net/SocketFilter.h"
 
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
@@ -8,7 +9,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 namespace qamo {
@@ -55,11 +55,6 @@ bool IsHostMac(const unsigned char* mac) {
 bool IsHostAddress(std::uint32_t networkOrder) {
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(&networkOrder);
     return bytes[0] != 0 && bytes[0] != 127 && bytes[0] < 224;
-}
-
-sock_filter Statement(std::uint16_t code, std::uint32_t value) { return BPF_STMT(code, value); }
-sock_filter Jump(std::uint16_t code, std::uint32_t value, std::uint8_t ifTrue, std::uint8_t ifFalse) {
-    return BPF_JUMP(code, value, ifTrue, ifFalse);
 }
 
 }  // namespace
@@ -187,12 +182,7 @@ std::optional<Announcement> ReadDhcpAnnouncement(const unsigned char* data, std:
 }
 
 std::vector<sock_filter> AnnouncementFilterProgram() {
-    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
-    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
-    constexpr std::uint16_t kLoadIndirect16 = BPF_LD | BPF_H | BPF_IND;
-    constexpr std::uint16_t kLoadHeaderLength = BPF_LDX | BPF_B | BPF_MSH;
-    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
-    constexpr std::uint16_t kAnyBits = BPF_JMP | BPF_JSET | BPF_K;
+    using namespace bpf;
     // Distances count from the next instruction; 15 keeps, 16 drops.
     return {
         Statement(kLoadAbsolute8, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PKTTYPE)),  // 0
@@ -215,12 +205,6 @@ std::vector<sock_filter> AnnouncementFilterProgram() {
     };
 }
 
-bool LockAnnouncementFilter(int fd) {
-    std::vector<sock_filter> program = AnnouncementFilterProgram();
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) return false;
-    const int on = 1;
-    return ::setsockopt(fd, SOL_SOCKET, SO_LOCK_FILTER, &on, sizeof on) == 0;
-}
+bool LockAnnouncementFilter(int fd) { return LockFilter(fd, AnnouncementFilterProgram()); }
 
 }  // namespace qamo

@@ -65,8 +65,7 @@ std::string AnnouncedText(const unsigned char* data, std::size_t length);
 // interface: attached and locked once, before the socket is bound.
 std::vector<sock_filter> AnnouncementFilterProgram();
 
-// Attaches that filter to fd and locks it (SO_LOCK_FILTER). True when it is
-// in place.
+// Attaches that filter to fd and locks it (LockFilter, net/SocketFilter.h).
 bool LockAnnouncementFilter(int fd);
 
 }  // namespace qamo

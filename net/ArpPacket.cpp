@@ -1,12 +1,12 @@
 #include "net/ArpPacket.h"
 
 #include "net/BigEndian.h"
+#include "net/SocketFilter.h"
 
 #include <linux/if_ether.h>
 #include <linux/if_packet.h>
 #include <sys/socket.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace qamo {
@@ -19,21 +19,12 @@ constexpr std::size_t kSenderMacOffset = 8;
 constexpr std::size_t kSenderAddressOffset = 14;
 constexpr std::size_t kTargetAddressOffset = 24;
 
-#ifndef SO_LOCK_FILTER
-constexpr int SO_LOCK_FILTER = 44;
-#endif
-
 void WriteArpHeader(unsigned char* packet, std::uint16_t operation) {
     WriteBigEndian16(packet, 1);             // hardware type Ethernet
     WriteBigEndian16(packet + 2, ETH_P_IP);  // protocol type IPv4
     packet[4] = 6;
     packet[5] = 4;
     WriteBigEndian16(packet + kOperationOffset, operation);
-}
-
-sock_filter Statement(std::uint16_t code, std::uint32_t k) { return {code, 0, 0, k}; }
-sock_filter Jump(std::uint16_t code, std::uint32_t k, std::uint8_t ifTrue, std::uint8_t ifFalse) {
-    return {code, ifTrue, ifFalse, k};
 }
 
 }  // namespace
@@ -62,10 +53,7 @@ std::optional<ArpReplyFields> ReadArpReply(const unsigned char* data, std::size_
 }
 
 std::vector<sock_filter> ArpReplyFilterProgram() {
-    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
-    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
-    constexpr std::uint16_t kLoadAbsolute32 = BPF_LD | BPF_W | BPF_ABS;
-    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
+    using namespace bpf;
     // Each test jumps to the last instruction (drop) when it fails; the
     // distances count from the next instruction.
     return {
@@ -86,9 +74,7 @@ std::vector<sock_filter> ArpReplyFilterProgram() {
 }
 
 std::vector<sock_filter> IcmpToHostFilterProgram() {
-    constexpr std::uint16_t kLoadAbsolute16 = BPF_LD | BPF_H | BPF_ABS;
-    constexpr std::uint16_t kLoadAbsolute8 = BPF_LD | BPF_B | BPF_ABS;
-    constexpr std::uint16_t kEquals = BPF_JMP | BPF_JEQ | BPF_K;
+    using namespace bpf;
     return {
         Statement(kLoadAbsolute16, static_cast<std::uint32_t>(SKF_AD_OFF + SKF_AD_PROTOCOL)),  // 0
         Jump(kEquals, ETH_P_IP, 0, 5),                                                         // 1
@@ -102,12 +88,5 @@ std::vector<sock_filter> IcmpToHostFilterProgram() {
 }
 
 bool LockArpReplyFilter(int fd) { return LockFilter(fd, ArpReplyFilterProgram()); }
-
-bool LockFilter(int fd, std::vector<sock_filter> program) {
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
-    if (::setsockopt(fd, SOL_SOCKET, SO_ATTACH_FILTER, &filter, sizeof filter) != 0) return errno == EPERM;
-    const int on = 1;
-    return ::setsockopt(fd, SOL_SOCKET, SO_LOCK_FILTER, &on, sizeof on) == 0;
-}
 
 }  // namespace qamo

@@ -49,14 +49,7 @@ std::vector<sock_filter> ArpReplyFilterProgram();
 // the replies as invalid.
 std::vector<sock_filter> IcmpToHostFilterProgram();
 
-// Attaches a filter program to fd and locks it, as below.
-bool LockFilter(int fd, std::vector<sock_filter> program);
-
-// Attaches that filter to fd and locks it (SO_LOCK_FILTER), so that neither
-// this process nor code loaded into it can widen the socket again. True when
-// the filter is in place: attached now, or already locked on the socket
-// (then SO_ATTACH_FILTER fails with EPERM; the one locking it was this
-// function, the only place that locks a packet socket).
+// Attaches that filter to fd and locks it (LockFilter, net/SocketFilter.h).
 bool LockArpReplyFilter(int fd);
 
 }  // namespace qamo

@@ -3,6 +3,7 @@
 #include "net/IcmpEcho.h"
 #include "net/PortText.h"
 #include "net/WideText.h"
+#include "net/WinsockHandles.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
@@ -23,37 +24,6 @@ sockaddr_in Ipv4SocketAddress(const std::string& address, std::uint16_t port) {
     socketAddress.sin_addr.s_addr = inet_addr(address.c_str());
     return socketAddress;
 }
-
-// Owners of the handles a probe opens, each closed exactly once.
-class UniqueSocket {
-public:
-    explicit UniqueSocket(SOCKET socket) : m_socket(socket) {}
-    ~UniqueSocket() {
-        if (IsValid()) ::closesocket(m_socket);
-    }
-    UniqueSocket(const UniqueSocket&) = delete;
-    UniqueSocket& operator=(const UniqueSocket&) = delete;
-    bool IsValid() const { return m_socket != INVALID_SOCKET; }
-    SOCKET Get() const { return m_socket; }
-
-private:
-    SOCKET m_socket;
-};
-
-class SocketEvent {
-public:
-    SocketEvent() : m_event(::WSACreateEvent()) {}
-    ~SocketEvent() {
-        if (IsValid()) ::WSACloseEvent(m_event);
-    }
-    SocketEvent(const SocketEvent&) = delete;
-    SocketEvent& operator=(const SocketEvent&) = delete;
-    bool IsValid() const { return m_event != WSA_INVALID_EVENT; }
-    WSAEVENT Get() const { return m_event; }
-
-private:
-    WSAEVENT m_event;
-};
 
 }  // namespace
 

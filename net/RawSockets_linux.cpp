@@ -2,6 +2,7 @@
 
 #include "net/AnnouncementFrame.h"
 #include "net/ArpPacket.h"
+#include "net/SocketFilter.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,5 +1,6 @@
 #include "net/UdpExchange.h"
 
+#include "net/WinsockHandles.h"
 #include "net/WinsockSession.h"
 
 #include <winsock2.h>
@@ -14,41 +15,6 @@ namespace {
 
 // The largest answer read; a longer one is cut and then usually not taken.
 constexpr int kMaxDatagram = 4096;
-
-class UniqueSocket {
-public:
-    UniqueSocket() = default;
-    explicit UniqueSocket(SOCKET socket) : m_socket(socket) {}
-    ~UniqueSocket() {
-        if (IsValid()) ::closesocket(m_socket);
-    }
-    UniqueSocket(UniqueSocket&& other) noexcept : m_socket(other.m_socket) {
-        other.m_socket = INVALID_SOCKET;
-    }
-    UniqueSocket& operator=(UniqueSocket&&) = delete;
-    UniqueSocket(const UniqueSocket&) = delete;
-    UniqueSocket& operator=(const UniqueSocket&) = delete;
-    bool IsValid() const { return m_socket != INVALID_SOCKET; }
-    SOCKET Get() const { return m_socket; }
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
-};
-
-class SocketEvent {
-public:
-    SocketEvent() : m_event(::WSACreateEvent()) {}
-    ~SocketEvent() {
-        if (IsValid()) ::WSACloseEvent(m_event);
-    }
-    SocketEvent(const SocketEvent&) = delete;
-    SocketEvent& operator=(const SocketEvent&) = delete;
-    bool IsValid() const { return m_event != WSA_INVALID_EVENT; }
-    WSAEVENT Get() const { return m_event; }
-
-private:
-    WSAEVENT m_event;
-};
 
 // A socket connected to the question's port, its request sent, readiness
 // signalled on ready (which also makes it non-blocking).

@@ -4,9 +4,8 @@
 #include "CliFixture.h"
 #include "cli/CommandLine.h"
 #include "scan/WatchText.h"
+#include "support/OneSightingListener.h"
 
-#include <condition_variable>
-#include <future>
 #include <nlohmann/json.hpp>
 
 namespace qamo {
@@ -84,22 +83,10 @@ TEST_F(WatchCommandTest, PrintsOneLinePerEventUntilCtrlCAndEndsWithZero) {
 }
 
 TEST_F(WatchCommandTest, JsonLinesAndTheOutsideSentenceForAnAnnouncedDevice) {
-    class Announcer final : public WatchListener {
-    public:
-        bool Listen(const std::function<void(const WatchSighting&)>& onHeard, std::stop_token stop,
-                    std::string&) override {
-            onHeard({WatchSource::Dhcp, "192.168.77.9", "02:3A:7D:00:00:09", "cam-9", "QAMO", false});
-            heard.set_value();
-            std::mutex mutex;
-            std::unique_lock lock(mutex);
-            std::condition_variable_any().wait(lock, stop, [] { return false; });
-            return true;
-        }
-        std::promise<void> heard;
-    };
-    Announcer* announcer = nullptr;
+    OneSightingListener* announcer = nullptr;
     environment.makeWatchListener = [&](const std::string&) {
-        auto made = std::make_unique<Announcer>();
+        auto made = std::make_unique<OneSightingListener>(
+            WatchSighting{WatchSource::Dhcp, "192.168.77.9", "02:3A:7D:00:00:09", "cam-9", "QAMO", false});
         announcer = made.get();
         return std::unique_ptr<WatchListener>(std::move(made));
     };

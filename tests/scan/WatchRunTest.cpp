@@ -3,11 +3,9 @@
 // of new maker devices, and what a listener hears in between.
 #include "scan/WatchRun.h"
 #include "support/FakeProbes.h"
+#include "support/OneSightingListener.h"
 
 #include <gtest/gtest.h>
-
-#include <condition_variable>
-#include <future>
 
 namespace qamo {
 namespace {
@@ -99,19 +97,7 @@ TEST(WatchRun, WindowsSweepsFindArpOnlyHostsThroughTheNeighbourTable) {
 TEST(WatchRun, PassiveSendsNothingAndListensUntilStopped) {
     WatchFixture f;
     f.request.passive = true;
-    class OneAnnouncement final : public WatchListener {
-    public:
-        bool Listen(const std::function<void(const WatchSighting&)>& onHeard, std::stop_token stop,
-                    std::string&) override {
-            onHeard({WatchSource::Arp, "192.168.77.9", "02:3A:7D:00:00:09", "", "", true});
-            heard.set_value();
-            std::mutex mutex;
-            std::unique_lock lock(mutex);
-            std::condition_variable_any().wait(lock, stop, [] { return false; });
-            return true;
-        }
-        std::promise<void> heard;
-    } listener;
+    OneSightingListener listener({WatchSource::Arp, "192.168.77.9", "02:3A:7D:00:00:09", "", "", true});
     std::stop_source stop;
     const WatchWait wait = [&](std::chrono::milliseconds, std::stop_token) {
         listener.heard.get_future().wait();
