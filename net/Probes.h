@@ -111,9 +111,11 @@ public:
     // check per address, in order. Silence::Confirmed only for an address
     // that stayed silent to every try. The free search calls it for the
     // addresses it is about to call free, the one-at-a-time range scan to
-    // learn which silent addresses answer ARP. By default one sweep of
-    // EchoSweeper() (and AnsweredArpLately for engines that learn ARP only
-    // afterwards); a stop ends it, the addresses left then are NotAsked.
+    // learn which silent addresses answer ARP. By default sweeps of
+    // EchoSweeper(), the still silent addresses asked again in rounds (a
+    // sweep of silent addresses measures no loss and gives its fewest tries),
+    // then AnsweredArpLately for engines that learn ARP only afterwards; a
+    // stop ends it, the addresses are then NotAsked.
     virtual std::vector<SilenceCheck> ConfirmSilence(const std::vector<std::string>& addresses,
                                                      std::uint32_t timeoutMs, std::stop_token stop);
     // Ends the probes under way at once and fails every later one (Ping -1,
