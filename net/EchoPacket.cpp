@@ -141,6 +141,8 @@ std::optional<EchoAnswerFields> ReadEchoAnswerFields(const unsigned char* data, 
         return std::nullopt;
     }
     EchoAnswerFields fields;
+    fields.icmpType = data[0];
+    fields.icmpCode = data[1];
     switch (data[0]) {
     case kIcmpEchoReply:
         fields.kind = EchoAnswer::Reply;

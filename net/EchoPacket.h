@@ -68,6 +68,8 @@ struct EchoAnswerFields {
     EchoAnswer kind = EchoAnswer::NotOurs;  // Reply or Error
     std::uint32_t target = 0;               // the request's destination, network order
     EchoIdentity identity;                  // the request's id and sequence
+    std::uint8_t icmpType = 0;              // the message's ICMP type and code
+    std::uint8_t icmpCode = 0;
 };
 
 // Reads an echo reply or an ICMP error (unreachable, time exceeded,

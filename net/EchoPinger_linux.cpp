@@ -33,26 +33,45 @@ constexpr auto kSendRetryGap = std::chrono::milliseconds(60);
 // What a message on an echo socket's error queue means for the request
 // (ReadEchoErrorQueue says which end it, the sender check who may); the
 // rest, a redirect from the gateway above all, is read and ignored: the
-// reply may still follow.
-enum class QueueVerdict { GoOn, Ends, NotSent };
+// reply may still follow. Silent: this PC's own ARP got no answer.
+enum class QueueVerdict { GoOn, Ends, Silent, NotSent };
 
-QueueVerdict ErrorQueueEndsRequest(int fd, std::uint32_t target, IcmpErrorSenderFilter& senders) {
+QueueVerdict ErrorQueueEndsRequest(int fd, const EchoMatch& match, IcmpErrorSenderFilter& senders) {
     QueueVerdict verdict = QueueVerdict::GoOn;
     ReadEchoErrorQueue(fd, [&](const EchoSocketError& error) {
-        if (!error.endsRequest || error.destination != target) return;
+        if (!error.endsRequest || error.destination != match.target) return;
+        // A kept raw socket also queues the errors of other requests to the
+        // same address (another probe's, an earlier one's): only the one
+        // that quotes this request counts.
+        if (error.identity && (error.identity->sequence != match.identity.sequence ||
+                               (match.checkId && error.identity->id != match.identity.id)))
+            return;
         // This PC dropped the request itself for want of room: it never
         // left, which is no "no answer".
         if (error.local && (error.errnum == ENOBUFS || error.errnum == EAGAIN)) {
             verdict = QueueVerdict::NotSent;
-        } else if ((error.local || senders.Allowed(error.sender, target)) && verdict == QueueVerdict::GoOn) {
+        } else if (verdict != QueueVerdict::GoOn) {
+            return;
+        } else if (!error.local &&
+                   senders.OwnNeighbourFailure(error.sender, error.icmpType, error.icmpCode)) {
+            verdict = QueueVerdict::Silent;
+        } else if (error.local || senders.Allowed(error.sender, match.target)) {
             verdict = QueueVerdict::Ends;
         }
     });
     return verdict;
 }
 
-int QueueCode(QueueVerdict verdict) { return verdict == QueueVerdict::NotSent ? kEchoNotSent : -1; }
-
+int QueueCode(QueueVerdict verdict) {
+    switch (verdict) {
+    case QueueVerdict::NotSent:
+        return kEchoNotSent;
+    case QueueVerdict::Silent:
+        return 0;
+    default:
+        return -1;
+    }
+}
 }  // namespace
 
 EchoPinger::EchoPinger(CancelHandle cancel) : m_cancel(cancel) {
@@ -131,8 +150,7 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
         if ((wait.revents & POLLERR) != 0) {
             // A kept raw socket may carry another request's failure (a
             // sweep sets IP_RECVERR on it): the destination tells.
-            const QueueVerdict verdict =
-                ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders);
+            const QueueVerdict verdict = ErrorQueueEndsRequest(echo.fd.Get(), match, senders);
             if (verdict != QueueVerdict::GoOn) {
                 return QueueCode(verdict);
             }
@@ -153,8 +171,7 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
             // receive (a redirect with EREMOTEIO); the error queue says
             // whether it ends the request.
             if (datagram) {
-                const QueueVerdict verdict =
-                    ErrorQueueEndsRequest(echo.fd.Get(), target.sin_addr.s_addr, senders);
+                const QueueVerdict verdict = ErrorQueueEndsRequest(echo.fd.Get(), match, senders);
                 if (verdict == QueueVerdict::GoOn) {
                     continue;
                 }
@@ -173,12 +190,19 @@ int EchoPinger::Ping(std::uint32_t address, std::uint32_t timeoutMs) {
             ClassifyEchoAnswer(buffer, static_cast<std::size_t>(received), source.sin_addr.s_addr, match)) {
         case EchoAnswer::Reply:
             return 1;
-        case EchoAnswer::Error:
+        case EchoAnswer::Error: {
+            const auto fields = ReadEchoAnswerFields(buffer, static_cast<std::size_t>(received),
+                                                     source.sin_addr.s_addr, match.withIpHeader);
+            if (fields &&
+                senders.OwnNeighbourFailure(source.sin_addr.s_addr, fields->icmpType, fields->icmpCode)) {
+                return 0;
+            }
             // Only the target, its gateway or this PC may end the request.
             if (senders.Allowed(source.sin_addr.s_addr, target.sin_addr.s_addr)) {
                 return -1;
             }
             break;
+        }
         case EchoAnswer::NotOurs:
             break;
         }

@@ -66,6 +66,8 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
             error.local = extended.ee_origin == SO_EE_ORIGIN_LOCAL;
             error.errnum = static_cast<int>(extended.ee_errno);
             if (extended.ee_origin == SO_EE_ORIGIN_ICMP) {
+                error.icmpType = extended.ee_type;
+                error.icmpCode = extended.ee_code;
                 // The sender's address follows the extended error.
                 sockaddr_in offender{};
                 if (header->cmsg_len >= CMSG_LEN(sizeof extended + sizeof offender))
@@ -73,7 +75,8 @@ void ReadEchoErrorQueue(int fd, const std::function<void(const EchoSocketError&)
                 error.sender = offender.sin_addr.s_addr;
             }
             if (received >= static_cast<ssize_t>(kEchoHeaderLength))
-                error.sequence = static_cast<std::uint16_t>((payload[6] << 8) | payload[7]);
+                error.identity = EchoIdentity{static_cast<std::uint16_t>((payload[4] << 8) | payload[5]),
+                                              static_cast<std::uint16_t>((payload[6] << 8) | payload[7])};
             onError(error);
         }
     }

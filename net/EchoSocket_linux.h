@@ -2,6 +2,7 @@
 // datagram echo socket are read. NetTools::Ping and the echo sweep use them.
 #pragma once
 
+#include "net/EchoPacket.h"
 #include "net/EchoSocket.h"
 #include "net/UniqueFd.h"
 
@@ -38,9 +39,12 @@ struct EchoSocketError {
     // PC: no buffer, no neighbour entry); errnum says why.
     bool local = false;
     int errnum = 0;
-    // The request's sequence number, when its echo header came back with
-    // the error (ICMP errors bring it; local failures do not).
-    std::optional<std::uint16_t> sequence;
+    std::uint8_t icmpType = 0;  // the ICMP error's type and code (origin ICMP)
+    std::uint8_t icmpCode = 0;
+    // The request's identifier and sequence number, when its echo header
+    // came back with the error (ICMP errors bring it; local failures do not).
+    // On a datagram socket the identifier is the one the kernel put in.
+    std::optional<EchoIdentity> identity;
 };
 
 // Reads the messages queued on a datagram echo socket's error queue (up to a

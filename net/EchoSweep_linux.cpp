@@ -48,7 +48,11 @@ private:
     static void SendDue(Run& run);
     static void ReadAnswers(Run& run);
     static void ReadErrorQueue(Run& run);
-    static void Settle(Run& run, std::uint16_t sequence, std::uint32_t target, bool reply);
+    // The code an answer gives its request; nullopt for an error that may
+    // not end it (a sender that is neither the target, its gateway nor this PC).
+    static std::optional<int> EchoCodeOf(Run& run, const EchoAnswerFields& fields, std::uint32_t source);
+    // Ends the request with this sequence to target with its echo code.
+    static void Settle(Run& run, std::uint16_t sequence, std::uint32_t target, int echo);
 
     int m_cancelFd;
     SweepPace m_pace;
@@ -137,11 +141,20 @@ void LinuxEchoSweep::SendDue(Run& run) {
     }
 }
 
-void LinuxEchoSweep::Settle(Run& run, std::uint16_t sequence, std::uint32_t target, bool reply) {
+std::optional<int> LinuxEchoSweep::EchoCodeOf(Run& run, const EchoAnswerFields& fields,
+                                              std::uint32_t source) {
+    if (fields.kind == EchoAnswer::Reply) return 1;
+    if (run.senders.OwnNeighbourFailure(source, fields.icmpType, fields.icmpCode)) return 0;
+    // Only the target, its gateway or this PC may end a request.
+    if (!run.senders.Allowed(source, fields.target)) return std::nullopt;
+    return -1;
+}
+
+void LinuxEchoSweep::Settle(Run& run, std::uint16_t sequence, std::uint32_t target, int echo) {
     const auto index = run.schedule.WaitingFor(sequence);
     if (!index || run.targets[*index] != target) return;
-    run.schedule.Answered(*index, SweepClock::now(), reply);
-    run.onResult(*index, SweepEchoCode(reply ? 1 : -1));
+    run.schedule.Answered(*index, SweepClock::now(), echo == 1);
+    run.onResult(*index, SweepEchoCode(echo));
 }
 
 void LinuxEchoSweep::ReadAnswers(Run& run) {
@@ -161,10 +174,8 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
         // A datagram socket puts its own id into the requests and hands it
         // only answers that carry that one.
         if (!fields || (run.raw && fields->identity.id != run.id)) continue;
-        // Only the target, its gateway or this PC may end a request.
-        if (fields->kind == EchoAnswer::Error && !run.senders.Allowed(source.sin_addr.s_addr, fields->target))
-            continue;
-        Settle(run, fields->identity.sequence, fields->target, fields->kind == EchoAnswer::Reply);
+        const std::optional<int> echo = EchoCodeOf(run, *fields, source.sin_addr.s_addr);
+        if (echo) Settle(run, fields->identity.sequence, fields->target, *echo);
     }
 }
 
@@ -172,9 +183,13 @@ void LinuxEchoSweep::ReadAnswers(Run& run) {
 // error, so its sequence and destination say which address it ends.
 void LinuxEchoSweep::ReadErrorQueue(Run& run) {
     ReadEchoErrorQueue(run.fd, [&run](const EchoSocketError& error) {
-        if (!error.endsRequest || !error.sequence) return;
+        if (!error.endsRequest || !error.identity) return;
+        if (!error.local && run.senders.OwnNeighbourFailure(error.sender, error.icmpType, error.icmpCode)) {
+            Settle(run, error.identity->sequence, error.destination, 0);
+            return;
+        }
         if (!error.local && !run.senders.Allowed(error.sender, error.destination)) return;
-        Settle(run, *error.sequence, error.destination, false);
+        Settle(run, error.identity->sequence, error.destination, -1);
     });
 }
 

@@ -20,4 +20,12 @@ struct IcmpErrorSenders {
 // True when an ICMP error from sender (network order) may end the request.
 bool IcmpErrorSenderAllowed(std::uint32_t sender, const IcmpErrorSenders& allowed);
 
+// True for the "host unreachable" that this PC's own stack sends itself when
+// its ARP for an on-link target got no answer (the neighbour entry failed,
+// and with it every request queued on it, also one sent just before). No
+// device took the address: that is silence, the same as a time-out, and not
+// an error that the target or its gateway reported.
+bool IsOwnNeighbourFailure(std::uint32_t sender, std::uint8_t icmpType, std::uint8_t icmpCode,
+                           const std::vector<std::uint32_t>& ownAddresses);
+
 }  // namespace qamo

@@ -45,16 +45,25 @@ bool IcmpErrorSenderFilter::Allowed(std::uint32_t sender, std::uint32_t target) 
     IcmpErrorSenders senders;
     senders.target = target;
     if (IcmpErrorSenderAllowed(sender, senders)) return true;
+    senders.ownAddresses = OwnAddresses();
+    auto gateway = m_gateways.find(target);
+    if (gateway == m_gateways.end()) gateway = m_gateways.emplace(target, LookupRouteGateway(target)).first;
+    senders.gateway = gateway->second;
+    return IcmpErrorSenderAllowed(sender, senders);
+}
+
+bool IcmpErrorSenderFilter::OwnNeighbourFailure(std::uint32_t sender, std::uint8_t icmpType,
+                                                std::uint8_t icmpCode) {
+    return IsOwnNeighbourFailure(sender, icmpType, icmpCode, OwnAddresses());
+}
+
+const std::vector<std::uint32_t>& IcmpErrorSenderFilter::OwnAddresses() {
     if (!m_ownAddresses) {
         m_ownAddresses.emplace();
         for (const Ipv4InterfaceAddress& address : ListIpv4InterfaceAddresses())
             m_ownAddresses->push_back(address.address);
     }
-    senders.ownAddresses = *m_ownAddresses;
-    auto gateway = m_gateways.find(target);
-    if (gateway == m_gateways.end()) gateway = m_gateways.emplace(target, LookupRouteGateway(target)).first;
-    senders.gateway = gateway->second;
-    return IcmpErrorSenderAllowed(sender, senders);
+    return *m_ownAddresses;
 }
 
 }  // namespace qamo

@@ -18,8 +18,12 @@ namespace qamo {
 class IcmpErrorSenderFilter {
 public:
     bool Allowed(std::uint32_t sender, std::uint32_t target);
+    // The error is this PC's own "no ARP answer" (IsOwnNeighbourFailure).
+    bool OwnNeighbourFailure(std::uint32_t sender, std::uint8_t icmpType, std::uint8_t icmpCode);
 
 private:
+    const std::vector<std::uint32_t>& OwnAddresses();
+
     std::optional<std::vector<std::uint32_t>> m_ownAddresses;
     std::unordered_map<std::uint32_t, std::uint32_t> m_gateways;  // by target
 };

@@ -99,6 +99,31 @@ TEST(IcmpErrorSender, OnlyTheTargetItsGatewayAndThisPcMayEndARequest) {
     }
 }
 
+TEST(IcmpErrorSender, OnlyThisPcsOwnHostUnreachableMeansNoArpAnswer) {
+    const std::vector<std::uint32_t> own = {Address("192.168.1.20"), Address("10.77.0.5")};
+    const struct {
+        const char* sender;
+        std::uint8_t type;
+        std::uint8_t code;
+        bool silence;
+    } cases[] = {
+        {"192.168.1.20", 3, 1, true},    // this PC's stack: its ARP got no answer
+        {"10.77.0.5", 3, 1, true},       // ... on any of its addresses
+        {"127.0.0.1", 3, 1, true},       // loopback
+        {"192.168.1.10", 3, 1, false},   // the target itself says so: an error, someone is there
+        {"192.168.1.1", 3, 1, false},    // a gateway: the network behind it is in use
+        {"192.168.1.20", 3, 0, false},   // net unreachable: a route problem, not silence
+        {"192.168.1.20", 3, 3, false},   // port unreachable (a local reject rule)
+        {"192.168.1.20", 3, 13, false},  // administratively prohibited
+        {"192.168.1.20", 11, 1, false},  // time exceeded, code 1
+    };
+    for (const auto& example : cases) {
+        EXPECT_EQ(IsOwnNeighbourFailure(Address(example.sender), example.type, example.code, own),
+                  example.silence)
+            << example.sender << " type " << int(example.type) << " code " << int(example.code);
+    }
+}
+
 // Runs the filter as the kernel would on a SOCK_DGRAM packet socket: the
 // opcodes it uses, the frame's protocol and packet type as ancillary data.
 std::uint32_t RunFilter(const std::vector<sock_filter>& program, const unsigned char* packet,

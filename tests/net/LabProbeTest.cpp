@@ -61,6 +61,19 @@ TEST_F(LabPing, AnsweredSilentAndUnreachable) {
     EXPECT_EQ(OpenFdCount(), before);
 }
 
+TEST_F(LabPing, ASilentAddressStaysSilentWhenThisPcsArpGivesUpFirst) {
+    // A wait longer than the kernel's ARP (three requests a second apart):
+    // the request is queued on the neighbour entry and dropped with it, and
+    // this PC's own "host unreachable" says that nobody took the address.
+    // The same happens to a short request sent while an earlier probe's
+    // resolution of the address is about to fail.
+    NetTools tools;
+    EXPECT_EQ(tools.Ping("192.168.1.61", 8000), 0);
+    // One that the target itself refuses is still an error (lab: .50
+    // answers ARP only; the router rejects 198.51.100.7).
+    EXPECT_EQ(tools.Ping("198.51.100.7", 8000), -1);
+}
+
 using LabTcpPort = LabTest;
 
 TEST_F(LabTcpPort, ListeningHostAcceptsAndNoSocketStaysOpen) {

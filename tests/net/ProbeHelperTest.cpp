@@ -300,8 +300,10 @@ TEST(ProbeHelper, ALostHelperFailsEveryProbeFromThenOn) {
         } catch (const ProbesLost& lost) {
             EXPECT_NE(std::string(lost.what()).find(expected), std::string::npos) << lost.what();
         }
+        // An address no neighbour table holds (a benchmarking range), so
+        // that the look-up has to ask the helper; nothing is sent to it.
         std::string mac;
-        EXPECT_THROW(probes.LookupMacAddress("192.0.2.1", mac), ProbesLost);
+        EXPECT_THROW(probes.LookupMacAddress("198.18.0.1", mac), ProbesLost);
         EXPECT_THROW(probes.EchoSweeper().Sweep({"127.0.0.1"}, 500, [](std::size_t, const SweepEcho&) {}, {}),
                      ProbesLost);
     }
