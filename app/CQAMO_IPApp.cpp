@@ -6,8 +6,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
-CQAMO_IPApp::CQAMO_IPApp(StartupSteps steps, ProbesFactory makeProbes)
-    : m_steps(std::move(steps)), m_makeProbes(std::move(makeProbes)) {}
+CQAMO_IPApp::CQAMO_IPApp(StartupSteps steps, ProbesFactory makeProbes, qamo::WatchSupport watch)
+    : m_steps(std::move(steps)), m_makeProbes(std::move(makeProbes)), m_watch(std::move(watch)) {}
 
 bool CQAMO_IPApp::InitInstance() {
     if (!m_steps.startSocketLibrary()) {
@@ -21,6 +21,7 @@ bool CQAMO_IPApp::InitInstance() {
         return false;
     }
     CQAMO_IPDlg dialog(m_makeProbes());
+    dialog.SetWatchSupport(m_watch);
     dialog.exec();
     return false;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "net/Probes.h"
+#include "present/WatchSupport.h"
 
 #include <functional>
 #include <memory>
@@ -17,7 +18,8 @@ public:
     };
     using ProbesFactory = std::function<std::unique_ptr<qamo::Probes>()>;
 
-    CQAMO_IPApp(StartupSteps steps, ProbesFactory makeProbes);
+    // watch: how the window's "Beobachten" hears devices on this platform.
+    CQAMO_IPApp(StartupSteps steps, ProbesFactory makeProbes, qamo::WatchSupport watch = {});
 
     // Runs the start-up and the main window. Returns false as the Windows
     // original does: no further message loop follows.
@@ -28,4 +30,5 @@ private:
 
     StartupSteps m_steps;
     ProbesFactory m_makeProbes;
+    qamo::WatchSupport m_watch;
 };

@@ -56,6 +56,8 @@ void CQAMO_IPDlg::ConnectMessageMap() {
             &CQAMO_IPDlg::OnScanRange);
     connect(FindControl<QPushButton>(this, kIdRefillButton), &QPushButton::clicked, this,
             &CQAMO_IPDlg::OnRefillLists);
+    connect(FindControl<QCheckBox>(this, kIdWatchCheck), &QCheckBox::clicked, this,
+            &CQAMO_IPDlg::OnWatchToggled);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, &CQAMO_IPDlg::OnHelpInfo);
     connect(FindControl<QPushButton>(this, kIdProtocolButton), &QPushButton::clicked, this,

@@ -56,6 +56,7 @@ public:
     void OnSaveAs() { m_presenter.OnSaveAs(); }
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
     void OnFilterChanged() { m_presenter.OnFilterChanged(); }
+    void OnWatchToggled() { m_presenter.OnWatchToggled(); }
     void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
     // The rows of the result list: its menu (right click, the menu key), a
     // double click, Ctrl+C.
@@ -75,6 +76,9 @@ public:
         m_presenter.SetSleepFunction(std::move(sleep));
     }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
+    // How this platform watches (its listener, this PC's networks); the
+    // tests' pause and clock of the watch.
+    void SetWatchSupport(qamo::WatchSupport support) { m_presenter.SetWatchSupport(std::move(support)); }
     // Test hook: answers "Speichern unter…" instead of the file dialog.
     using SaveDialog = std::function<std::optional<qamo::MainView::SaveTarget>(
         const std::string& suggestedName, const std::vector<qamo::MainView::SaveFormat>& formats)>;
@@ -104,6 +108,7 @@ private:
     void SetText(int id, const std::string& text) override;
     std::string Text(int id) const override;
     bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
     void Enable(int id, bool enabled) override;
     void Focus(int id) override;
     void SetChoices(int id, const std::vector<std::string>& items) override;
@@ -114,7 +119,7 @@ private:
     void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
     void ShowSortColumn(const qamo::RowOrder& order) override;
     void ShowWaitCursor(bool shown) override;
-    void HoldUserInput(bool held, int liveControl) override;
+    void HoldUserInput(bool held, const std::vector<int>& liveControls) override;
     void RunWhileLive(const std::function<void()>& work) override;
     void RunOnWindowThread(const std::function<void()>& call) override;
     qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;

@@ -67,6 +67,11 @@ bool CQAMO_IPDlg::IsChecked(int id) const {
     return FindControl<QCheckBox>(this, id)->checkState() == Qt::Checked;
 }
 
+void CQAMO_IPDlg::SetChecked(int id, bool checked) {
+    // clicked() follows the user only: no command from here.
+    FindControl<QCheckBox>(this, id)->setChecked(checked);
+}
+
 void CQAMO_IPDlg::Enable(int id, bool enabled) { FindControl(this, id)->setEnabled(enabled); }
 
 void CQAMO_IPDlg::Focus(int id) { FindControl(this, id)->setFocus(); }
@@ -118,13 +123,13 @@ void CQAMO_IPDlg::ShowSortColumn(const qamo::RowOrder& order) {
     }
 }
 
-void CQAMO_IPDlg::HoldUserInput(bool held, int liveControl) {
+void CQAMO_IPDlg::HoldUserInput(bool held, const std::vector<int>& liveControls) {
     // "Beenden" keeps its mouse input, and Esc reaches the window: both close
-    // it (done()), which stops the command. liveControl (a search's
-    // "Anhalten") works as usual.
+    // it (done()), which stops the command. liveControls (a search's
+    // "Anhalten", the watch's box) work as usual.
     if (held) {
         std::vector<QWidget*> live{FindControl<QPushButton>(this, kIdCloseButton)};
-        if (liveControl != 0) live.push_back(FindControl(this, liveControl));
+        for (const int id : liveControls) live.push_back(FindControl(this, id));
         m_inputGate = std::make_unique<qamo::UserInputGate>(this, live);
     } else {
         m_inputGate.reset();

@@ -5,6 +5,7 @@
 #include "app/CQAMO_IPApp.h"
 #include "app/WindowStart.h"
 #include "cli/CommandLine.h"
+#include "cli/HelperWatchListener.h"
 #include "cli/RunCliWithHelper.h"
 #include "net/HelperProbes.h"
 #include "net/ProbeHelperLink.h"
@@ -30,11 +31,12 @@ int main(int argc, char* argv[]) {
     // Helpers that need this process's privilege (root) start now, before it
     // goes; without one they start when first needed, with the helper's own.
     // --help and "addresses" send nothing and start none; --version names
-    // the helper's echo path.
+    // the helper's echo path. The window may watch: one more, that listens.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    qamo::ProbeHelperSource helpers = !commandLine || qamo::CommandNeedsProbeHelper(args)
-                                          ? qamo::PrepareProbeHelpers(qamo::CommandListens(args) ? 3 : 2)
-                                          : qamo::ProbeHelperSource(qamo::FindProbeHelper());
+    qamo::ProbeHelperSource helpers =
+        !commandLine || qamo::CommandNeedsProbeHelper(args)
+            ? qamo::PrepareProbeHelpers(!commandLine || qamo::CommandListens(args) ? 3 : 2)
+            : qamo::ProbeHelperSource(qamo::FindProbeHelper());
 
     // Neither front end keeps what it was started with: under sudo it becomes
     // the calling user, and every capability goes for good, before it reads
@@ -65,7 +67,17 @@ int main(int argc, char* argv[]) {
     QTranslator qtTexts;
     qamo::InstallGermanQtTexts(qtTexts);
     const auto shared = std::make_shared<qamo::ProbeHelperSource>(std::move(helpers));
-    CQAMO_IPApp app({}, [shared] { return std::make_unique<qamo::HelperProbes>(shared->Share()); });
+    // "Beobachten" listens through a helper of its own, as `qamo-ip watch` does.
+    qamo::WatchSupport watch;
+    watch.makeListener = [](qamo::Probes& probes,
+                            const std::string& nearAddress) -> std::unique_ptr<qamo::WatchListener> {
+        auto* helperProbes = dynamic_cast<qamo::HelperProbes*>(&probes);
+        if (!helperProbes) return nullptr;
+        return std::make_unique<qamo::HelperWatchListener>(*helperProbes, nearAddress);
+    };
+    watch.localNetworks = qamo::LocalNetworksOfThisPc;
+    CQAMO_IPApp app(
+        {}, [shared] { return std::make_unique<qamo::HelperProbes>(shared->Share()); }, watch);
     app.InitInstance();
     return 0;
 }

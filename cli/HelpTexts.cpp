@@ -156,7 +156,7 @@ constexpr const char kWatchHelp[] =
     "\n"
     "  -i, --interval S     Sekunden zwischen zwei Sweeps (Vorgabe 5, 1 bis 3600)\n"
     "      --passive        nur mithören, nichts senden (kein Sweep, kein\n"
-    "                       Service-Test); nur unter Linux\n"
+    "                       Service-Test, daher nie \"weg\"); nur unter Linux\n"
     "      --rate N         höchstens N ARP-Anfragen je Sekunde (Vorgabe 2000)\n"
     "  -f, --format FORMAT  table (Vorgabe: Zeilen wie oben) oder json (ein\n"
     "                       JSON-Objekt je Zeile)\n"

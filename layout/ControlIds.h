@@ -35,6 +35,8 @@ inline constexpr int kIdDevicesOnlyCheck = 1034;
 inline constexpr int kIdPlainList = 1037;
 inline constexpr int kIdProtocolButton = 1059;
 inline constexpr int kIdSaveAsButton = 1063;
+// Sweeps the range again and again and lists what appears, changes or goes.
+inline constexpr int kIdWatchCheck = 1064;
 
 // Help window.
 inline constexpr int kIdLegendFree = 1039;
@@ -49,12 +51,14 @@ inline constexpr int kIdHelpProfileCombo = 1058;
 inline constexpr int kIdVarnoNameText = 1060;
 inline constexpr int kIdOstrumNameText = 1062;
 // The notes below the legend (texts in the template): the P and S columns,
-// vendor and sorting, the filter boxes, the parallel search, stopping.
+// vendor and sorting, the filter boxes, the parallel search, stopping, the
+// watch.
 inline constexpr int kIdHelpNotesHeading = 1071;
 inline constexpr int kIdHelpNoteColumns = 1072;
 inline constexpr int kIdHelpNoteVendorAndSorting = 1073;
 inline constexpr int kIdHelpNoteFilters = 1074;
 inline constexpr int kIdHelpNoteParallel = 1075;
 inline constexpr int kIdHelpNoteStopping = 1076;
+inline constexpr int kIdHelpNoteWatch = 1077;
 
 }  // namespace qamo::ids

@@ -33,7 +33,8 @@ const DialogTemplate& MainDialogTemplate() {
             {1022, K::PushButton, "Suchen nach freien IPs", 10, 45, 73, 14},
             {1023, K::EtchedLine, "", 238, 30, 2, 226},
             {1024, K::CheckBox, "Holen Gerätename", 11, 70, 67, 10},
-            {1025, K::PushButton, "IP Bereich durchsuchen", 94, 45, 142, 14},
+            {1025, K::PushButton, "IP Bereich durchsuchen", 94, 45, 94, 14},
+            {1064, K::CheckBox, "Beobachten", 192, 47, 46, 10},
             {1018, K::EtchedLine, "", 3, 260, 495, 2},
             {1026, K::Label, "Static", 3, 265, 242, 15},
             {1027, K::CheckBox, "Test Zelto Service", 80, 70, 64, 10},
@@ -66,7 +67,7 @@ const DialogTemplate& HelpDialogTemplate() {
         9,
         "HILFE",
         266,
-        283,
+        311,
         "MS Shell Dlg",
         8,
         {
@@ -114,7 +115,12 @@ const DialogTemplate& HelpDialogTemplate() {
              "und behält die bisher gefundenen Zeilen. Esc, „Beenden“ und das\n"
              "Schließfeld beenden das Programm.",
              7, 231, 252, 27},
-            {2, K::PushButton, "Schließen", 209, 262, 50, 14},
+            {1077, K::WrappedLabel,
+             "„Beobachten“: durchsucht den Bereich alle 5 s von Neuem und zeigt,\n"
+             "was dazukommt („neu“), was geht („weg seit“) und was sich ändert.\n"
+             "Linux hört dazu ARP und DHCP mit, Windows liest die Nachbartabelle.",
+             7, 259, 252, 27},
+            {2, K::PushButton, "Schließen", 209, 290, 50, 14},
         }};
     return dialog;
 }

@@ -3,7 +3,9 @@
 #include "layout/ControlIds.h"
 #include "platform/OutputFile.h"
 #include "present/EchoPrivilege.h"
+#include "present/MainPresenterScopes.h"
 #include "present/SavedResult.h"
+#include "present/WatchRows.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
 #include "scan/LinkCheck.h"
@@ -26,8 +28,6 @@ namespace {
 constexpr int kCommandButtons[] = {kIdTestServersButton, kIdSearchFreeButton, kIdScanRangeButton,
                                    kIdRefillButton,      kIdProtocolButton,   kIdSaveAsButton};
 
-// The text of a search's own button while the search runs.
-constexpr char kStopButtonText[] = "Anhalten";
 // A search ended, and the filter shows no row at all.
 constexpr char kNoOutputChosenText[] = "Keine Ausgabe gewählt: Haken unter „Einstellung der Ausgaben“ setzen";
 // The buttons a refill disables while it fills the lists.
@@ -69,42 +69,6 @@ private:
 };
 
 }  // namespace
-
-// A command for its lifetime: the command buttons disabled (but for
-// liveControl, a search's stop) and user input held off; at its end both come
-// back, probes cancelled by a stop work again, and a close asked for
-// meanwhile closes the window.
-class MainPresenter::CommandScope {
-public:
-    explicit CommandScope(MainPresenter& presenter, int liveControl = 0) : m_presenter(presenter) {
-        m_presenter.SetCommandButtonsEnabled(false);
-        if (liveControl != 0) m_presenter.m_view.Enable(liveControl, true);
-        m_presenter.m_view.HoldUserInput(true, liveControl);
-    }
-    ~CommandScope() {
-        m_presenter.m_view.HoldUserInput(false, 0);
-        const bool close = m_presenter.m_command.End();
-        m_presenter.m_probes.Resume();
-        m_presenter.SetCommandButtonsEnabled(true);
-        if (close) m_presenter.m_view.CloseWindow();
-    }
-    CommandScope(const CommandScope&) = delete;
-    CommandScope& operator=(const CommandScope&) = delete;
-
-private:
-    MainPresenter& m_presenter;
-};
-
-class MainPresenter::WaitCursorScope {
-public:
-    explicit WaitCursorScope(MainView& view) : m_view(view) { m_view.ShowWaitCursor(true); }
-    ~WaitCursorScope() { m_view.ShowWaitCursor(false); }
-    WaitCursorScope(const WaitCursorScope&) = delete;
-    WaitCursorScope& operator=(const WaitCursorScope&) = delete;
-
-private:
-    MainView& m_view;
-};
 
 // What a search reports, from its worker to the window: the status line
 // (one-at-a-time range scan: with the address's number) and the rows of the
@@ -264,7 +228,7 @@ void MainPresenter::StartSearch(SearchRequest request, int button) {
         return;
     }
     if (!EchoRequestsAllowed() || !m_command.Begin()) return;
-    CommandScope command(*this, button);
+    CommandScope command(*this, {button});
     request.options = ReadScanOptions();
     if (request.kind == SearchRequest::Kind::Range) {
         request.first = m_view.Text(kIdRangeStart);
@@ -275,6 +239,8 @@ void MainPresenter::StartSearch(SearchRequest request, int button) {
     }
     SetStatusText("");
     m_state.m_hosts.clear();
+    m_rowMarks.clear();
+    m_rowNotes.clear();
     m_shownHosts.clear();
     m_view.ClearRows();
     m_view.Repaint(0);
@@ -414,7 +380,9 @@ void MainPresenter::RefillLists() {
             sorted.reserve(rows.size());
             for (std::size_t place : SortedRowPlaces(rows, m_order)) {
                 sorted.push_back(rows[place]);
-                m_shownHosts.push_back(hosts[place]);
+                const std::size_t host = hosts[place];
+                if (host < m_rowMarks.size()) MarkWatchRow(sorted.back(), m_rowMarks[host], m_rowNotes[host]);
+                m_shownHosts.push_back(host);
             }
             m_view.AppendRows(sorted);
         } catch (const std::exception& error) {

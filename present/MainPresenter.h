@@ -2,17 +2,20 @@
 // the start texts, the address selection, the options, both searches (echo
 // privilege, link check, failure texts, rows as they come, stopping with
 // "Anhalten", refill), the list filter, order and rows, the server test and
-// its stop, the protocol, "Speichern unter…", the help, which buttons a
-// command disables, and closing during a command (CommandState). The window owns a
-// MainPresenter and implements MainView; its handlers (OnScanRange, ...) are
-// one-line calls of the handlers here. The probing runs on the view's worker
-// (RunWhileLive); only that worker touches m_state meanwhile.
+// its stop, the protocol, "Speichern unter…", the help, the watch
+// ("Beobachten"), which buttons a command disables, and closing during a
+// command (CommandState). The window owns a MainPresenter and implements
+// MainView; its handlers (OnScanRange, ...) are one-line calls of the
+// handlers here. The probing runs on the view's worker (RunWhileLive); only
+// that worker touches m_state meanwhile (the watch's worker never does: its
+// hosts reach m_state on the window's thread).
 #pragma once
 
 #include "net/Probes.h"
 #include "present/CommandState.h"
 #include "present/MainView.h"
 #include "present/SearchSteps.h"
+#include "present/WatchSupport.h"
 #include "scan/Protocol.h"
 #include "scan/RunReport.h"
 #include "scan/ServerReachability.h"
@@ -62,6 +65,14 @@ public:
     void OnCopyRows() { OnRowAction(RowAction::CopyRows); }
     void OnRowAction(RowAction action);
 
+    // "Beobachten" ticked: the range is swept again and again (and, where the
+    // platform can, what devices announce is heard), each host that appears,
+    // changes or goes shown in the list at once, until the box is unticked
+    // or "Anhalten" is pressed; the rows stay. Unticked: that stop.
+    void OnWatchToggled();
+    // How this platform watches (listener, networks) and the tests' hooks.
+    void SetWatchSupport(WatchSupport support) { m_watchSupport = std::move(support); }
+
     // "Beenden", Esc or the close box: true when the window closes now.
     // During a command the command is stopped, and the window is closed
     // (MainView::CloseWindow) once it has ended.
@@ -79,6 +90,7 @@ private:
     class CommandScope;
     class WaitCursorScope;
     class SearchObserver;
+    class WatchWindowObserver;
 
     void StartSearch(SearchRequest request, int button);
     std::string ChosenAddress() const;
@@ -87,6 +99,9 @@ private:
     void CopyFromHosts(RowAction action, const std::vector<std::size_t>& hosts);
     void ProbeAgain(std::size_t host);
     void RunSearchCommand(const SearchRequest& request, int button);
+    void RunWatch();
+    std::vector<LocalNetwork> WatchNetworks() const;
+    void ShowWatchHosts(const std::vector<WatchHost>& hosts, std::optional<WatchTime> baseline);
     void ShowSearchVerdict(const SearchVerdict& verdict, const SearchSummary& summary);
     ProtocolRequest ReadProtocolRequest() const;
     void RefillLists();
@@ -111,6 +126,12 @@ private:
     // filled by the refill.
     std::vector<std::size_t> m_shownHosts;
     bool m_noOutputHintShown = false;
+    WatchSupport m_watchSupport;
+    bool m_watching = false;
+    // For the records of a watch (index as m_hosts): the row's mark and its
+    // tooltip (present/WatchRows.h); empty after any other search.
+    std::vector<std::string> m_rowMarks, m_rowNotes;
+    std::optional<WatchTime> m_watchBaseline;  // the end of the watch's first sweep
     SleepFunction m_sleep;
     std::function<ProtocolTime()> m_clock;
 };

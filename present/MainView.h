@@ -29,6 +29,8 @@ public:
     virtual void SetText(int id, const std::string& text) = 0;
     virtual std::string Text(int id) const = 0;
     virtual bool IsChecked(int id) const = 0;
+    // Ticks or unticks a check box without the command its click would give.
+    virtual void SetChecked(int id, bool checked) = 0;
     virtual void Enable(int id, bool enabled) = 0;
     virtual void Focus(int id) = 0;
     // A combo box's items, the first one selected (none when empty).
@@ -72,9 +74,10 @@ public:
 
     // A command under way: the wait cursor, and user input held off but for
     // the ways to close (which the view sends to MainPresenter::OnClose) and
-    // for liveControl (0: none), a button that keeps working as usual.
+    // for liveControls (a search's "Anhalten", the watch's check box), which
+    // keep working as usual.
     virtual void ShowWaitCursor(bool shown) = 0;
-    virtual void HoldUserInput(bool held, int liveControl) = 0;
+    virtual void HoldUserInput(bool held, const std::vector<int>& liveControls) = 0;
     // Runs work on a worker thread while the window stays live (repaints,
     // shows what the worker hands over); returns when it has ended and every
     // call it handed to RunOnWindowThread has run. Rethrows its exception.

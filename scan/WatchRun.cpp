@@ -19,13 +19,14 @@ public:
 
 }  // namespace
 
-void WatchSession::Report(const std::vector<WatchEvent>& events) {
+void WatchSession::Report(const std::vector<WatchEvent>& events, bool sweepEnded) {
     for (const WatchEvent& event : events) m_observer.OnWatchEvent(event);
+    if (!events.empty() || sweepEnded) m_observer.OnEventsReported(m_table, sweepEnded);
 }
 
 void WatchSession::Heard(const WatchSighting& sighting) {
     std::lock_guard lock(m_mutex);
-    Report(m_table.Sighted(sighting, m_clock()));
+    Report(m_table.Sighted(sighting, m_clock()), false);
 }
 
 bool WatchSession::Sweep(const WatchRequest& request, Probes& probes, std::stop_token stop) {
@@ -79,7 +80,7 @@ bool WatchSession::Sweep(const WatchRequest& request, Probes& probes, std::stop_
         else
             events.push_back(*changed);
     }
-    Report(events);
+    Report(events, true);
     return true;
 }
 

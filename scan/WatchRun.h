@@ -44,6 +44,13 @@ public:
     virtual void OnWatchEvent(const WatchEvent& event) = 0;
     // A status line text (a sweep's summary, a listener that could not start).
     virtual void OnWatchStatus(const std::string& text) { (void)text; }
+    // After the events of one sighting, or of one sweep with its service
+    // tests (sweepEnded), with the watch's lock still held: table is the
+    // state they led to, for a window that shows every host at once.
+    virtual void OnEventsReported(const WatchTable& table, bool sweepEnded) {
+        (void)table;
+        (void)sweepEnded;
+    }
 };
 
 struct WatchRequest {
@@ -74,7 +81,7 @@ public:
              std::stop_token stop);
 
 private:
-    void Report(const std::vector<WatchEvent>& events);
+    void Report(const std::vector<WatchEvent>& events, bool sweepEnded);
 
     std::mutex m_mutex;
     WatchTable& m_table;

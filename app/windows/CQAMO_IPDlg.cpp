@@ -172,6 +172,9 @@ void CQAMO_IPDlg::OnCommand(int id, int notification) {
     case kIdSaveAsButton:
         OnSaveAs();
         break;
+    case kIdWatchCheck:
+        if (notification == BN_CLICKED) OnWatchToggled();
+        break;
     case kIdShowReachableCheck:
     case kIdShowFreeCheck:
     case kIdDevicesOnlyCheck:

@@ -71,6 +71,7 @@ public:
     void OnSaveAs() { m_presenter.OnSaveAs(); }
     void OnHelpInfo() { m_presenter.OnHelpInfo(); }
     void OnFilterChanged() { m_presenter.OnFilterChanged(); }
+    void OnWatchToggled() { m_presenter.OnWatchToggled(); }
     void OnSortColumn(int column) { m_presenter.OnSortColumn(column); }
     // The rows of the result list: its menu (right click, the menu key), a
     // double click, Ctrl+C.
@@ -123,6 +124,7 @@ private:
     void SetText(int id, const std::string& text) override;
     std::string Text(int id) const override;
     bool IsChecked(int id) const override;
+    void SetChecked(int id, bool checked) override;
     void Enable(int id, bool enabled) override;
     void Focus(int id) override;
     void SetChoices(int id, const std::vector<std::string>& items) override;
@@ -133,7 +135,7 @@ private:
     void AppendRows(const std::vector<qamo::ResultRow>& rows) override;
     void ShowSortColumn(const qamo::RowOrder& order) override;
     void ShowWaitCursor(bool shown) override;
-    void HoldUserInput(bool held, int liveControl) override;
+    void HoldUserInput(bool held, const std::vector<int>& liveControls) override;
     void RunWhileLive(const std::function<void()>& work) override;
     void RunOnWindowThread(const std::function<void()>& call) override;
     qamo::ProtocolShown ShowProtocol(const std::string& fileName, const std::string& bytes) override;
@@ -156,7 +158,7 @@ private:
     qamo::CellToolTips m_colourListTips;
     HWND m_plainList = nullptr;
     qamo::ResizableLayout m_layout;
-    int m_liveControl = 0;  // the control that takes input during a command
+    std::vector<int> m_liveControls;  // the controls that take input during a command
     qamo::CYellowEdit m_editVarno, m_editOstrum, m_editDownload;
     qamo::DialogFonts m_fonts;
     std::unique_ptr<qamo::WaitCursor> m_waitCursor;  // while the presenter shows it

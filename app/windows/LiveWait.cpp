@@ -1,5 +1,6 @@
 #include "app/windows/LiveWait.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -41,7 +42,7 @@ private:
 }  // namespace
 
 void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>& onCloseRequest,
-                        HWND liveControl) {
+                        const std::vector<HWND>& liveControls) {
     bool quit = false;
     int quitCode = 0;
     for (;;) {
@@ -57,7 +58,8 @@ void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>&
                     if (onCloseRequest) onCloseRequest();
                     continue;
                 }
-                if (!liveControl || msg.hwnd != liveControl) continue;
+                if (std::find(liveControls.begin(), liveControls.end(), msg.hwnd) == liveControls.end())
+                    continue;
             }
             ::TranslateMessage(&msg);
             ::DispatchMessageW(&msg);
@@ -71,7 +73,7 @@ void WaitWithLiveWindow(HWND window, HANDLE handle, const std::function<void()>&
 }
 
 void RunWhileWaiting(HWND window, std::stop_source& stop, const std::function<void(std::stop_token)>& work,
-                     const std::function<void()>& onCloseRequest, HWND liveControl) {
+                     const std::function<void()>& onCloseRequest, const std::vector<HWND>& liveControls) {
     EventHandle done;
     std::exception_ptr failure;
     std::thread worker([&] {
@@ -82,7 +84,7 @@ void RunWhileWaiting(HWND window, std::stop_source& stop, const std::function<vo
         }
         ::SetEvent(done.Get());
     });
-    WaitWithLiveWindow(window, done.Get(), onCloseRequest, liveControl);
+    WaitWithLiveWindow(window, done.Get(), onCloseRequest, liveControls);
     worker.join();
     if (failure) std::rethrow_exception(failure);
 }

@@ -54,6 +54,11 @@ std::string CQAMO_IPDlg::Text(int id) const {
 
 bool CQAMO_IPDlg::IsChecked(int id) const { return ::IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED; }
 
+void CQAMO_IPDlg::SetChecked(int id, bool checked) {
+    // Sends no BN_CLICKED: no command from here.
+    ::CheckDlgButton(m_hWnd, id, checked ? BST_CHECKED : BST_UNCHECKED);
+}
+
 void CQAMO_IPDlg::Enable(int id, bool enabled) { ::EnableWindow(::GetDlgItem(m_hWnd, id), enabled); }
 
 void CQAMO_IPDlg::Focus(int id) { ::SetFocus(::GetDlgItem(m_hWnd, id)); }
@@ -83,11 +88,11 @@ void CQAMO_IPDlg::ShowWaitCursor(bool shown) {
         m_waitCursor.reset();
 }
 
-void CQAMO_IPDlg::HoldUserInput(bool held, int liveControl) {
+void CQAMO_IPDlg::HoldUserInput(bool held, const std::vector<int>& liveControls) {
     // The window takes input only from its message loop, and while a command
     // waits (LiveWait) that loop drops all but the ways to close the window
-    // and the input to the live control, remembered here.
-    m_liveControl = held ? liveControl : 0;
+    // and the input to the live controls, remembered here.
+    m_liveControls = held ? liveControls : std::vector<int>{};
 }
 
 void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {
@@ -95,9 +100,10 @@ void CQAMO_IPDlg::RunWhileLive(const std::function<void()>& work) {
     // through RequestClose, a press of the live control ("Anhalten") through
     // the control's usual command.
     std::stop_source unused;
-    const HWND liveControl = m_liveControl != 0 ? ::GetDlgItem(m_hWnd, m_liveControl) : nullptr;
+    std::vector<HWND> liveControls;
+    for (const int id : m_liveControls) liveControls.push_back(::GetDlgItem(m_hWnd, id));
     qamo::RunWhileWaiting(
-        m_hWnd, unused, [&](std::stop_token) { work(); }, [this] { RequestClose(); }, liveControl);
+        m_hWnd, unused, [&](std::stop_token) { work(); }, [this] { RequestClose(); }, liveControls);
 }
 
 std::optional<qamo::MainView::SaveTarget> CQAMO_IPDlg::AskSaveTarget(const std::string& suggestedName,

@@ -92,7 +92,7 @@ QString ColumnHeader(ResultColumnIndex column) { return QString::fromUtf8(kResul
 
 // The notes name the main window's controls and columns by the texts that
 // window shows, so a renamed control or column shows up here.
-TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelAndStopping) {
+TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelStoppingAndWatching) {
     using namespace ids;
     struct Mention {
         int note;
@@ -113,6 +113,9 @@ TEST_F(HelpFixture, NotesExplainColumnsVendorFiltersParallelAndStopping) {
         {kIdHelpNoteStopping, QStringLiteral("behält")},
         {kIdHelpNoteStopping, MainWindowText(kIdCloseButton)},  // "Beenden"
         {kIdHelpNoteStopping, QStringLiteral("Esc")},
+        {kIdHelpNoteWatch, QString::fromUtf8("„") + MainWindowText(kIdWatchCheck) + QString::fromUtf8("“")},
+        {kIdHelpNoteWatch, QString::fromUtf8("„neu“")},
+        {kIdHelpNoteWatch, QString::fromUtf8("„weg seit“")},
     };
     for (const Mention& m : mentions)
         EXPECT_TRUE(Label(m.note).contains(m.text)) << m.note << ": " << m.text.toStdString();

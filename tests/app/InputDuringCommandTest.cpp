@@ -5,6 +5,7 @@
 // the window; every other click and key is dropped and never replayed later.
 #include "WindowFixture.h"
 #include "platform/RunWhileWaiting.h"
+#include "scan/WatchText.h"
 #include "widgets/CIPAddressCtrl.h"
 #include "widgets/CListCtrlEx.h"
 
@@ -21,6 +22,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace qamo::test {
@@ -206,6 +208,58 @@ TEST(InputDuringSearch, BeendenDuringTheServerTestStopsItAndCloses) {
     ASSERT_TRUE(injected);
     EXPECT_EQ(open.probes->CallsStartingWith("Ping").size(), 1u) << "no further server was probed";
     EXPECT_FALSE(open.window->isVisible());
+}
+
+}  // namespace
+}  // namespace qamo::test
+
+namespace qamo::test {
+namespace {
+
+// "Beobachten": a click starts the watch, which sweeps again at each pause;
+// a real click on the box meanwhile (the live control beside "Anhalten")
+// ends it, and the rows with their marks stay.
+TEST(WatchInTheWindow, ASecondClickOnBeobachtenEndsTheWatchAndKeepsItsRows) {
+    MakeInputDevices();
+    const OpenWindow open = ShowMainWindow(ScriptSilentLan);
+    for (int id : {1032, 1033}) open.Control<QCheckBox>(id)->setChecked(true);
+    open.Control<CIPAddressCtrl>(1020)->setText(QStringLiteral("192.168.1.1"));
+    open.Control<CIPAddressCtrl>(1021)->setText(QStringLiteral("192.168.1.5"));
+    QWindow* window = open.window->windowHandle();
+    const QPointF watchBox = CentreOf(open, 1064);
+    WatchTime now = WatchTime{} + std::chrono::hours(1000);
+    int pauses = 0;
+    std::atomic<bool> stopSeen{false};
+    WatchSupport support;
+    support.clock = [&] { return now; };
+    support.localNetworks = [] { return std::vector<LocalNetwork>{*ParseLocalNetwork("192.168.1.20/24")}; };
+    support.wait = [&](std::chrono::milliseconds pause, std::stop_token) {
+        // On the watch's worker, between two sweeps.
+        now += pause;
+        if (++pauses == 1) {
+            open.probes->Answering("192.168.1.4", "02:3A:7D:00:00:04");
+            return;
+        }
+        QueueClick(window, watchBox);
+        stopSeen = WaitForStopRequest(*open.window);
+    };
+    open.window->SetWatchSupport(support);
+    open.Control<QCheckBox>(1064)->click();  // returns once the watch has ended
+
+    EXPECT_TRUE(stopSeen.load());
+    EXPECT_EQ(pauses, 2);
+    EXPECT_FALSE(open.Control<QCheckBox>(1064)->isChecked());
+    EXPECT_EQ(open.Control<QPushButton>(1025)->text(), "IP Bereich durchsuchen");
+    EXPECT_TRUE(open.Control(1025)->isEnabled());
+    EXPECT_EQ(open.Status(), QString::fromUtf8("Beobachtung beendet: 2 Geräte gesehen"));
+    auto* list = open.Control<CListCtrlEx>(1015);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_EQ(list->GetItemText(1, 2), "192.168.1.4");
+    EXPECT_EQ(list->GetItemText(1, 5),
+              QString::fromStdString("neu " + WatchClockText(WatchTime{} + std::chrono::hours(1000) + 5s)));
+    EXPECT_EQ(list->GetItemText(0, 5), "");
+    if (const char* folder = std::getenv("QAMO_SCREENSHOT_DIR"))
+        open.window->grab().save(QString::fromUtf8(folder) + QStringLiteral("/watch-window.png"));
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ public:
     int focus = 0;
     int waitCursorDepth = 0;
     bool inputHeld = false;
-    int liveControl = 0;  // the control HoldUserInput let through
+    std::vector<int> liveControls;  // the controls HoldUserInput let through
     RowOrder sortMark;
     // What AskSaveTarget was offered, and what it answers.
     std::string suggestedSaveName;
@@ -56,6 +56,12 @@ public:
         return found == texts.end() ? std::string() : found->second;
     }
     bool IsChecked(int id) const override { return checked.count(id) != 0; }
+    void SetChecked(int id, bool on) override {
+        if (on)
+            checked.insert(id);
+        else
+            checked.erase(id);
+    }
     void Enable(int id, bool on) override { enabled[id] = on; }
     void Focus(int id) override { focus = id; }
     void SetChoices(int id, const std::vector<std::string>& items) override {
@@ -74,9 +80,9 @@ public:
         rows.insert(rows.end(), more.begin(), more.end());
     }
     void ShowWaitCursor(bool shown) override { waitCursorDepth += shown ? 1 : -1; }
-    void HoldUserInput(bool held, int live) override {
+    void HoldUserInput(bool held, const std::vector<int>& live) override {
         inputHeld = held;
-        liveControl = live;
+        liveControls = live;
     }
     void ShowSortColumn(const RowOrder& order) override { sortMark = order; }
     std::optional<SaveTarget> AskSaveTarget(const std::string& suggestedName,

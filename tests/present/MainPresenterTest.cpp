@@ -166,7 +166,8 @@ TEST(MainPresenter, ACommandDisablesEveryCommandButtonAndTurnsOthersAway) {
         w.view.duringWork = [&] {
             for (int id : kCommandButtons) enabledDuring.push_back(w.view.Enabled(id));
             EXPECT_TRUE(w.view.inputHeld);
-            EXPECT_EQ(w.view.liveControl, c.liveButton);
+            EXPECT_EQ(w.view.liveControls,
+                      c.liveButton != 0 ? std::vector<int>{c.liveButton} : std::vector<int>{});
             if (c.liveButton != 0) liveTextDuring = w.view.Text(c.liveButton);
             EXPECT_TRUE(w.presenter.CommandRunning());
             // Nothing else starts meanwhile.
