@@ -11,7 +11,7 @@
 // the helpers reach do. What it cannot stop: any process of the namespace
 // may bind such a name, so another user who holds a user's names keeps that
 // user's helpers from starting (a denial, never a helper more); who holds
-// them shows in /proc/net/unix and ss -xl.
+// them shows in /proc/net/unix and ss -xap.
 #pragma once
 
 #include "net/UniqueFd.h"
