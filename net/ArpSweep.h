@@ -25,9 +25,17 @@
 #pragma once
 
 #include "net/EchoSweep.h"
+#include "net/Ipv4Address.h"
 #include "net/UniqueFd.h"
 
+#include <array>
+#include <cstddef>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <stop_token>
+#include <vector>
 
 namespace qamo {
 
@@ -42,10 +50,33 @@ struct SweepSockets {
     UniqueFd ip;
 };
 
+using MacOctets = std::array<unsigned char, 6>;
+
+// One address's outcome (as SweepEcho) with its MACs as bytes: what the probe
+// helper passes on, with no text in between.
+struct SweepEchoBytes {
+    int echo = 0;
+    std::exception_ptr error;
+    bool arpAnswered = false;
+    std::optional<MacOctets> mac;  // from the ARP reply (or an entry set by hand)
+    SweepUnsent unsent = SweepUnsent::No;
+    std::optional<MacOctets> conflictMac;
+};
+using SweepBytesHandler = std::function<void(std::size_t index, const SweepEchoBytes& outcome)>;
+
+// The ARP engine, which also sweeps addresses given as values and reports
+// MACs as bytes (the probe helper's path); Sweep over texts is the same run
+// with the texts read as Ping reads them and the MACs written as texts.
+class AddressEchoSweep : public EchoSweep {
+public:
+    virtual bool SweepAddresses(const std::vector<Ipv4Address>& addresses, std::uint32_t timeoutMs,
+                                const SweepBytesHandler& onResult, std::stop_token stop) = 0;
+};
+
 // An engine over sockets.icmp and sockets.arp, kept for its whole life.
 // When either is missing, each sweep opens what this process may.
-std::unique_ptr<EchoSweep> MakeArpEchoSweep(SweepSockets sockets, CancelHandle cancel = kNoCancel,
-                                            const SweepPace& pace = {});
+std::unique_ptr<AddressEchoSweep> MakeArpEchoSweep(SweepSockets sockets, CancelHandle cancel = kNoCancel,
+                                                   const SweepPace& pace = {});
 
 // The engine without ARP: echo requests to every address through one ICMP
 // socket (datagram where allowed, else raw), with the neighbour budget of

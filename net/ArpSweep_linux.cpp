@@ -57,12 +57,12 @@ struct Target {
     // no route: as Ping would send it).
     int arpInterface = -1;
     bool macKnown = false;  // mac holds where echo frames go
-    std::array<unsigned char, 6> mac{};
-    SweepEcho outcome;
+    MacOctets mac{};
+    SweepEchoBytes outcome;
     bool reported = false;
 };
 
-class ArpEchoSweep final : public EchoSweep {
+class ArpEchoSweep final : public AddressEchoSweep {
 public:
     ArpEchoSweep(SweepSockets sockets, int cancelFd, const SweepPace& pace)
         : m_sockets(std::move(sockets)),
@@ -74,6 +74,8 @@ public:
 
     bool Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                const SweepResultHandler& onResult, std::stop_token stop) override;
+    bool SweepAddresses(const std::vector<Ipv4Address>& addresses, std::uint32_t timeoutMs,
+                        const SweepBytesHandler& onResult, std::stop_token stop) override;
     void SetArpRate(std::uint32_t perSecond) override {
         m_pace.arpPerSecond = std::clamp<std::uint32_t>(perSecond, 1, kMaxArpPerSecond);
     }
@@ -82,10 +84,10 @@ public:
 private:
     // One run: the sockets and what the steps below share.
     struct Run {
-        Run(ArpSweepSchedule& plan, const SweepResultHandler& handler) : schedule(plan), onResult(handler) {}
+        Run(ArpSweepSchedule& plan, const SweepBytesHandler& handler) : schedule(plan), onResult(handler) {}
 
         ArpSweepSchedule& schedule;
-        const SweepResultHandler& onResult;
+        const SweepBytesHandler& onResult;
         std::vector<Target> targets;
         std::vector<ArpInterface> interfaces;
         std::unordered_map<std::uint32_t, std::size_t> byAddress;  // on-link and routed targets
@@ -185,7 +187,7 @@ std::vector<ArpSweepSchedule::Plan> ArpEchoSweep::PlanTargets(std::vector<Target
             plans[i].echoWithoutArp = true;
             target.macKnown = true;
             target.mac = known->second.mac;
-            target.outcome.mac = FormatMacAddress(target.mac.data());
+            target.outcome.mac = target.mac;
         }
     }
     return plans;
@@ -193,20 +195,58 @@ std::vector<ArpSweepSchedule::Plan> ArpEchoSweep::PlanTargets(std::vector<Target
 
 bool ArpEchoSweep::Sweep(const std::vector<std::string>& addresses, std::uint32_t timeoutMs,
                          const SweepResultHandler& onResult, std::stop_token stop) {
+    // inet_addr as in Ping: a text that is no address becomes
+    // 255.255.255.255, which the socket refuses (-1).
+    std::vector<Ipv4Address> values;
+    values.reserve(addresses.size());
+    for (const std::string& address : addresses)
+        values.push_back(Ipv4Address::FromNetworkOrder(inet_addr(address.c_str())));
+    return SweepAddresses(
+        values, timeoutMs,
+        [&onResult](std::size_t index, const SweepEchoBytes& bytes) {
+            SweepEcho echo;
+            echo.echo = bytes.echo;
+            echo.error = bytes.error;
+            echo.arpAnswered = bytes.arpAnswered;
+            if (bytes.mac) echo.mac = FormatMacAddress(bytes.mac->data());
+            echo.unsent = bytes.unsent;
+            if (bytes.conflictMac) echo.conflictMac = FormatMacAddress(bytes.conflictMac->data());
+            onResult(index, echo);
+        },
+        std::move(stop));
+}
+
+bool ArpEchoSweep::SweepAddresses(const std::vector<Ipv4Address>& addresses, std::uint32_t timeoutMs,
+                                  const SweepBytesHandler& onResult, std::stop_token stop) {
     m_loss = {};
     if (addresses.empty()) return true;
+    // The kernel-only engine learns no MAC: only its codes pass on.
+    const auto fallBack = [&] {
+        std::vector<std::string> texts;
+        texts.reserve(addresses.size());
+        for (const Ipv4Address address : addresses) texts.push_back(address.ToText());
+        return m_fallback->Sweep(
+            texts, timeoutMs,
+            [&onResult](std::size_t index, const SweepEcho& echo) {
+                SweepEchoBytes bytes;
+                bytes.echo = echo.echo;
+                bytes.error = echo.error;
+                bytes.arpAnswered = echo.arpAnswered;
+                bytes.unsent = echo.unsent;
+                onResult(index, bytes);
+            },
+            stop);
+    };
     SweepSockets opened;
-    if (!OpenSockets(opened)) return m_fallback->Sweep(addresses, timeoutMs, onResult, stop);
+    if (!OpenSockets(opened)) return fallBack();
     const int icmp = m_sockets.icmp ? m_sockets.icmp.Get() : opened.icmp.Get();
     const int arp = m_sockets.arp ? m_sockets.arp.Get() : opened.arp.Get();
     // Only ARP replies (to our MAC, or broadcast), whatever the socket is
     // bound to later.
-    if (!LockArpReplyFilter(arp)) return m_fallback->Sweep(addresses, timeoutMs, onResult, stop);
+    if (!LockArpReplyFilter(arp)) return fallBack();
 
     std::vector<Target> targets(addresses.size());
-    // inet_addr as in Ping: a text that is no address becomes
-    // 255.255.255.255, which the socket refuses (-1).
-    for (std::size_t i = 0; i < addresses.size(); ++i) targets[i].address = inet_addr(addresses[i].c_str());
+    for (std::size_t i = 0; i < addresses.size(); ++i) targets[i].address = addresses[i].ToNetworkOrder();
     std::vector<ArpInterface> interfaces;
     const std::vector<ArpSweepSchedule::Plan> plans = PlanTargets(targets, interfaces);
     ArpSweepSchedule schedule(plans, std::chrono::milliseconds(timeoutMs), m_pace, SweepClock::now(),
@@ -391,11 +431,11 @@ void ArpEchoSweep::ReadArpReplies(Run& run) {
         if (run.schedule.ArpAnswered(index, SweepClock::now())) {
             target.mac = reply->mac;
             target.macKnown = true;
-            target.outcome.mac = FormatMacAddress(reply->mac.data());
+            target.outcome.mac = reply->mac;
         } else if (run.schedule.AnsweredArp(index) && target.mac != reply->mac &&
-                   target.outcome.conflictMac.empty()) {
+                   !target.outcome.conflictMac) {
             // A second device answers for the same address.
-            target.outcome.conflictMac = FormatMacAddress(reply->mac.data());
+            target.outcome.conflictMac = reply->mac;
         }
     }
 }
@@ -479,8 +519,8 @@ void ArpEchoSweep::Report(Run& run, SweepTime now) {
 
 }  // namespace
 
-std::unique_ptr<EchoSweep> MakeArpEchoSweep(SweepSockets sockets, CancelHandle cancel,
-                                            const SweepPace& pace) {
+std::unique_ptr<AddressEchoSweep> MakeArpEchoSweep(SweepSockets sockets, CancelHandle cancel,
+                                                   const SweepPace& pace) {
     return std::make_unique<ArpEchoSweep>(std::move(sockets), cancel, pace);
 }
 

@@ -181,7 +181,12 @@ ProbeHelperSource PrepareProbeHelpers(int count) {
 }
 
 ProbeHelperLink* HelperProbes::Slot::Get(HelperProbes& owner) {
-    if (!m_link || m_link->Broken()) m_link = owner.TakeHelper();
+    if (!m_link || m_link->Broken()) {
+        // The lost helper ends before its successor starts: it holds one of
+        // the user's few helper slots until then (probe/HelperSlot.h).
+        m_link.reset();
+        m_link = owner.TakeHelper();
+    }
     std::string error;
     if (m_link && !m_link->AwaitHello(error)) {
         m_link.reset();

@@ -137,9 +137,14 @@ bool ProbeHelperLink::AwaitHello(std::string& error) {
     pollfd entry{m_channel.Get(), POLLIN, 0};
     probe::Message message;
     while (::poll(&entry, 1, MillisecondsLeft(deadline)) < 0 && errno == EINTR) {}
-    if ((entry.revents & (POLLIN | POLLHUP)) == 0 ||
-        probe::ReceiveMessage(m_channel.Get(), message) != probe::ReceiveStatus::Received) {
-        error = m_path + " hat sich nicht gemeldet";
+    const probe::ReceiveStatus status = (entry.revents & (POLLIN | POLLHUP)) == 0
+                                            ? probe::ReceiveStatus::Failed
+                                            : probe::ReceiveMessage(m_channel.Get(), message);
+    if (status != probe::ReceiveStatus::Received) {
+        // One that ended at once said why on standard error (no free helper
+        // slot, no privilege to give up).
+        error = m_path + (status == probe::ReceiveStatus::Closed ? " hat sich beendet, bevor es bereit war"
+                                                                 : " hat sich nicht gemeldet");
         Break();
         return false;
     }

@@ -34,6 +34,14 @@
 //   than 100 ms after the last one for it ended (a sweep's own retries come
 //   slower); a sweep sends to each address once, however often it is named.
 // A request over a limit is not refused: its reply comes later.
+// These limits hold per helper; a client that starts more helpers does not
+// get more than kHelperSlots (8) times them: at most that many helpers of one
+// user (by the real user id it was started with; root for qamo-ip under
+// sudo) run at once in a network namespace (probe/HelperSlot.h). One more
+// ends before its Hello, with its reason on standard error (exit status 2).
+// Each user has slots of its own: one user's helpers never count against
+// another's, so nobody can keep another user's scans from starting by
+// running helpers of its own.
 // What the client keeps on its side: a helper that ends, stops (SIGSTOP) or
 // has not answered a single request by its time-out plus 5 s is lost, and
 // so is the command that used it (net/ProbeHelperLink.h).

@@ -1,27 +1,14 @@
 #include "probe/SystemProbeEngine.h"
 
+#include "net/ArpSweep.h"
 #include "net/EchoSocket.h"
 #include "net/MacOnLink.h"
 #include "net/RawSockets.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string>
 
 namespace qamo::probe {
 namespace {
-
-// "%02X:%02X:%02X:%02X:%02X:%02X" into six bytes; false (bytes untouched)
-// for anything else.
-bool ParseMac(const std::string& text, MacBytes& bytes) {
-    unsigned values[6] = {};
-    char end = 0;
-    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &values[0], &values[1],
-                                         &values[2], &values[3], &values[4], &values[5], &end) != 6)
-        return false;
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(values[i]);
-    return true;
-}
 
 EchoMode WireEchoMode(EchoSocketMode echo) {
     switch (echo) {
@@ -41,7 +28,7 @@ bool SamePace(const SweepPace& a, const SweepPace& b) {
 }  // namespace
 
 SystemProbeEngine::SystemProbeEngine(int channel)
-    : m_channel(channel), m_pinger(channel), m_sweep(MakeEchoSweep(channel)) {}
+    : m_channel(channel), m_pinger(channel), m_sweep(MakeArpEchoSweep({}, channel)) {}
 
 EngineAbilities SystemProbeEngine::Abilities() {
     EngineAbilities abilities;
@@ -68,32 +55,33 @@ std::optional<MacBytes> SystemProbeEngine::ArpLookup(Ipv4Address address, std::u
 bool SystemProbeEngine::Sweep(const std::vector<Ipv4Address>& targets, std::uint32_t timeoutMs,
                               const SweepPace& pace,
                               const std::function<void(const SweepOutcome&)>& onOutcome) {
-    // The sweep engine reads dotted texts.
-    std::vector<std::string> addresses;
-    addresses.reserve(targets.size());
-    for (const Ipv4Address target : targets) addresses.push_back(target.ToText());
-
-    std::unique_ptr<EchoSweep> other;
-    EchoSweep* engine = m_sweep.get();
+    std::unique_ptr<AddressEchoSweep> other;
+    AddressEchoSweep* engine = m_sweep.get();
     if (!SamePace(pace, SweepPace{})) {
-        other = MakeEchoSweep(m_channel, pace);
+        other = MakeArpEchoSweep({}, m_channel, pace);
         engine = other.get();
     }
-    const auto onResult = [&](std::size_t index, const SweepEcho& echo) {
+    const auto onResult = [&](std::size_t index, const SweepEchoBytes& echo) {
         SweepOutcome outcome;
         outcome.index = static_cast<std::uint32_t>(index);
         // An engine's error counts as "any other outcome", never as free.
         outcome.echo = static_cast<EchoCode>(echo.error ? -1 : std::clamp(echo.echo, -1, 1));
         if (echo.arpAnswered) outcome.flags |= kOutcomeArpAnswered;
-        if (ParseMac(echo.mac, outcome.mac)) outcome.flags |= kOutcomeMacKnown;
+        if (echo.mac) {
+            std::copy(echo.mac->begin(), echo.mac->end(), outcome.mac.begin());
+            outcome.flags |= kOutcomeMacKnown;
+        }
         if (echo.unsent == SweepUnsent::Unsent) outcome.flags |= kOutcomeNotSent;
         if (echo.unsent == SweepUnsent::NeighbourTable) outcome.flags |= kOutcomeNeighbourTable;
-        MacBytes conflict{};
-        if (!echo.conflictMac.empty() && ParseMac(echo.conflictMac, conflict)) outcome.conflictMac = conflict;
+        if (echo.conflictMac) {
+            MacBytes conflict{};
+            std::copy(echo.conflictMac->begin(), echo.conflictMac->end(), conflict.begin());
+            outcome.conflictMac = conflict;
+        }
         onOutcome(outcome);
     };
     m_loss = {};
-    const bool completed = engine->Sweep(addresses, timeoutMs, onResult, {});
+    const bool completed = engine->SweepAddresses(targets, timeoutMs, onResult, {});
     const SweepLoss loss = engine->LastLoss();
     m_loss.answered = static_cast<std::uint32_t>(loss.answered);
     m_loss.answeredLate = static_cast<std::uint32_t>(loss.answeredLate);

@@ -1,11 +1,11 @@
 // The helper's engine over the sockets it kept (net/RawSockets.h): the echo
 // pinger, the ARP request on the link and the sweep engine of
-// qamo_probe_engine. The channel to the client is every probe's cancel
-// descriptor.
+// qamo_probe_engine, which takes the addresses and gives the MACs as bytes. The channel to the client is
+// every probe's cancel descriptor.
 #pragma once
 
+#include "net/ArpSweep.h"
 #include "net/EchoPinger.h"
-#include "net/EchoSweep.h"
 #include "probe/ProbeEngine.h"
 
 #include <memory>
@@ -32,7 +32,7 @@ private:
     // Lives as long as the helper, so that the neighbour entries of one
     // sweep count against the next; a sweep at another pace gets an engine
     // of its own.
-    std::unique_ptr<EchoSweep> m_sweep;
+    std::unique_ptr<AddressEchoSweep> m_sweep;
     SweepLossCounts m_loss;
 };
 

@@ -13,6 +13,7 @@
 // file a user controls, and ends when qamo-ip closes its end.
 #include "net/ProcessPrivileges.h"
 #include "net/RawSockets.h"
+#include "probe/HelperSlot.h"
 #include "probe/IsolatedUser.h"
 #include "probe/ProbeServer.h"
 #include "probe/SystemProbeEngine.h"
@@ -88,7 +89,17 @@ int main() {
     ::close_range(kChannelFd + 1, ~0U, 0);
     (void)::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
 
+    // One of the user's slots, held until this process ends (by the real id,
+    // before root is left: under sudo every helper becomes a user of its own).
     std::string error;
+    const std::optional<qamo::probe::HelperSlot> slot = qamo::probe::HelperSlot::Claim(
+        qamo::probe::kHelperSlotPrefix, ::getuid(), qamo::probe::kHelperSlots, error);
+    if (!slot && !error.empty()) return Refuse("Platz unter den Hilfsprozessen", error);
+    if (!slot)
+        return Refuse(("es laufen schon " + std::to_string(qamo::probe::kHelperSlots) +
+                       " Hilfsprozesse dieses Benutzers; ein weiterer startet erst, wenn einer endet")
+                          .c_str());
+
     const bool root = ::getuid() == 0 || ::geteuid() == 0;
     if (!root && !qamo::KeepOnlyRawSocketCapability(error)) return Refuse("Berechtigungen", error);
     qamo::KeepRawSockets();

@@ -6,6 +6,7 @@
 #include "net/ProbeChannel.h"
 #include "net/ProbeHelperLink.h"
 #include "net/UniqueFd.h"
+#include "probe/HelperSlot.h"
 #include "probe/IsolatedUser.h"
 #include "probe/ProbeRateLimit.h"
 
@@ -257,6 +258,47 @@ TEST(ProbeHelper, PacesSingleEchoRequestsAtPingsUserRate) {
         EXPECT_EQ(reply->echo, EchoCode::Answered);
     }
     EXPECT_GE(std::chrono::steady_clock::now() - start, (kRequests - 1) * kSingleEchoGap);
+}
+
+// Fills every slot of this user; one helper more ends at once without a
+// Hello, and the others serve on; once one ends, a new one starts again.
+TEST(ProbeHelper, OneHelperMoreThanTheUsersSlotsEndsAndTheOthersServeOn) {
+    {
+        // Only where no other helper of this user runs (the test's own
+        // network namespace when run as root, tests/net/in-own-netns.sh).
+        std::string error;
+        std::vector<std::optional<HelperSlot>> probe;
+        for (unsigned i = 0; i < kHelperSlots; ++i) {
+            probe.push_back(HelperSlot::Claim(kHelperSlotPrefix, ::getuid(), kHelperSlots, error));
+            if (!probe.back()) GTEST_SKIP() << "other helpers of this user run here " << error;
+        }
+    }
+    std::vector<std::unique_ptr<RawHelper>> helpers;
+    for (unsigned i = 0; i < kHelperSlots; ++i) {
+        helpers.push_back(std::make_unique<RawHelper>());
+        const std::optional<Reply> hello = helpers.back()->Read();
+        ASSERT_TRUE(hello) << "helper " << i;
+        ASSERT_EQ(hello->type, ReplyType::Hello);
+    }
+    RawHelper extra;
+    EXPECT_FALSE(extra.Read());
+    EXPECT_EQ(extra.Wait(), 2);
+
+    // Every one of the first still serves (a refusal needs no network).
+    for (std::uint32_t id = 1; id <= helpers.size(); ++id) {
+        ASSERT_TRUE(helpers[id - 1]->Write(WriteRequest(Ping("0.0.0.1", 500, id))));
+        const std::optional<Reply> reply = helpers[id - 1]->Read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->type, ReplyType::Refused);
+        EXPECT_EQ(reply->id, id);
+    }
+    // One ends (reaped): its slot is free for the next.
+    helpers[3]->Close();
+    EXPECT_EQ(helpers[3]->Wait(), 0);
+    RawHelper next;
+    const std::optional<Reply> hello = next.Read();
+    ASSERT_TRUE(hello);
+    EXPECT_EQ(hello->type, ReplyType::Hello);
 }
 
 TEST(ProbeHelper, ASweepNamingAnAddressOftenSendsToItOnceAndAnswersEveryPlace) {
