@@ -9,6 +9,7 @@
 #include "platform/OutputFile.h"
 #include "present/SavedResult.h"
 #include "present/SearchSteps.h"
+#include "scan/AddressRange.h"
 #include "scan/AddressText.h"
 #include "scan/EchoTally.h"
 #include "scan/LocalAddressTable.h"
@@ -119,6 +120,33 @@ std::size_t FreeSearchCandidates(const std::string& base) {
     return (own == 0 || own == 255) ? 254 : 253;
 }
 
+// Where an address stands in the search: in the range from first to last,
+// or in the free search's walk from base; 0 for any other address.
+AddressNumber SearchAddressNumber(const SearchRequest& search) {
+    const bool range = search.kind == SearchRequest::Kind::Range;
+    const auto first = Ipv4Address::ParseLax(range ? search.first : search.base);
+    const auto last = Ipv4Address::ParseLax(range ? search.last : search.base);
+    if (!first || !last || !OctetsInRange(*first) || !OctetsInRange(*last)) return {};
+    const Octets from = *first;
+    const Octets to = *last;
+    return [range, from, to](const std::string& address) -> std::size_t {
+        const auto parsed = Ipv4Address::Parse(address);
+        if (!parsed) return 0;
+        const auto& o = parsed->ToBytes();
+        if (range) {
+            const std::uint32_t at = CombineOctets(o[0], o[1], o[2], o[3]);
+            const std::uint32_t start = CombineOctets(from[0], from[1], from[2], from[3]);
+            const std::uint32_t end = CombineOctets(to[0], to[1], to[2], to[3]);
+            if (at < start || at > end || !IsUsableAddress(at)) return 0;
+            return static_cast<std::size_t>(CountUsableAddresses(start, at));
+        }
+        if (o[0] != from[0] || o[1] != from[1] || o[2] != from[2]) return 0;
+        const std::vector<int> walk = FreeSearchWalk(from[3]);
+        const auto found = std::find(walk.begin(), walk.end(), static_cast<int>(o[3]));
+        return found == walk.end() ? 0 : static_cast<std::size_t>(found - walk.begin()) + 1;
+    };
+}
+
 // The run for the table, CSV and JSON formats: the records that pass --show.
 // The base address only when it was given.
 RunReport SearchReport(const ParsedCommand& command, const SearchRequest& search, const ToolState& state,
@@ -221,7 +249,8 @@ int RunSearch(const ParsedCommand& command, CliEnvironment& environment) {
     }
     // The link of the interface the search goes out on, before and after.
     const std::string linkAddress = command.command == CliCommand::Scan ? command.first : request.pcAddress;
-    ConsoleScanObserver observer(environment.err, environment.showProgress, candidates);
+    ConsoleScanObserver observer(environment.err, environment.showProgress, candidates,
+                                 SearchAddressNumber(search));
     bool nothingSent = false;
     const SearchVerdict verdict = RunWithLinkCheck(environment.probes, linkAddress, environment.stop, [&] {
         nothingSent = RunSearch(state, probes, search, observer, environment.stop).nothingSent;

@@ -43,7 +43,9 @@ void ConsoleScanObserver::SetStatusText(const std::string& text) {
     }
     m_summaryShown = false;
     if (testing) ++m_number;
-    m_line.Show(CountedStatusText(text, m_number, m_total));
+    // The texts end in the address they are about.
+    const std::size_t own = m_addressNumber ? m_addressNumber(text.substr(text.rfind(' ') + 1)) : 0;
+    m_line.Show(CountedStatusText(text, own != 0 ? own : m_number, m_total));
 }
 
 void ConsoleScanObserver::Finish() {

@@ -9,6 +9,7 @@
 #include "scan/ServerReachability.h"
 
 #include <cstddef>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -33,13 +34,20 @@ private:
     bool m_shown = false;
 };
 
+// The number of an address in a search's order (1 for the first), 0 when
+// it is not one of the search's addresses.
+using AddressNumber = std::function<std::size_t(const std::string& address)>;
+
 class ConsoleScanObserver final : public ScanObserver {
 public:
     // total: how many addresses the run may probe at most (the range scan
     // confirms it through SetProgress, which the parallel searches also use
-    // to say how many addresses are finished).
-    ConsoleScanObserver(std::ostream& stream, bool enabled, std::size_t total)
-        : m_line(stream, enabled), m_total(total) {}
+    // to say how many addresses are finished). number: where an address
+    // stands in the search; an error text then carries its address's own
+    // number in both modes, where the parallel searches' threads would
+    // otherwise leave it to chance how many others were finished by then.
+    ConsoleScanObserver(std::ostream& stream, bool enabled, std::size_t total, AddressNumber number = {})
+        : m_line(stream, enabled), m_total(total), m_addressNumber(std::move(number)) {}
 
     void SetStatusText(const std::string& text) override;
     void SetProgress(std::size_t done, std::size_t total) override;
@@ -51,6 +59,7 @@ private:
     ProgressLine m_line;
     std::size_t m_number = 0;  // addresses begun: one "Teste IP: " text each
     std::size_t m_total;
+    AddressNumber m_addressNumber;
     bool m_summaryShown = false;  // the last text shown is a summary
 };
 

@@ -49,10 +49,16 @@ TextViewer::TextViewer(const QString& path, QWidget* parent)
 }
 
 void TextViewer::OnSaveAs() {
-    const QString target = QFileDialog::getSaveFileName(this, QStringLiteral("Speichern unter"),
-                                                        QDir::home().filePath(QFileInfo(m_path).fileName()),
-                                                        QStringLiteral("Protokoll (*.txt *.TXT)"));
-    if (!target.isEmpty()) SaveTo(target);
+    QFileDialog dialog(this, QStringLiteral("Speichern unter"), QDir::homePath(),
+                       QStringLiteral("Protokoll (*.TXT *.txt)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.selectFile(QFileInfo(m_path).fileName());
+    // A name typed without extension gets the protocol files' ".TXT" before
+    // the dialog asks whether to replace an existing file, as the main
+    // window's dialog adds its formats' extensions.
+    dialog.setDefaultSuffix(QStringLiteral("TXT"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+    SaveTo(dialog.selectedFiles().front());
 }
 
 bool TextViewer::SaveTo(const QString& target) {

@@ -74,8 +74,12 @@ public:
             ++m_outcome.found;
         } else {
             m_steps.ProbeTakenAddress(host);
-            // A stop meanwhile may have cut its steps short: not recorded.
-            if (m_run.stop.stop_requested()) return;
+            // A stop meanwhile may have cut its steps short: not recorded,
+            // and not counted, as in the parallel search.
+            if (m_run.stop.stop_requested()) {
+                --m_outcome.probed;
+                return;
+            }
         }
         Record();
     }
@@ -159,7 +163,8 @@ FreeSearchOutcome RunFreeSearch(ToolState& state, const std::string& baseText, c
     EchoTally tally(run.probes);
     const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
     FreeSearchOutcome outcome = SearchFree(state, baseText, countText, options, tallied);
-    outcome.nothingSent = tally.NothingSent();
+    // A stop is a stop: what it kept stays, whatever could not be sent before it.
+    outcome.nothingSent = !outcome.cancelled && tally.NothingSent();
     if (outcome.nothingSent) {
         // Every candidate "did not answer" only because nothing left this PC.
         state.m_hosts.clear();

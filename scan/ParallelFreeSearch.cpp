@@ -199,15 +199,17 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             outcome.cancelled = true;
             return;
         }
-        outcome.probed += walk.Probed();
 
         std::vector<SilenceCheck> checks;
         const auto verdicts =
             ConfirmCandidates(walk, walk.Reach(), addresses, outcome.wanted - outcome.found, run, checks);
         if (!verdicts) {
+            // Nothing of this batch is recorded, nor counted.
             outcome.cancelled = true;
             return;
         }
+        const std::size_t probedBefore = outcome.probed;
+        outcome.probed += walk.Probed();
         // The candidates the one-at-a-time search would have recorded or
         // dropped: up to the one that completes the count, before an echo
         // error, or all.
@@ -259,8 +261,9 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             // Stopped: the candidates in walk order up to the first taken one
             // whose steps did not run to their end stay.
             if (stopped && verdict == Verdict::Taken && !followUps.Finished(i)) {
-                // Counted as far as the walk got.
-                outcome.probed -= walk.Probed() - i;
+                // Counted as far as the walk got: the candidates before this
+                // one, recorded or dropped, as the one-at-a-time search counts.
+                outcome.probed = probedBefore + i;
                 break;
             }
             if (verdict == Verdict::Free) {
@@ -273,7 +276,11 @@ void SearchFreeInParallel(ToolState& state, const Octets& base, const ScanOption
             state.m_hosts.push_back(records[i]);
         }
         handOver();
-        if (stopped) {
+        // A stop after the last steps of a batch that completed the count
+        // came too late to leave anything out, as in the one-at-a-time search.
+        if (stopped && outcome.found < outcome.wanted) {
+            // Counted as far as the walk got (the break above counted itself).
+            outcome.probed = std::min(outcome.probed, probedBefore + limit);
             outcome.cancelled = true;
             return;
         }

@@ -173,7 +173,9 @@ RangeScanOutcome ScanRange(ToolState& state, const std::string& startText, const
     const SearchRun tallied{tally, run.observer, run.stop, run.clock, run.followUpWorkers};
     outcome.cancelled = options.parallel ? !RunRangeScanInParallel(state, options, tallied)
                                          : !RunRangeScan(state, options, tallied);
-    outcome.nothingSent = tally.NothingSent();
+    // A stop is a stop: the rows handed over before it stay, even when every
+    // request until then could not be sent.
+    outcome.nothingSent = !outcome.cancelled && tally.NothingSent();
     if (outcome.nothingSent) {
         // The table would call every address free: nothing was found out.
         state.m_hosts.clear();

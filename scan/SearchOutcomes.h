@@ -19,7 +19,8 @@ struct RangeScanOutcome {
     RangeTableResult table;
     bool cancelled = false;  // stop was requested before every record was probed
     // Not one echo request could be sent (scan/EchoTally.h): m_hosts was
-    // emptied and the status line shows NoEchoSentText().
+    // emptied and the status line shows NoEchoSentText(). Never after a stop:
+    // a stop keeps what was handed over.
     bool nothingSent = false;
 };
 
@@ -29,12 +30,16 @@ struct FreeSearchOutcome {
     // All four octets of the base lie in 0..255. When false (but parsed),
     // m_hosts was emptied and nothing probed, as for a count of 0.
     bool baseInRange = false;
-    int wanted = 0;          // N, the leading number of the count text
-    int found = 0;           // F, free addresses found
-    std::size_t probed = 0;  // echo requests sent (parallel: also ahead of the last one used)
+    int wanted = 0;  // N, the leading number of the count text
+    int found = 0;   // F, free addresses found
+    // Echo requests sent (parallel: also ahead of the last one used); after a
+    // stop, in both modes, the candidates finished in walk order, recorded or
+    // dropped.
+    std::size_t probed = 0;
     bool cancelled = false;  // stop was requested between two candidates
     // Not one echo request could be sent (scan/EchoTally.h): m_hosts was
-    // emptied and the status line shows NoEchoSentText().
+    // emptied and the status line shows NoEchoSentText(). Never after a stop:
+    // a stop keeps what was handed over.
     bool nothingSent = false;
 };
 

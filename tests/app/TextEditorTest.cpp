@@ -4,10 +4,15 @@
 #include "WindowFixture.h"
 #include "platform/TextEditor.h"
 #include "platform/TextViewer.h"
+#include "support/TemporaryDirectory.h"
 
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +121,58 @@ TEST(TextEditorChoice, TheViewerShowsTheFileAndReturnsWhenClosed) {
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}),
               "PC IP: \t\t\t192.168.1.20\r\nGer\xE4t\r\n");
     std::filesystem::remove(copy);
+}
+
+// "Speichern unter…" in the viewer: a name typed without extension is saved
+// as a protocol file, with ".TXT"; a name with one keeps it.
+TEST(TextEditorChoice, TheViewersSaveAsAddsTheProtocolsExtension) {
+    const TemporaryDirectory shown;
+    const TemporaryDirectory folder;
+    const std::filesystem::path file = shown.Path() / "QAMO_192.168.1.20.TXT";
+    { std::ofstream(file, std::ios::binary) << "PC IP: \t\t\t192.168.1.20\r\n"; }
+    struct Case {
+        const char* typed;
+        const char* saved;
+    };
+    for (const Case c : {Case{"kunde", "kunde.TXT"}, Case{"kunde2.txt", "kunde2.txt"}}) {
+        TextViewer viewer(QString::fromStdString(file.string()), nullptr);
+        viewer.show();
+        auto* save = viewer.findChild<QPushButton*>(QStringLiteral("save"));
+        ASSERT_NE(save, nullptr);
+        QString offered;
+        OnNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            offered = QFileInfo(dialog->selectedFiles().value(0)).fileName();
+            // The user goes to a folder and types a name (as its text, which
+            // selectFile() would set only once the folder is read).
+            dialog->setDirectory(QString::fromStdString(folder.Path().string()));
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            name->setText(QString::fromUtf8(c.typed));
+            // No question may come (as "already exists … replace?" would).
+            QTimer questions;
+            QObject::connect(&questions, &QTimer::timeout, [dialog] {
+                QWidget* question = QApplication::activeModalWidget();
+                if (!question || question == dialog) return;
+                QStringList texts;
+                for (const QLabel* label : question->findChildren<QLabel*>()) texts << label->text();
+                ADD_FAILURE() << "asked: " << texts.join(QStringLiteral(" | ")).toStdString();
+                question->close();
+            });
+            questions.start(10);
+            static_cast<QDialog*>(dialog)->accept();  // as its "Speichern" button does
+            EXPECT_FALSE(dialog->isVisible()) << "the dialog did not take the name";
+        });
+        save->click();
+        EXPECT_EQ(offered, QStringLiteral("QAMO_192.168.1.20.TXT"));
+        EXPECT_TRUE(std::filesystem::exists(folder.Path() / c.saved)) << c.typed;
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(std::filesystem::exists(folder.Path() / c.typed)) << c.typed;
+        }
+        EXPECT_EQ(viewer.findChild<QLabel*>(QStringLiteral("status"))->text(),
+                  QStringLiteral("Gespeichert: ") + QString::fromUtf8(c.saved));
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <thread>
@@ -64,12 +65,67 @@ TEST_F(CliTest, ProgressGoesToStandardErrorWhenItIsATerminal) {
     EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.102 (2/253)"), std::string::npos) << err.str();
 }
 
-TEST_F(CliTest, ParallelProgressCountsTheFinishedAddresses) {
+// The texts of one run on the terminal line, each without its line control.
+std::vector<std::string> ShownTexts(const std::string& err) {
+    std::vector<std::string> texts;
+    std::size_t at = 0;
+    while ((at = err.find('\r', at)) != std::string::npos) {
+        const std::size_t end = err.find_first_of("\r\n\033", at + 1);
+        if (end != at + 1) texts.push_back(err.substr(at + 1, end - at - 1));
+        at = end == std::string::npos ? err.size() : end;
+    }
+    return texts;
+}
+
+// Both modes on the same hosts with an echo error and a failing MAC
+// look-up: an error text carries its address's own number in the search, in
+// the parallel mode too, whose threads finish the other addresses in any
+// order; the result is the same.
+TEST_F(CliTest, BothModesNumberAnErrorByItsAddress) {
     environment.showProgress = true;
     probes.Host("10.0.0.3").throwOnPing = true;
-    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.5", "--parallel"}), 0);
-    // .1 and .2 are finished when .3's echo error comes.
-    EXPECT_NE(err.str().find("\rPing Error IP: 10.0.0.3 (2/5)"), std::string::npos) << err.str();
+    probes.Answering("10.0.0.2", "02:00:00:00:00:02", "zwei.lab.invalid");
+    probes.Answering("10.0.0.5", "02:00:00:00:00:05").throwOnMac = true;
+    probes.Answering("10.0.0.8", "02:00:00:00:00:08", "acht.lab.invalid");
+    const auto errorTexts = [this] {
+        std::vector<std::string> errors;
+        for (const std::string& text : ShownTexts(err.str()))
+            if (text.find("Error IP: ") != std::string::npos) errors.push_back(text);
+        std::sort(errors.begin(), errors.end());
+        return errors;
+    };
+    const std::vector<std::string> expected = {"MAC Error IP: 10.0.0.5 (5/9)",
+                                               "Ping Error IP: 10.0.0.3 (3/9)"};
+    // The rows without the columns of the sweep's measured loss, which only
+    // the parallel mode measures.
+    const auto rows = [this] {
+        std::vector<std::string> lines;
+        std::istringstream csv(out.str());
+        for (std::string line; std::getline(csv, line);) {
+            std::vector<std::string> fields;
+            std::istringstream split(line);
+            for (std::string field; std::getline(split, field, ',');) fields.push_back(field);
+            if (fields.size() > 13) fields.erase(fields.begin() + 12, fields.begin() + 14);
+            std::string kept;
+            for (const std::string& field : fields) kept += field + ",";
+            lines.push_back(kept);
+        }
+        return lines;
+    };
+    ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.9", "-N", "--format", "csv"}), 0);
+    const std::vector<std::string> single = rows();
+    ASSERT_EQ(single.size(), 10u);
+    EXPECT_EQ(errorTexts(), expected) << err.str();
+    // Several runs: the parallel mode's threads take other turns each time.
+    for (int run = 0; run < 5; ++run) {
+        ASSERT_EQ(Run({"scan", "10.0.0.1", "10.0.0.9", "-N", "--format", "csv", "--parallel"}), 0);
+        EXPECT_EQ(errorTexts(), expected) << err.str();
+        EXPECT_EQ(rows(), single);
+    }
+    // The free search numbers by its walk: from .250 up, then down from .249.
+    probes.Answering("10.0.0.247");
+    ASSERT_EQ(Run({"free", "9", "--base", "10.0.0.250"}), 0);
+    EXPECT_NE(err.str().find("\rTeste IP: 10.0.0.247 (7/253)"), std::string::npos) << err.str();
 }
 
 TEST(ConsoleObserverTest, CountsAddressesAndKeepsErrorTextsOnTheSameNumber) {

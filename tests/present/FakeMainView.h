@@ -47,6 +47,8 @@ public:
 
     // Runs inside RunWhileLive, before the work (the window "during" the command).
     std::function<void()> duringWork;
+    // Runs after rows were appended, with them (a click while the window draws them).
+    std::function<void(const std::vector<ResultRow>& appended)> onRowsAppended;
     // The rows as they stood when the work had ended (before the refill).
     std::vector<ResultRow> rowsAfterWork;
 
@@ -78,6 +80,7 @@ public:
     void ClearRows() override { rows.clear(); }
     void AppendRows(const std::vector<ResultRow>& more) override {
         rows.insert(rows.end(), more.begin(), more.end());
+        if (const auto hook = onRowsAppended) hook(more);
     }
     void ShowWaitCursor(bool shown) override { waitCursorDepth += shown ? 1 : -1; }
     void HoldUserInput(bool held, const std::vector<int>& live) override {
