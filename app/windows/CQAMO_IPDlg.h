@@ -89,6 +89,9 @@ public:
         m_presenter.SetSleepFunction(std::move(sleep));
     }
     void SetClock(std::function<qamo::ProtocolTime()> clock) { m_presenter.SetClock(std::move(clock)); }
+    // How "Beobachten" hears devices here (the neighbour table between the
+    // sweeps); the tests' pause and clock of the watch.
+    void SetWatchSupport(qamo::WatchSupport support) { m_presenter.SetWatchSupport(std::move(support)); }
     void SetEditorLauncher(EditorLauncher launcher) { m_editorLauncher = std::move(launcher); }
     void SetSaveDialog(SaveDialog dialog) { m_saveDialog = std::move(dialog); }
     // Test hook: takes the URL instead of the user's browser; true: started.

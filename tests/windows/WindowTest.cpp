@@ -13,6 +13,7 @@
 #include "layout/DialogTemplate.h"
 #include "net/WideText.h"
 #include "scan/ServerAddresses.h"
+#include "scan/WatchText.h"
 #include "support/FakeProbes.h"
 
 #include <gtest/gtest.h>
@@ -471,6 +472,55 @@ TEST(WindowsMainWindow, TheSearchsOwnButtonStopsItAndKeepsTheRows) {
         for (int id : {1007, 1022, 1025, 1030, 1059, 1063})
             EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
     }
+}
+
+// "Beobachten" sweeps the range again at each pause; a click on the box
+// meanwhile (let through like "Anhalten") ends it, and the rows stay, the
+// host that came after the first sweep marked "neu".
+TEST(WindowsMainWindow, BeobachtenWatchesUntilItsBoxIsClickedAgainAndKeepsTheRows) {
+    const OpenWindow open = ShowMainWindow([](FakeProbes& probes) {
+        probes.SetLocalAddresses("192.168.1.20");
+        probes.Answering("192.168.1.2", "02:10:00:00:00:02");
+    });
+    for (int id : {1032, 1033}) open.Check(id, true);
+    open.SetRange(1, 5);
+    const WatchTime start = WatchTime{} + std::chrono::hours(1000);
+    WatchTime now = start;
+    int pauses = 0;
+    bool stopped = false;
+    bool buttonLive = false;
+    WatchSupport support;
+    support.clock = [&] { return now; };
+    support.localNetworks = [] { return std::vector<LocalNetwork>{*ParseLocalNetwork("192.168.1.20/24")}; };
+    support.wait = [&](std::chrono::milliseconds pause, std::stop_token) {
+        now += pause;
+        if (++pauses == 1) {
+            open.probes->Answering("192.168.1.4", "02:3A:7D:00:00:04");
+            return;
+        }
+        buttonLive = ::IsWindowEnabled(open.Control(1025)) && open.TextOf(1025) == "Anhalten";
+        PostMouseClick(open.Control(1064), CentreOf(open.Control(1064)));
+        for (int trip = 0; trip < 50 && !open.window->StopRequested(); ++trip)
+            ::SendMessageW(open.hwnd, WM_NULL, 0, 0);
+        stopped = open.window->StopRequested();
+    };
+    open.window->SetWatchSupport(support);
+    open.Click(1064);  // returns once the watch has ended
+    Pump(open.window.get());
+
+    EXPECT_TRUE(stopped);
+    EXPECT_TRUE(buttonLive);
+    EXPECT_EQ(pauses, 2);
+    EXPECT_EQ(::IsDlgButtonChecked(open.hwnd, 1064), BST_UNCHECKED);
+    EXPECT_EQ(open.TextOf(1026), "Beobachtung beendet: 2 Geräte gesehen");
+    EXPECT_EQ(open.TextOf(1025), "IP Bereich durchsuchen");
+    const std::vector<Row> rows = Rows(open);
+    ASSERT_EQ(rows.size(), 2U);
+    EXPECT_EQ(rows[1].ip, "192.168.1.4");
+    EXPECT_EQ(rows[1].name, "neu " + WatchClockText(start + std::chrono::seconds(5)));
+    EXPECT_EQ(rows[0].name, "");
+    for (int id : {1007, 1022, 1025, 1030, 1059, 1063})
+        EXPECT_TRUE(::IsWindowEnabled(open.Control(id))) << id;
 }
 
 // In both modes (1038 unticked and ticked).
