@@ -61,6 +61,13 @@ std::vector<LocalNetwork> OwnNetworks(CliEnvironment& environment, const LocalAd
     return networks;
 }
 
+// What the start line says the listener adds between the sweeps.
+const char* ListenerText(const WatchListener* listener) {
+    if (!listener) return "";
+    return listener->HearsAnnouncements() ? " und höre mit (ARP, DHCP)"
+                                          : ", dazwischen jede Sekunde die Nachbartabelle dieses PCs";
+}
+
 }  // namespace
 
 int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
@@ -92,7 +99,7 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
             !command.first.empty() ? command.first : (table.empty() ? std::string() : table.front().ip);
         listener = environment.makeWatchListener(nearAddress);
     }
-    if (!listener && command.passive) {
+    if (command.passive && (!listener || !listener->HearsAnnouncements())) {
         environment.err << "qamo-ip: Auf diesem System kann qamo-ip nicht mithören (ARP, DHCP); "
                            "--passive ist daher nicht möglich. Ohne --passive werden die Sweeps gezeigt.\n";
         return kExitFailed;
@@ -108,7 +115,7 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: Höre mit (ARP, DHCP), sende nichts; Ende mit Strg-C.\n";
     else
         environment.err << "qamo-ip: Beobachte " << request.first << " bis " << request.last << " alle "
-                        << command.intervalSeconds << " s" << (listener ? " und höre mit (ARP, DHCP)" : "")
+                        << command.intervalSeconds << " s" << ListenerText(listener.get())
                         << "; Ende mit Strg-C.\n";
     environment.err << std::flush;
     if (command.arpRate != 0) environment.probes.EchoSweeper().SetArpRate(command.arpRate);

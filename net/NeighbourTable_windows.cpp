@@ -1,9 +1,13 @@
-#include "net/NeighbourTable.h"
+#include "net/NeighbourTable_windows.h"
+
+#include "net/Ipv4Address.h"
+#include "net/MacAddress.h"
 
 #include <winsock2.h>
 #include <ws2ipdef.h>
 #include <windows.h>
 #include <iphlpapi.h>
+#include <ipifcons.h>
 #include <netioapi.h>
 
 #include <algorithm>
@@ -28,7 +32,41 @@ private:
 // address; incomplete and unreachable ones do not.
 bool IsUsable(NL_NEIGHBOR_STATE state) { return state >= NlnsProbe && state <= NlnsPermanent; }
 
+// A device's own hardware address: neither zero nor a group address
+// (broadcast, multicast: the low bit of the first byte).
+bool IsDeviceMac(const unsigned char* mac) {
+    if ((mac[0] & 0x01) != 0) return false;
+    return std::any_of(mac, mac + kMacAddressLength, [](unsigned char byte) { return byte != 0; });
+}
+
+bool IsDeviceAddress(std::uint32_t hostOrder) {
+    const std::uint32_t first = hostOrder >> 24;
+    return hostOrder != 0 && first != 127 && first < 224;  // not multicast, class E or broadcast
+}
+
+bool IsRealInterface(const NET_LUID& luid) {
+    const auto type = luid.Info.IfType;
+    return type != IF_TYPE_SOFTWARE_LOOPBACK && type != IF_TYPE_TUNNEL;
+}
+
 }  // namespace
+
+std::optional<std::vector<ReachableNeighbour>> ReadReachableNeighbours() {
+    NeighbourTableOwner table;
+    if (::GetIpNetTable2(AF_INET, table.Out()) != NO_ERROR || table.Get() == nullptr) return std::nullopt;
+    std::vector<ReachableNeighbour> entries;
+    for (ULONG i = 0; i < table.Get()->NumEntries; ++i) {
+        const MIB_IPNET_ROW2& row = table.Get()->Table[i];
+        if (row.Address.si_family != AF_INET || row.State != NlnsReachable ||
+            row.PhysicalAddressLength != kMacAddressLength || !IsDeviceMac(row.PhysicalAddress) ||
+            !IsRealInterface(row.InterfaceLuid))
+            continue;
+        const Ipv4Address address = Ipv4Address::FromNetworkOrder(row.Address.Ipv4.sin_addr.s_addr);
+        if (!IsDeviceAddress(address.ToHostOrder())) continue;
+        entries.push_back({address.ToText(), FormatMacAddress(row.PhysicalAddress)});
+    }
+    return entries;
+}
 
 bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]) {
     NeighbourTableOwner table;

@@ -34,6 +34,11 @@ public:
     // False (and problem set) when listening is not possible at all.
     virtual bool Listen(const std::function<void(const WatchSighting&)>& onHeard, std::stop_token stop,
                         std::string& problem) = 0;
+    // True when it hears what devices announce on the wire (ARP, DHCP), so
+    // that a watch may listen only and send nothing. False for one that
+    // reads only what this PC learnt anyway (its neighbour table), which
+    // learns nothing new without the sweeps.
+    virtual bool HearsAnnouncements() const { return true; }
 };
 
 class WatchObserver {
