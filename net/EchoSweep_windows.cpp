@@ -21,8 +21,8 @@ namespace {
 // cancel events take two of them, the oldest requests under way the rest.
 constexpr std::size_t kWatchedRequests = MAXIMUM_WAIT_OBJECTS - 2;
 // The system ends every request at its own time-out. One that it has not
-// ended this long after that is given up as not seen to its end (-1 and
-// SweepUnsent::Unsent, never "no answer"; the retries ask it again), so a
+// ended this long after that counts as failed (-1, never "no answer"; the
+// retries ask it again), so a
 // request lost inside the system cannot hold the sweep. Under Wine a request
 // is ended by a work item of its device process, which under load can come
 // seconds late; with 10 s here one such request held a whole /24 sweep that
@@ -114,11 +114,9 @@ private:
         std::vector<RequestPtr> underWay;  // in send order
         std::size_t reported = 0;
 
-        void Report(std::size_t index, int echo, SweepUnsent unsent = SweepUnsent::No) {
+        void Report(std::size_t index, int echo) {
             ++reported;
-            SweepEcho outcome = SweepEchoCode(echo);
-            outcome.unsent = unsent;
-            onResult(index, outcome);
+            onResult(index, SweepEchoCode(echo));
         }
         bool AllReported() const { return reported == addresses.size(); }
     };
@@ -249,7 +247,7 @@ bool WindowsEchoSweep::GiveUpOverdue(Run& run, SweepTime now) {
         m_unfinished.push_back(std::move(run.underWay.front()));
         run.underWay.erase(run.underWay.begin());
         run.idle.push_back(std::make_unique<EchoRequest>());
-        run.Report(index, -1, SweepUnsent::Unsent);
+        run.Report(index, -1);
         if (Stopped(run)) return false;
     }
     return true;

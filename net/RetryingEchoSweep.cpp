@@ -1,5 +1,7 @@
 #include "net/RetryingEchoSweep.h"
 
+#include "net/Probes.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -9,8 +11,7 @@ namespace qamo {
 namespace {
 
 bool AskAgain(const SweepEcho& outcome) {
-    if (outcome.error || outcome.echo == 1) return false;
-    return outcome.echo == 0 || outcome.unsent != SweepUnsent::No;
+    return !outcome.error && outcome.echo != 1 && outcome.echo != kEchoNotSent;
 }
 
 }  // namespace

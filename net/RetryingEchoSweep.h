@@ -6,11 +6,13 @@
 // later try), as the ARP engine's schedule does (net/ArpSweepSchedule.h):
 // minTries while nothing was lost, up to maxTries.
 //
-// Asked again: an address without answer in time (0) and one whose request
-// the engine could not see to its end (SweepUnsent, -1). Not asked again: an
-// answer (1), an ICMP error or refusal (-1: a router or this PC said why),
-// and an address whose request raised an error. Each address is reported
-// once, with its last try's outcome.
+// Asked again: an address without answer in time (0), and one whose try
+// ended otherwise (-1: an ICMP error, among them this PC's own "host
+// unreachable" when its ARP request or the reply was lost; a request the
+// engine gave up on; one the system refused for the moment). Not asked
+// again: an answer (1), a request that cannot be sent at all (kEchoNotSent:
+// no route) and one that raised an error. Each address is reported once,
+// with its last try's outcome.
 #pragma once
 
 #include "net/EchoSweep.h"

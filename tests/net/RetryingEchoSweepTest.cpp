@@ -14,7 +14,7 @@
 namespace qamo {
 namespace {
 
-constexpr int kUnsent = -9;  // script word: a request the engine gave up on
+constexpr int kUnsent = -9;  // script word: a request the system refused for the moment (-1, unsent)
 
 // Each address's outcome at its first, second, ... try; past the end of its
 // script an address stays silent (0).
@@ -99,15 +99,18 @@ struct Fixture {
 
 TEST(RetryingEchoSweep, OnALosslessLinkSilentAddressesGetTheFewestTriesAndOnlyThey) {
     Fixture f;
-    f.engine->script = {{"10.0.0.1", {1}}, {"10.0.0.2", {-1}}, {"10.0.0.4", {1}}};
+    f.engine->script = {{"10.0.0.1", {1}}, {"10.0.0.2", {kEchoNotSent}}, {"10.0.0.4", {1}}};
     const std::vector<std::string> addresses = {"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4", "10.0.0.66"};
     const Reported reported = f.Run(addresses);
-    EXPECT_EQ(reported.echo,
-              (std::map<std::string, int>{
-                  {"10.0.0.1", 1}, {"10.0.0.2", -1}, {"10.0.0.3", 0}, {"10.0.0.4", 1}, {"10.0.0.66", 0}}));
+    EXPECT_EQ(reported.echo, (std::map<std::string, int>{{"10.0.0.1", 1},
+                                                         {"10.0.0.2", kEchoNotSent},
+                                                         {"10.0.0.3", 0},
+                                                         {"10.0.0.4", 1},
+                                                         {"10.0.0.66", 0}}));
     EXPECT_TRUE(reported.error.at("10.0.0.66"));
     for (const auto& [address, times] : reported.times) EXPECT_EQ(times, 1) << address;
-    // Neither an answer nor an ICMP error nor a raised error is asked again.
+    // Neither an answer nor a request without a route nor a raised error is
+    // asked again.
     EXPECT_EQ(f.engine->asked, (std::vector<std::vector<std::string>>{addresses, {"10.0.0.3"}}));
     const SweepLoss loss = f.sweep->LastLoss();
     EXPECT_EQ(loss.answered, 2u);
@@ -124,7 +127,7 @@ TEST(RetryingEchoSweep, AnswersLostToEarlyTriesAreFoundAndTheTriesGrowWithTheLos
     for (int i = 1; i <= 11; ++i) addresses.push_back("10.0.0." + std::to_string(i));
     for (int i = 1; i <= 6; ++i) f.engine->script[addresses[i - 1]] = {1};
     f.engine->script["10.0.0.7"] = {0, 1};
-    f.engine->script["10.0.0.8"] = {0, kUnsent, 1};
+    f.engine->script["10.0.0.8"] = {-1, kUnsent, 1};  // "host unreachable": this PC's ARP lost
     f.engine->script["10.0.0.9"] = {0, 0, 1};
     f.engine->script["10.0.0.10"] = {0, 0, 0, 0, 1};
     const Reported reported = f.Run(addresses);
@@ -139,9 +142,9 @@ TEST(RetryingEchoSweep, AnswersLostToEarlyTriesAreFoundAndTheTriesGrowWithTheLos
     EXPECT_EQ(loss.maxTries, EchoRetryTries{}.maxTries);
 }
 
-TEST(RetryingEchoSweep, ARequestNeverSeenToItsEndIsAskedAgainAndStaysUnknownWhenItStaysSo) {
+TEST(RetryingEchoSweep, ARequestNotSentForTheMomentIsAskedAgainAndStaysUnknownWhenItStaysSo) {
     Fixture f;
-    // .3: a later try seen to its end without an answer is silence.
+    // .3: a later try without an answer in time is silence.
     f.engine->script = {{"10.0.0.1", {kUnsent, 1}},
                         {"10.0.0.2", std::vector<int>(EchoRetryTries{}.maxTries, kUnsent)},
                         {"10.0.0.3", {kUnsent}}};
