@@ -3,20 +3,7 @@
 #include "net/NeighbourTable_windows.h"
 #include "scan/NeighbourWatchListener.h"
 
-#include <condition_variable>
-#include <mutex>
-
 namespace qamo {
-
-namespace {
-
-void WaitOrStop(std::chrono::milliseconds time, std::stop_token stop) {
-    std::mutex mutex;
-    std::unique_lock lock(mutex);
-    std::condition_variable_any().wait_for(lock, stop, time, [] { return false; });
-}
-
-}  // namespace
 
 std::unique_ptr<WatchListener> MakeNeighbourWatchListener(SweepActivity& sweeps) {
     auto read = [&sweeps]() -> std::optional<std::vector<NeighbourRow>> {
@@ -27,10 +14,11 @@ std::unique_ptr<WatchListener> MakeNeighbourWatchListener(SweepActivity& sweeps)
         if (!entries) return std::nullopt;
         std::vector<NeighbourRow> rows;
         rows.reserve(entries->size());
-        for (ReachableNeighbour& entry : *entries) rows.push_back({std::move(entry.ip), std::move(entry.mac)});
+        for (ReachableNeighbour& entry : *entries)
+            rows.push_back({std::move(entry.ip), std::move(entry.mac)});
         return rows;
     };
-    return std::make_unique<NeighbourWatchListener>(std::move(read), WaitOrStop);
+    return std::make_unique<NeighbourWatchListener>(std::move(read), SleepUnlessStopped);
 }
 
 }  // namespace qamo

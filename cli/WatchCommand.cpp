@@ -10,9 +10,7 @@
 #include "scan/ToolState.h"
 #include "scan/WatchText.h"
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 namespace qamo {
 
@@ -46,12 +44,6 @@ private:
     std::vector<LocalNetwork> m_networks;
     std::map<std::string, std::string> m_lastOutside;
 };
-
-void StoppableWait(std::chrono::milliseconds time, std::stop_token stop) {
-    std::mutex mutex;
-    std::unique_lock lock(mutex);
-    std::condition_variable_any().wait_for(lock, stop, time, [] { return false; });
-}
 
 std::vector<LocalNetwork> OwnNetworks(CliEnvironment& environment, const LocalAddressTable& table) {
     if (environment.localNetworks) return environment.localNetworks();
@@ -120,7 +112,8 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
     environment.err << std::flush;
     if (command.arpRate != 0) environment.probes.EchoSweeper().SetArpRate(command.arpRate);
     session.Run(request, environment.probes, listener.get(),
-                environment.watchWait ? environment.watchWait : WatchWait(StoppableWait), environment.stop);
+                environment.watchWait ? environment.watchWait : WatchWait(SleepUnlessStopped),
+                environment.stop);
     // Ctrl-C is how a watch ends: the events are out already.
     environment.out.flush();
     if (!environment.out) {

@@ -62,6 +62,13 @@ struct WatchRequest {
 // a fake that moves their clock on.
 using WatchWait = std::function<void(std::chrono::milliseconds, std::stop_token)>;
 
+// The real wait: sleeps in short steps until the time or the stop. Not a
+// condition variable's wait for the stop: with GCC 12's library on MinGW a
+// stop callback that ends on one thread while another runs it can wait for
+// ever (a lost wake-up in its semaphore), and Ctrl-C during the wait did
+// that now and then.
+void SleepUnlessStopped(std::chrono::milliseconds time, std::stop_token stop);
+
 class WatchSession {
 public:
     WatchSession(WatchTable& table, WatchObserver& observer, std::function<WatchTime()> clock)

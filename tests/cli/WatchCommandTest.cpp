@@ -128,11 +128,7 @@ TEST_F(WatchCommandTest, WithTheNeighbourTableOnlyTheSweepsAndItsNewEntries) {
                 tableRead.request_stop();
                 return std::vector<NeighbourRow>{{"10.0.0.5", "00:1A:2B:00:00:05"}};
             },
-            [](std::chrono::milliseconds, std::stop_token stop) {
-                std::mutex mutex;
-                std::unique_lock lock(mutex);
-                std::condition_variable_any().wait(lock, stop, [] { return false; });
-            }));
+            [](std::chrono::milliseconds, std::stop_token stop) { WaitForStop(stop); }));
     };
     EXPECT_EQ(Run({"watch", "--passive"}), 1);
     EXPECT_NE(err.str().find("--passive ist daher nicht möglich"), std::string::npos);
@@ -141,11 +137,7 @@ TEST_F(WatchCommandTest, WithTheNeighbourTableOnlyTheSweepsAndItsNewEntries) {
     err.str("");
     // The second sweep waits for the table's first read.
     onWait = [&](int wait) {
-        if (wait == 1) {
-            std::mutex mutex;
-            std::unique_lock lock(mutex);
-            std::condition_variable_any().wait(lock, tableRead.get_token(), [] { return false; });
-        }
+        if (wait == 1) WaitForStop(tableRead.get_token());
         if (wait == 2) stopSource.request_stop();
     };
     EXPECT_EQ(Run({"watch", "10.0.0.1", "10.0.0.6"}), 0);
