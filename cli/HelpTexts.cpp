@@ -163,10 +163,14 @@ constexpr const char kWatchHelp[] =
     "\n"
     "Linux: das Mithören übernimmt der Hilfsprozess qamo-ip-probe (nur ARP- und\n"
     "DHCP-Rahmen, kein Promiscuous-Modus). Windows: kein Mithören ohne\n"
-    "Mitschnitt-Treiber; es zählen nur die Sweeps (mit den erreichbaren Einträgen\n"
-    "der Nachbartabelle nach jedem Sweep). Ein Gerät, das nur DHCP anfragt oder\n"
-    "eine Adresse außerhalb des Bereichs hat, sieht Windows daher erst, wenn es\n"
-    "im Bereich antwortet.\n";
+    "Mitschnitt-Treiber, daher kein --passive. Zwischen den Sweeps liest qamo-ip\n"
+    "etwa jede Sekunde die Nachbartabelle dieses PCs und meldet, was darin neu\n"
+    "erreichbar ist oder eine andere MAC hat (\"Nachbartabelle\"). Darin steht ein\n"
+    "Gerät nur, wenn der PC selbst mit ihm Rahmen getauscht hat (Sweep,\n"
+    "Verbindung, eine ARP-Anfrage des Geräts an den PC). ARP-Proben,\n"
+    "Ankündigungen und DHCP-Anfragen sieht Windows nicht: ein Gerät, das nur DHCP\n"
+    "anfragt oder eine Adresse außerhalb der Netze des PCs hat, erscheint dort\n"
+    "erst, wenn es im Bereich antwortet.\n";
 
 }  // namespace
 

@@ -10,9 +10,7 @@
 #include "scan/ToolState.h"
 #include "scan/WatchText.h"
 
-#include <condition_variable>
 #include <map>
-#include <mutex>
 
 namespace qamo {
 
@@ -47,18 +45,19 @@ private:
     std::map<std::string, std::string> m_lastOutside;
 };
 
-void StoppableWait(std::chrono::milliseconds time, std::stop_token stop) {
-    std::mutex mutex;
-    std::unique_lock lock(mutex);
-    std::condition_variable_any().wait_for(lock, stop, time, [] { return false; });
-}
-
 std::vector<LocalNetwork> OwnNetworks(CliEnvironment& environment, const LocalAddressTable& table) {
     if (environment.localNetworks) return environment.localNetworks();
     std::vector<LocalNetwork> networks;
     for (const LocalAddressRecord& record : table)
         if (const auto network = ParseLocalNetwork(record.ip)) networks.push_back(*network);
     return networks;
+}
+
+// What the start line says the listener adds between the sweeps.
+const char* ListenerText(const WatchListener* listener) {
+    if (!listener) return "";
+    return listener->HearsAnnouncements() ? " und höre mit (ARP, DHCP)"
+                                          : ", dazwischen jede Sekunde die Nachbartabelle dieses PCs";
 }
 
 }  // namespace
@@ -92,7 +91,7 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
             !command.first.empty() ? command.first : (table.empty() ? std::string() : table.front().ip);
         listener = environment.makeWatchListener(nearAddress);
     }
-    if (!listener && command.passive) {
+    if (command.passive && (!listener || !listener->HearsAnnouncements())) {
         environment.err << "qamo-ip: Auf diesem System kann qamo-ip nicht mithören (ARP, DHCP); "
                            "--passive ist daher nicht möglich. Ohne --passive werden die Sweeps gezeigt.\n";
         return kExitFailed;
@@ -108,12 +107,13 @@ int RunWatchCommand(const ParsedCommand& command, CliEnvironment& environment) {
         environment.err << "qamo-ip: Höre mit (ARP, DHCP), sende nichts; Ende mit Strg-C.\n";
     else
         environment.err << "qamo-ip: Beobachte " << request.first << " bis " << request.last << " alle "
-                        << command.intervalSeconds << " s" << (listener ? " und höre mit (ARP, DHCP)" : "")
+                        << command.intervalSeconds << " s" << ListenerText(listener.get())
                         << "; Ende mit Strg-C.\n";
     environment.err << std::flush;
     if (command.arpRate != 0) environment.probes.EchoSweeper().SetArpRate(command.arpRate);
     session.Run(request, environment.probes, listener.get(),
-                environment.watchWait ? environment.watchWait : WatchWait(StoppableWait), environment.stop);
+                environment.watchWait ? environment.watchWait : WatchWait(SleepUnlessStopped),
+                environment.stop);
     // Ctrl-C is how a watch ends: the events are out already.
     environment.out.flush();
     if (!environment.out) {

@@ -1,6 +1,7 @@
 #include "net/EchoSweep.h"
 
 #include "net/IcmpEcho.h"
+#include "net/RetryingEchoSweep.h"
 #include "net/SweepSchedule.h"
 
 #include <winsock2.h>
@@ -20,9 +21,13 @@ namespace {
 // cancel events take two of them, the oldest requests under way the rest.
 constexpr std::size_t kWatchedRequests = MAXIMUM_WAIT_OBJECTS - 2;
 // The system ends every request at its own time-out. One that it has not
-// ended this long after that counts as failed (-1, never "no answer"), so a
-// request lost inside the system cannot hold the sweep for ever.
-constexpr auto kCompletionGrace = std::chrono::seconds(10);
+// ended this long after that counts as failed (-1, never "no answer"; the
+// retries ask it again), so a
+// request lost inside the system cannot hold the sweep. Under Wine a request
+// is ended by a work item of its device process, which under load can come
+// seconds late; with 10 s here one such request held a whole /24 sweep that
+// long (a run of 12.9 s where 2 s was usual).
+constexpr auto kCompletionGrace = std::chrono::seconds(2);
 
 [[noreturn]] void ThrowLastError(const char* what) {
     throw std::system_error(static_cast<int>(::GetLastError()), std::system_category(), what);
@@ -312,7 +317,8 @@ void WindowsEchoSweep::WaitForWake(Run& run) {
 }  // namespace
 
 std::unique_ptr<EchoSweep> MakeEchoSweep(CancelHandle cancel, const SweepPace& pace) {
-    return std::make_unique<WindowsEchoSweep>(cancel, pace);
+    // One request per address and round; the silent ones asked again.
+    return std::make_unique<RetryingEchoSweep>(std::make_unique<WindowsEchoSweep>(cancel, pace));
 }
 
 }  // namespace qamo

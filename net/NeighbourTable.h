@@ -13,7 +13,10 @@ namespace qamo {
 bool FindNeighbourMac(std::uint32_t address, unsigned char mac[6]);
 
 // For each of addresses (network order): its entry is reachable, so its
-// device answered ARP within the last seconds. The table is read once.
+// device answered ARP within the last seconds. The table is read once. On
+// Windows each on-link address is first asked by SendARP (which tries
+// several times itself), several at once; the table answers for the rest
+// and where SendARP is not supported (Wine).
 std::vector<bool> ReachableNeighbours(const std::vector<std::uint32_t>& addresses);
 
 }  // namespace qamo

@@ -43,6 +43,16 @@ public:
         m_idle.wait(lock, [this] { return m_running == 0; });
     }
 
+    // Waits until no sweep is under way and runs read while none can begin:
+    // a sweep starting meanwhile waits for read to end. For a reader on
+    // another thread than the sweeps (the watch's neighbour table).
+    template <class Read>
+    void ReadWhileIdle(Read&& read) {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_running == 0; });
+        read();
+    }
+
 private:
     std::mutex m_mutex;
     std::condition_variable m_idle;

@@ -25,6 +25,7 @@ public:
         return m_engine->Sweep(addresses, timeoutMs, onResult, std::move(stop));
     }
     void SetArpRate(std::uint32_t perSecond) override { m_engine->SetArpRate(perSecond); }
+    SweepLoss LastLoss() const override { return m_engine->LastLoss(); }
 
 private:
     std::unique_ptr<EchoSweep> m_engine;

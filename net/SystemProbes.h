@@ -39,6 +39,8 @@ public:
     void Cancel() override;
     void Resume() override;
     std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override;
+    // Whether the engine sweeps: what must not run beside one waits for it.
+    SweepActivity& Sweeps() { return m_sweeps; }
 
 private:
     std::unique_ptr<CancelEvent> m_ownCancel;  // when the caller gave none

@@ -166,7 +166,7 @@ void MainPresenter::RunWatch() {
     m_view.SetText(kIdScanRangeButton, kStopButtonText);
     m_searchButton = kIdScanRangeButton;
     m_watching = true;
-    SetStatusText(WatchStartText(first, last, interval, listener != nullptr));
+    SetStatusText(WatchStartText(first, last, interval, listener.get()));
     m_view.ShowSortColumn(RowOrder{});
 
     std::string failure;

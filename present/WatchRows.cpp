@@ -57,9 +57,10 @@ std::string WatchEventStatusText(const WatchEvent& event) {
 }
 
 std::string WatchStartText(const std::string& first, const std::string& last, int intervalSeconds,
-                           bool listening) {
-    return "Beobachte " + first + " bis " + last + " alle " + std::to_string(intervalSeconds) + " s" +
-           (listening ? " und höre mit (ARP, DHCP)" : "") + "; Ende mit „Anhalten“";
+                           const WatchListener* listener) {
+    std::string text = "Beobachte " + first + " bis " + last + " alle " + std::to_string(intervalSeconds) + " s";
+    if (listener) text += listener->HearsAnnouncements() ? " und höre mit (ARP, DHCP)" : ", dazwischen die Nachbartabelle";
+    return text + "; Ende mit „Anhalten“";
 }
 
 std::string WatchEndText(const std::vector<WatchHost>& hosts) {

@@ -7,6 +7,7 @@
 
 #include "present/ResultRow.h"
 #include "scan/HostRecord.h"
+#include "scan/WatchRun.h"
 #include "scan/WatchTable.h"
 
 #include <optional>
@@ -40,9 +41,10 @@ void MarkWatchRow(ResultRow& row, const std::string& mark, const std::string& no
 std::string WatchEventStatusText(const WatchEvent& event);
 
 // "Beobachte 192.168.1.1 bis 192.168.1.254 alle 5 s und höre mit (ARP,
-// DHCP); Ende mit „Anhalten“".
+// DHCP); Ende mit „Anhalten“" (listener: none, one that hears the devices,
+// or one that reads this PC's neighbour table between the sweeps).
 std::string WatchStartText(const std::string& first, const std::string& last, int intervalSeconds,
-                           bool listening);
+                           const WatchListener* listener);
 
 // "Beobachtung beendet: 12 Geräte gesehen, 2 davon weg".
 std::string WatchEndText(const std::vector<WatchHost>& hosts);

@@ -19,6 +19,14 @@ public:
 
 }  // namespace
 
+void SleepUnlessStopped(std::chrono::milliseconds time, std::stop_token stop) {
+    constexpr auto kStep = std::chrono::milliseconds(50);
+    const auto end = std::chrono::steady_clock::now() + time;
+    for (auto now = std::chrono::steady_clock::now(); now < end && !stop.stop_requested();
+         now = std::chrono::steady_clock::now())
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kStep, end - now));
+}
+
 void WatchSession::Report(const std::vector<WatchEvent>& events, bool sweepEnded) {
     for (const WatchEvent& event : events) m_observer.OnWatchEvent(event);
     if (!events.empty() || sweepEnded) m_observer.OnEventsReported(m_table, sweepEnded);

@@ -34,6 +34,11 @@ public:
     // False (and problem set) when listening is not possible at all.
     virtual bool Listen(const std::function<void(const WatchSighting&)>& onHeard, std::stop_token stop,
                         std::string& problem) = 0;
+    // True when it hears what devices announce on the wire (ARP, DHCP), so
+    // that a watch may listen only and send nothing. False for one that
+    // reads only what this PC learnt anyway (its neighbour table), which
+    // learns nothing new without the sweeps.
+    virtual bool HearsAnnouncements() const { return true; }
 };
 
 class WatchObserver {
@@ -63,6 +68,13 @@ struct WatchRequest {
 // Sleeps until the time or the stop, whichever comes first; the tests pass
 // a fake that moves their clock on.
 using WatchWait = std::function<void(std::chrono::milliseconds, std::stop_token)>;
+
+// The real wait: sleeps in short steps until the time or the stop. Not a
+// condition variable's wait for the stop: with GCC 12's library on MinGW a
+// stop callback that ends on one thread while another runs it can wait for
+// ever (a lost wake-up in its semaphore), and Ctrl-C during the wait did
+// that now and then.
+void SleepUnlessStopped(std::chrono::milliseconds time, std::stop_token stop);
 
 class WatchSession {
 public:

@@ -20,6 +20,7 @@ int CQAMO_IPApp::Run() {
         return 1;
     }
     CQAMO_IPDlg window(std::make_unique<qamo::SystemProbes>());
+    window.SetWatchSupport(m_watch);
     window.SetDestroyedHook([] { ::PostQuitMessage(0); });
     if (!window.Create()) {
         ::MessageBoxW(nullptr, L"Das Fenster konnte nicht geöffnet werden.", L"QAMO-IP",

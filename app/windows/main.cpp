@@ -4,7 +4,9 @@
 // core.
 #include "app/windows/CQAMO_IPApp.h"
 #include "app/windows/Utf8Console.h"
+#include "cli/NeighbourWatch_windows.h"
 #include "cli/RunCli.h"
+#include "net/SystemProbes.h"
 #include "net/WideText.h"
 #include "net/WinsockSession.h"
 
@@ -42,7 +44,16 @@ int main() {
         // process alone: let it go, the window is all the user needs.
         DWORD processes[2];
         if (::GetConsoleProcessList(processes, 2) == 1) ::FreeConsole();
-        return CQAMO_IPApp().Run();
+        // "Beobachten" reads the neighbour table between its sweeps, as
+        // `qamo-ip watch` does here.
+        qamo::WatchSupport watch;
+        watch.makeListener = [](qamo::Probes& probes,
+                                const std::string&) -> std::unique_ptr<qamo::WatchListener> {
+            auto* system = dynamic_cast<qamo::SystemProbes*>(&probes);
+            if (!system) return nullptr;
+            return qamo::MakeNeighbourWatchListener(system->Sweeps());
+        };
+        return CQAMO_IPApp(watch).Run();
     }
     const qamo::Utf8Console console;
     std::vector<char*> argv;

@@ -3,6 +3,7 @@
 // listener, and an announced device outside this PC's networks.
 #include "CliFixture.h"
 #include "cli/CommandLine.h"
+#include "scan/NeighbourWatchListener.h"
 #include "scan/WatchText.h"
 #include "support/OneSightingListener.h"
 
@@ -114,6 +115,38 @@ TEST_F(WatchCommandTest, PassiveNeedsAListenerAndActiveNeedsEcho) {
     echoMode = EchoSocketMode::None;
     EXPECT_EQ(Run({"watch", "10.0.0.0/30"}), 3);
     EXPECT_TRUE(probes.CallsStartingWith("Ping").empty());
+}
+
+// The Windows watch: no listening on the wire, the neighbour table read
+// between the sweeps. --passive stays refused; what the table adds is
+// printed as seen in it.
+TEST_F(WatchCommandTest, WithTheNeighbourTableOnlyTheSweepsAndItsNewEntries) {
+    std::stop_source tableRead;
+    environment.makeWatchListener = [&](const std::string&) {
+        return std::unique_ptr<WatchListener>(std::make_unique<NeighbourWatchListener>(
+            [&]() -> std::optional<std::vector<NeighbourRow>> {
+                tableRead.request_stop();
+                return std::vector<NeighbourRow>{{"10.0.0.5", "00:1A:2B:00:00:05"}};
+            },
+            [](std::chrono::milliseconds, std::stop_token stop) { WaitForStop(stop); }));
+    };
+    EXPECT_EQ(Run({"watch", "--passive"}), 1);
+    EXPECT_NE(err.str().find("--passive ist daher nicht möglich"), std::string::npos);
+    EXPECT_TRUE(probes.CallsStartingWith("Ping").empty());
+
+    err.str("");
+    // The second sweep waits for the table's first read.
+    onWait = [&](int wait) {
+        if (wait == 1) WaitForStop(tableRead.get_token());
+        if (wait == 2) stopSource.request_stop();
+    };
+    EXPECT_EQ(Run({"watch", "10.0.0.1", "10.0.0.6"}), 0);
+    EXPECT_NE(err.str().find("Beobachte 10.0.0.1 bis 10.0.0.6 alle 5 s, dazwischen jede Sekunde die "
+                             "Nachbartabelle dieses PCs; Ende mit Strg-C."),
+              std::string::npos);
+    EXPECT_NE(out.str().find("neu\t10.0.0.5\t00:1A:2B:00:00:05\tAlpha Netz, GmbH\t-\t-\tNachbartabelle"),
+              std::string::npos)
+        << out.str();
 }
 
 }  // namespace

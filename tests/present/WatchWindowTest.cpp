@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <future>
-#include <mutex>
 
 namespace qamo::test {
 namespace {
@@ -134,9 +132,7 @@ public:
         go.get_future().wait();
         onHeard(m_sighting);
         heard.set_value();
-        std::mutex mutex;
-        std::unique_lock lock(mutex);
-        std::condition_variable_any().wait(lock, stop, [] { return false; });
+        while (!stop.stop_requested()) SleepUnlessStopped(std::chrono::seconds(1), stop);
         return true;
     }
     std::promise<void> go, heard;

@@ -5,12 +5,20 @@
 
 #include "scan/WatchRun.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <future>
-#include <mutex>
+#include <thread>
 #include <utility>
 
 namespace qamo {
+
+// Returns once stop is requested. Polls instead of a condition variable's
+// wait for the stop: with GCC 12's library on MinGW a stop callback that
+// ends on one thread while another runs it can wait for ever (a lost
+// wake-up), which hung the watch tests under Wine now and then.
+inline void WaitForStop(const std::stop_token& stop) {
+    while (!stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
 
 class OneSightingListener final : public WatchListener {
 public:
@@ -20,9 +28,7 @@ public:
                 std::string&) override {
         onHeard(m_sighting);
         heard.set_value();
-        std::mutex mutex;
-        std::unique_lock lock(mutex);
-        std::condition_variable_any().wait(lock, stop, [] { return false; });
+        WaitForStop(stop);
         return true;
     }
 
