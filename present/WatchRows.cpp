@@ -58,8 +58,11 @@ std::string WatchEventStatusText(const WatchEvent& event) {
 
 std::string WatchStartText(const std::string& first, const std::string& last, int intervalSeconds,
                            const WatchListener* listener) {
-    std::string text = "Beobachte " + first + " bis " + last + " alle " + std::to_string(intervalSeconds) + " s";
-    if (listener) text += listener->HearsAnnouncements() ? " und höre mit (ARP, DHCP)" : ", dazwischen die Nachbartabelle";
+    std::string text =
+        "Beobachte " + first + " bis " + last + " alle " + std::to_string(intervalSeconds) + " s";
+    if (listener)
+        text +=
+            listener->HearsAnnouncements() ? " und höre mit (ARP, DHCP)" : ", dazwischen die Nachbartabelle";
     return text + "; Ende mit „Anhalten“";
 }
 
