@@ -9,7 +9,6 @@
 #include "scan/WatchText.h"
 
 #include <algorithm>
-#include <map>
 
 namespace qamo {
 
@@ -59,15 +58,11 @@ private:
             return "Erster Durchlauf: " + std::to_string(count) + (count == 1 ? " Gerät" : " Geräte") +
                    "; beobachte weiter alle " + std::to_string(m_intervalSeconds) + " s, Ende mit „Anhalten“";
         }
-        // A device the PC cannot reach yet says so in plain words, once per
-        // address it announces.
-        for (const WatchEvent& event : m_pending) {
-            if (!event.host.outside || event.kind == WatchEventKind::Gone) continue;
-            std::string& said = m_outsideSaid[event.host.mac + "|" + event.host.ip];
-            if (!said.empty()) continue;
-            said = "gesagt";
-            return DisplayText(OutsideNetworkStatusText(event.host, m_networks));
-        }
+        // A device the PC cannot reach yet: the plain sentence, which stays
+        // while that device goes on telling more (its name after its ARP).
+        for (auto event = m_pending.rbegin(); event != m_pending.rend(); ++event)
+            if (event->host.outside && event->kind != WatchEventKind::Gone)
+                return DisplayText(OutsideNetworkStatusText(event->host, m_networks));
         // Else the latest of what matters most to whoever just plugged a
         // device in: something new, then a change, then a host gone.
         for (const WatchEventKind kind : {WatchEventKind::New, WatchEventKind::Changed, WatchEventKind::Gone})
@@ -82,7 +77,6 @@ private:
     const int m_intervalSeconds;
     std::vector<WatchEvent> m_pending;
     std::optional<WatchTime> m_baseline;
-    std::map<std::string, std::string> m_outsideSaid;
 };
 
 void MainPresenter::OnWatchToggled() {
