@@ -503,8 +503,10 @@ void MainPresenter::SetCommandButtonsEnabled(bool enabled) {
 }
 
 void MainPresenter::SetSearchButtonsEnabled(bool enabled) {
-    // A running command keeps them disabled until it has ended.
-    for (int id : kSearchButtons) m_view.Enable(id, enabled && !m_command.Running());
+    // A running command keeps them disabled until it has ended, but for the
+    // stop of its own search (the watch refills the list while it runs).
+    for (int id : kSearchButtons)
+        m_view.Enable(id, (enabled && !m_command.Running()) || (m_command.Running() && id == m_searchButton));
 }
 
 }  // namespace qamo

@@ -46,6 +46,12 @@ wine_lab_start_server wine-lab-check.sh
 
 # The protocol's time line may differ by a minute between the two runs.
 without_time() { tr -d '\r' | grep -v -E '^[^0-9]*[0-9]{2}\.[0-9]{2}\.[0-9]{4} [0-9]{2}:[0-9]{2}'; }
+# A CSV's sweep columns say how each engine worked (its tries, the answers
+# it heard late): the engines differ there by design, the findings do not.
+without_engine_columns() {
+    awk -F, -v OFS=, 'NR == 1 { for (i = 1; i <= NF; i++) if ($i == "late_answers" || $i == "max_tries") drop[i] = 1 }
+                      { line = ""; for (i = 1; i <= NF; i++) if (!(i in drop)) line = line (line == "" ? "" : ",") $i; print line }'
+}
 
 # A silent address's ARP resolution outlives its echo request by about 3 s;
 # a request sent to it while the resolution fails gets "unreachable" (-1)
@@ -63,9 +69,18 @@ compare() {  # name, then the arguments
     ((settle)) && sleep 3.5
     timeout 120 "$wine" "$exe" "$@" 2>"$out/$name.err" | without_time >"$out/$name.windows"
     local windows_status=${PIPESTATUS[0]}
-    if [[ $linux_status != "$windows_status" ]] || ! cmp -s "$out/$name.linux" "$out/$name.windows"; then
+    if [[ " $* " == *" csv "* ]]; then
+        local side
+        for side in linux windows; do
+            without_engine_columns <"$out/$name.$side" >"$out/$name.$side.compared"
+        done
+    else
+        cp "$out/$name.linux" "$out/$name.linux.compared"
+        cp "$out/$name.windows" "$out/$name.windows.compared"
+    fi
+    if [[ $linux_status != "$windows_status" ]] || ! cmp -s "$out/$name.linux.compared" "$out/$name.windows.compared"; then
         echo "wine-lab-check.sh: $* differs (exit $linux_status on Linux, $windows_status under Wine):" >&2
-        diff "$out/$name.linux" "$out/$name.windows" >&2
+        diff "$out/$name.linux.compared" "$out/$name.windows.compared" >&2
         cat "$out/$name.err" >&2
         status=1
     else

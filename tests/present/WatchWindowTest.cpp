@@ -62,9 +62,12 @@ TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
     WatchWindow w;
     std::vector<int> liveDuring;
     std::string buttonDuring;
+    bool buttonEnabled = false;
     w.atPause = [&](int pause) {
         liveDuring = w.view.liveControls;
         buttonDuring = w.view.Text(kIdScanRangeButton);
+        // The list was refilled meanwhile; "Anhalten" still takes a click.
+        buttonEnabled = w.view.Enabled(kIdScanRangeButton);
         if (pause == 1) {
             // Between the sweeps: .2 leaves, a new PC comes.
             w.probes.Host("192.168.1.2").ping = 0;
@@ -76,6 +79,7 @@ TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
 
     EXPECT_EQ(liveDuring, (std::vector<int>{kIdScanRangeButton, kIdWatchCheck}));
     EXPECT_EQ(buttonDuring, "Anhalten");
+    EXPECT_TRUE(buttonEnabled);
     ASSERT_EQ(w.rowsAtPause.size(), 2U);
     // After the first sweep: what was there, unmarked, and the count.
     EXPECT_EQ(WatchWindow::Cells(w.rowsAtPause[0], kColumnIp),
