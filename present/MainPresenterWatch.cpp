@@ -150,11 +150,7 @@ void MainPresenter::RunWatch() {
     request.servicePort = m_state.m_settings.m_deviceServicePort;
     const auto clock =
         m_watchSupport.clock ? m_watchSupport.clock : [] { return std::chrono::system_clock::now(); };
-    const WatchWait wait = m_watchSupport.wait
-                               ? m_watchSupport.wait
-                               : WatchWait([](std::chrono::milliseconds pause, std::stop_token stop) {
-                                     StoppableSleep(stop)(pause);
-                                 });
+    const WatchWait wait = m_watchSupport.wait ? m_watchSupport.wait : WatchWait(SleepUnlessStopped);
 
     const std::string label = m_view.Text(kIdScanRangeButton);
     m_view.SetText(kIdScanRangeButton, kStopButtonText);

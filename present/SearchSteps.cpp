@@ -4,9 +4,7 @@
 #include "scan/LinkCheck.h"
 #include "scan/RangeScan.h"
 #include "scan/SearchRun.h"
-
-#include <condition_variable>
-#include <mutex>
+#include "scan/WatchRun.h"
 
 namespace qamo {
 
@@ -66,12 +64,9 @@ SearchVerdict RunWithLinkCheck(Probes& probes, const std::string& linkAddress, s
 }
 
 SleepFunction StoppableSleep(std::stop_token stop) {
-    return [stop](std::chrono::milliseconds duration) {
-        std::mutex mutex;
-        std::condition_variable_any woken;
-        std::unique_lock lock(mutex);
-        woken.wait_for(lock, stop, duration, [] { return false; });
-    };
+    // Short steps, not a wait on the stop token: on MinGW such a wait was
+    // seen to miss its wake-up (scan/WatchRun.h).
+    return [stop](std::chrono::milliseconds duration) { SleepUnlessStopped(duration, stop); };
 }
 
 }  // namespace qamo

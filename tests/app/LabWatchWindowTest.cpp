@@ -21,6 +21,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <thread>
 
 namespace qamo::test {
@@ -37,6 +41,32 @@ bool Lab(const std::string& arguments) {
 }
 
 // On the user-interface thread, from the watch's worker: what the window shows.
+// The inodes of this process's sockets that are packet or raw sockets.
+std::vector<std::string> OwnPacketOrRawSockets() {
+    std::set<std::string> special;
+    for (const char* table : {"/proc/net/packet", "/proc/net/raw"}) {
+        std::ifstream lines(table);
+        std::string line;
+        std::getline(lines, line);  // the header
+        const std::size_t inodeColumn = std::string(table) == "/proc/net/packet" ? 8 : 9;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            std::string field;
+            for (std::size_t column = 0; column <= inodeColumn && fields >> field; ++column)
+                if (column == inodeColumn) special.insert(field);
+        }
+    }
+    std::vector<std::string> held;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (error || target.rfind("socket:[", 0) != 0) continue;
+        const std::string inode = target.substr(8, target.size() - 9);
+        if (special.count(inode)) held.push_back(inode);
+    }
+    return held;
+}
+
 template <class Read>
 auto OnWindowThread(QWidget* window, Read read) {
     decltype(read()) value{};
@@ -60,6 +90,7 @@ TEST(LabWatchWindow, ADeviceAnnouncingAnAddressOutsideTheLanGetsItsRowAndTheSent
     QString statusSeen;
     QString macSeen, nameSeen;
     std::chrono::milliseconds shownAfter{-1};
+    std::vector<std::string> heldDuringWatch{"not looked at"};
     int pauses = 0;
     WatchSupport support;
     support.makeListener = [](Probes& probes,
@@ -89,6 +120,8 @@ TEST(LabWatchWindow, ADeviceAnnouncingAnAddressOutsideTheLanGetsItsRowAndTheSent
             });
             std::this_thread::sleep_for(50ms);
         }
+        // The helpers listen and sweep: the window holds no packet or raw socket.
+        heldDuringWatch = OwnPacketOrRawSockets();
         // The user unticks the box.
         QMetaObject::invokeMethod(
             box, [box] { box->click(); }, Qt::QueuedConnection);
@@ -105,6 +138,7 @@ TEST(LabWatchWindow, ADeviceAnnouncingAnAddressOutsideTheLanGetsItsRowAndTheSent
     EXPECT_TRUE(statusSeen.contains(
         QString::fromUtf8("meldet sich mit 192.168.77.9, außerhalb der Netze dieses PCs")))
         << statusSeen.toStdString();
+    EXPECT_TRUE(heldDuringWatch.empty()) << heldDuringWatch.front();
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(status->text().startsWith(QString::fromUtf8("Beobachtung beendet:")))
         << status->text().toStdString();
