@@ -62,7 +62,9 @@ public:
     // "192.168.1.2"
     std::string ToText() const;
 
-    constexpr auto operator<=>(const Ipv4Address&) const = default;
+    // clang-tidy takes the 0 that a defaulted <=> is compared with for a
+    // null pointer constant.
+    constexpr auto operator<=>(const Ipv4Address&) const = default;  // NOLINT(modernize-use-nullptr)
 
 private:
     Bytes m_bytes{};

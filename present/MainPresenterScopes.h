@@ -18,7 +18,7 @@ inline constexpr char kStopButtonText[] = "Anhalten";
 // asked for meanwhile closes the window.
 class MainPresenter::CommandScope {
 public:
-    explicit CommandScope(MainPresenter& presenter, std::vector<int> liveControls = {})
+    explicit CommandScope(MainPresenter& presenter, const std::vector<int>& liveControls = {})
         : m_presenter(presenter) {
         m_presenter.SetCommandButtonsEnabled(false);
         for (const int id : liveControls) m_presenter.m_view.Enable(id, true);

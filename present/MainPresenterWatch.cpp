@@ -40,13 +40,13 @@ public:
     }
 
     void OnEventsReported(const WatchTable& table, bool sweepEnded) override {
-        std::string status = StatusOfBatch(table, sweepEnded);
+        const std::string status = StatusOfBatch(table, sweepEnded);
         // The first sweep sets what is known; what comes after it is new.
         if (sweepEnded && !m_baseline) m_baseline = m_clock();
-        const std::vector<WatchHost> hosts = table.Hosts();
         m_pending.clear();
+        // The watch's lock is held until the window has taken the hosts.
         m_presenter.m_view.RunOnWindowThread([&] {
-            m_presenter.ShowWatchHosts(hosts, m_baseline);
+            m_presenter.ShowWatchHosts(table.Hosts(), m_baseline);
             if (!status.empty()) m_presenter.SetStatusText(status);
         });
     }
@@ -60,14 +60,16 @@ private:
         }
         // A device the PC cannot reach yet: the plain sentence, which stays
         // while that device goes on telling more (its name after its ARP).
-        for (auto event = m_pending.rbegin(); event != m_pending.rend(); ++event)
-            if (event->host.outside && event->kind != WatchEventKind::Gone)
-                return DisplayText(OutsideNetworkStatusText(event->host, m_networks));
+        for (std::size_t i = m_pending.size(); i-- > 0;) {
+            const WatchEvent& event = m_pending[i];
+            if (event.host.outside && event.kind != WatchEventKind::Gone)
+                return DisplayText(OutsideNetworkStatusText(event.host, m_networks));
+        }
         // Else the latest of what matters most to whoever just plugged a
         // device in: something new, then a change, then a host gone.
         for (const WatchEventKind kind : {WatchEventKind::New, WatchEventKind::Changed, WatchEventKind::Gone})
-            for (auto event = m_pending.rbegin(); event != m_pending.rend(); ++event)
-                if (event->kind == kind) return WatchEventStatusText(*event);
+            for (std::size_t i = m_pending.size(); i-- > 0;)
+                if (m_pending[i].kind == kind) return WatchEventStatusText(m_pending[i]);
         return {};
     }
 

@@ -15,6 +15,7 @@ namespace {
 
 std::vector<std::string> Ips(const std::vector<ResultRow>& rows) {
     std::vector<std::string> ips;
+    ips.reserve(rows.size());
     for (const ResultRow& row : rows) ips.push_back(row.cells[kColumnIp]);
     return ips;
 }

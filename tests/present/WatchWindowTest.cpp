@@ -53,6 +53,7 @@ struct WatchWindow : Window {
     }
     static std::vector<std::string> Cells(const std::vector<ResultRow>& rows, std::size_t column) {
         std::vector<std::string> cells;
+        cells.reserve(rows.size());
         for (const ResultRow& row : rows) cells.push_back(row.cells[column]);
         return cells;
     }
