@@ -47,7 +47,7 @@ if [[ ${QAMO_SKIP_SANITIZERS:-0} != 1 ]]; then
         -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
         -DQAMO_SANITIZE=address,undefined
   nice -n 10 cmake --build build-sanitize --parallel "$(nproc)" \
-        --target scan_tests cli_tests net_tests platform_tests present_tests widgets_tests app_tests
+        --target scan_tests cli_tests net_tests platform_tests present_tests widgets_tests app_tests probe_tests
   # Qt and fontconfig keep caches until exit by design: leaks are not checked.
   (
     export ASAN_OPTIONS=halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1
