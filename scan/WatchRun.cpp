@@ -77,10 +77,12 @@ bool WatchSession::Sweep(const WatchRequest& request, Probes& probes, std::stop_
         tested.emplace_back(ip, probes.TestTcpPort(ip, request.servicePort));
     }
     std::lock_guard lock(m_mutex);
-    for (const auto& [ip, open] : tested) {
-        const auto changed = m_table.ServiceTested(ip, open, m_clock());
+    for (const auto& [address, open] : tested) {
+        const auto changed = m_table.ServiceTested(address, open, m_clock());
         if (!changed) continue;
-        const auto fresh = std::find_if(events.begin(), events.end(), [&](const WatchEvent& event) {
+        // A plain name for it: clang lets no lambda capture a structured binding.
+        const std::string& ip = address;
+        const auto fresh = std::find_if(events.begin(), events.end(), [&ip](const WatchEvent& event) {
             return event.kind == WatchEventKind::New && event.host.ip == ip;
         });
         if (fresh != events.end())
