@@ -47,10 +47,7 @@ private:
 
 std::vector<LocalNetwork> OwnNetworks(CliEnvironment& environment, const LocalAddressTable& table) {
     if (environment.localNetworks) return environment.localNetworks();
-    std::vector<LocalNetwork> networks;
-    for (const LocalAddressRecord& record : table)
-        if (const auto network = ParseLocalNetwork(record.ip)) networks.push_back(*network);
-    return networks;
+    return NetworksAround(table);
 }
 
 // What the start line says the listener adds between the sweeps.

@@ -100,10 +100,7 @@ void MainPresenter::OnWatchToggled() {
 
 std::vector<LocalNetwork> MainPresenter::WatchNetworks() const {
     if (m_watchSupport.localNetworks) return m_watchSupport.localNetworks();
-    std::vector<LocalNetwork> networks;
-    for (const LocalAddressRecord& record : m_state.m_localAddresses)
-        if (const auto network = ParseLocalNetwork(record.ip)) networks.push_back(*network);
-    return networks;
+    return NetworksAround(m_state.m_localAddresses);
 }
 
 void MainPresenter::RunWatch() {

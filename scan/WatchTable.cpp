@@ -56,6 +56,13 @@ const char* WatchEventWord(WatchEventKind kind) {
     return "";
 }
 
+std::vector<LocalNetwork> NetworksAround(const LocalAddressTable& table) {
+    std::vector<LocalNetwork> networks;
+    for (const LocalAddressRecord& record : table)
+        if (const auto network = ParseLocalNetwork(record.ip)) networks.push_back(*network);
+    return networks;
+}
+
 std::optional<LocalNetwork> ParseLocalNetwork(const std::string& text) {
     const std::size_t slash = text.find('/');
     const auto address = AddressValue(text.substr(0, slash));

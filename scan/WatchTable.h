@@ -10,6 +10,8 @@
 // and by both windows through present/.
 #pragma once
 
+#include "scan/HostRecord.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -96,6 +98,9 @@ struct LocalNetwork {
 
 // The network of a "a.b.c.d/n" or plain "a.b.c.d" (then /24) text.
 std::optional<LocalNetwork> ParseLocalNetwork(const std::string& text);
+// A /24 around each address of this PC's table (when the real prefix
+// lengths are not known).
+std::vector<LocalNetwork> NetworksAround(const LocalAddressTable& table);
 // "10.0.0.0/24" (the network's own address).
 std::string LocalNetworkText(const LocalNetwork& network);
 // True when ip (dotted) lies in none of networks. An empty or unreadable

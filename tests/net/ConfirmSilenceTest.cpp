@@ -1,6 +1,7 @@
 // Probes::ConfirmSilence over a scripted sweep engine: which round's sweep an
 // answer comes in (a lossy link), what each outcome says, and a stop.
 #include "net/Probes.h"
+#include "support/SweepOnlyProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -50,17 +51,8 @@ public:
     std::vector<std::vector<std::string>> asked;
 };
 
-class RoundProbes final : public Probes {
-public:
-    int Ping(const std::string&, std::uint32_t) override { return 0; }
-    bool ResolveHostName(const std::string&, std::string&) override { return false; }
-    HostName AskHostForName(const std::string&) override { return {}; }
-    bool TestTcpPort(const std::string&, const std::string&) override { return false; }
-    bool LookupMacAddress(const std::string&, std::string&) override { return false; }
-    std::string GetLocalHostName() override { return {}; }
-    std::string GetLocalIPv4Addresses() override { return {}; }
-    EchoSweep& EchoSweeper() override { return sweep; }
-
+struct RoundProbes final : SweepOnlyProbes {
+    RoundProbes() : SweepOnlyProbes(sweep) {}
     RoundSweep sweep;
 };
 

@@ -3,6 +3,7 @@
 // the measured loss gives, what is asked again and what is not, and a stop.
 #include "net/Probes.h"
 #include "net/RetryingEchoSweep.h"
+#include "support/SweepOnlyProbes.h"
 
 #include <gtest/gtest.h>
 
@@ -175,19 +176,13 @@ TEST(RetryingEchoSweep, AStopEndsAtOnceAndReportsOnlyWhatWasKnown) {
 
 // The free search's confirmation over the retrying engine: an address that
 // answers only a late try is in use, not free.
-class RetryingProbes final : public Probes {
+class RetryingProbes final : public SweepOnlyProbes {
 public:
-    explicit RetryingProbes(std::unique_ptr<EchoSweep> engine) : m_engine(std::move(engine)) {}
-    int Ping(const std::string&, std::uint32_t) override { return 0; }
-    bool ResolveHostName(const std::string&, std::string&) override { return false; }
-    HostName AskHostForName(const std::string&) override { return {}; }
-    bool TestTcpPort(const std::string&, const std::string&) override { return false; }
-    bool LookupMacAddress(const std::string&, std::string&) override { return false; }
-    std::string GetLocalHostName() override { return {}; }
-    std::string GetLocalIPv4Addresses() override { return {}; }
-    EchoSweep& EchoSweeper() override { return *m_engine; }
+    explicit RetryingProbes(std::unique_ptr<EchoSweep> engine)
+        : SweepOnlyProbes(*engine), m_engine(std::move(engine)) {}
     std::vector<bool> AnsweredArpLately(const std::vector<std::string>& addresses) override {
         std::vector<bool> answered;
+        answered.reserve(addresses.size());
         for (const std::string& address : addresses) answered.push_back(address == "10.0.0.4");
         return answered;
     }

@@ -13,13 +13,6 @@
 namespace qamo::test {
 namespace {
 
-std::vector<std::string> Ips(const std::vector<ResultRow>& rows) {
-    std::vector<std::string> ips;
-    ips.reserve(rows.size());
-    for (const ResultRow& row : rows) ips.push_back(row.cells[kColumnIp]);
-    return ips;
-}
-
 struct Outcome {
     std::string status;
     std::vector<std::string> rows;

@@ -8,6 +8,7 @@
 #include "support/FakeProbes.h"
 
 #include <string>
+#include <vector>
 
 namespace qamo::test {
 
@@ -15,6 +16,15 @@ using namespace ids;
 
 inline constexpr int kCommandButtons[] = {kIdTestServersButton, kIdSearchFreeButton, kIdScanRangeButton,
                                           kIdRefillButton,      kIdProtocolButton,   kIdSaveAsButton};
+
+// One column of rows, top to bottom.
+inline std::vector<std::string> Cells(const std::vector<ResultRow>& rows, std::size_t column) {
+    std::vector<std::string> cells;
+    cells.reserve(rows.size());
+    for (const ResultRow& row : rows) cells.push_back(row.cells[column]);
+    return cells;
+}
+inline std::vector<std::string> Ips(const std::vector<ResultRow>& rows) { return Cells(rows, kColumnIp); }
 
 struct Window {
     FakeProbes probes;

@@ -15,13 +15,6 @@
 namespace qamo::test {
 namespace {
 
-std::vector<std::string> Ips(const std::vector<ResultRow>& rows) {
-    std::vector<std::string> ips;
-    ips.reserve(rows.size());
-    for (const ResultRow& row : rows) ips.push_back(row.cells[kColumnIp]);
-    return ips;
-}
-
 // Stops the search when the probes are asked `call` (on the "window
 // thread" of the fake, as a click on "Anhalten" would).
 void StopAt(Window& w, const std::string& call, void (MainPresenter::*button)()) {

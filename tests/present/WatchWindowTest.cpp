@@ -51,12 +51,6 @@ struct WatchWindow : Window {
         view.checked.erase(kIdWatchCheck);
         presenter.OnWatchToggled();
     }
-    static std::vector<std::string> Cells(const std::vector<ResultRow>& rows, std::size_t column) {
-        std::vector<std::string> cells;
-        cells.reserve(rows.size());
-        for (const ResultRow& row : rows) cells.push_back(row.cells[column]);
-        return cells;
-    }
 };
 
 TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
@@ -83,10 +77,9 @@ TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
     EXPECT_TRUE(buttonEnabled);
     ASSERT_EQ(w.rowsAtPause.size(), 2U);
     // After the first sweep: what was there, unmarked, and the count.
-    EXPECT_EQ(WatchWindow::Cells(w.rowsAtPause[0], kColumnIp),
-              (std::vector<std::string>{"192.168.1.2", "192.168.1.3"}));
+    EXPECT_EQ(Cells(w.rowsAtPause[0], kColumnIp), (std::vector<std::string>{"192.168.1.2", "192.168.1.3"}));
     // The sweeps ask for no reverse names (a DHCP request brings its own).
-    EXPECT_EQ(WatchWindow::Cells(w.rowsAtPause[0], kColumnName), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Cells(w.rowsAtPause[0], kColumnName), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(w.statusAtPause[0],
               "Erster Durchlauf: 2 Geräte; beobachte weiter alle 5 s, Ende mit „Anhalten“");
     // The maker device got its service test: cyan, S = 1.
@@ -94,7 +87,7 @@ TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
 
     // After the second: .2 gone since it was last seen, .4 new.
     const std::vector<ResultRow>& rows = w.rowsAtPause[1];
-    EXPECT_EQ(WatchWindow::Cells(rows, kColumnIp),
+    EXPECT_EQ(Cells(rows, kColumnIp),
               (std::vector<std::string>{"192.168.1.2", "192.168.1.3", "192.168.1.4"}));
     EXPECT_EQ(rows[0].cells[kColumnName], "weg seit " + WatchClockText(WatchTime{} + 1000h));
     EXPECT_EQ(rows[2].cells[kColumnName], "neu " + WatchClockText(WatchTime{} + 1000h + 5s));
@@ -108,7 +101,7 @@ TEST(WatchWindow, ShowsWhatComesAndGoesUntilUntickedAndKeepsTheRows) {
     EXPECT_FALSE(w.view.IsChecked(kIdWatchCheck));
     EXPECT_EQ(w.view.Text(kIdScanRangeButton), "");  // the label it had before (none in the fake)
     EXPECT_EQ(w.Status(), "Beobachtung beendet: 3 Geräte gesehen, 1 davon weg");
-    EXPECT_EQ(WatchWindow::Cells(w.view.rows, kColumnName), WatchWindow::Cells(rows, kColumnName));
+    EXPECT_EQ(Cells(w.view.rows, kColumnName), Cells(rows, kColumnName));
     for (int id : kCommandButtons) EXPECT_TRUE(w.view.Enabled(id)) << id;
 
     // The protocol holds the watched hosts.
@@ -216,10 +209,10 @@ TEST(WatchWindow, ASearchAfterTheWatchShowsItsRowsWithoutMarks) {
         if (pause == 2) w.Untick();
     };
     w.Tick();
-    ASSERT_NE(WatchWindow::Cells(w.view.rows, kColumnName)[0].find("weg seit"), std::string::npos);
+    ASSERT_NE(Cells(w.view.rows, kColumnName)[0].find("weg seit"), std::string::npos);
     w.probes.Host("192.168.1.2").ping = 1;
     w.ScanRange("192.168.1.2", "192.168.1.3");
-    EXPECT_EQ(WatchWindow::Cells(w.view.rows, kColumnName), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Cells(w.view.rows, kColumnName), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(w.view.rows[0].toolTips[kColumnIp], "");
 }
 
